@@ -1,0 +1,48 @@
+// Five levels of six lessons, the order in which they unlock, and the stored curriculum position.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "pimlow/pitch.h"
+
+namespace pimlow {
+
+inline constexpr int kLevelCount = 5;
+inline constexpr int kLessonCount = 6;
+
+struct Lesson {
+    int id;
+    std::vector<Degree> playableNotes;
+    OctaveSpread octaves;
+};
+
+struct CurriculumPosition {
+    int level;
+    int lesson;
+
+    bool operator==(const CurriculumPosition&) const = default;
+};
+
+// Texts such as "2-6" for level 2, lesson 6.
+using MasteredLessons = std::set<std::string>;
+
+Mode modeForLevel(int level);
+int levelForMode(std::string_view mode);
+const Lesson& lessonById(int id);
+std::vector<Degree> lessonNoteSet(int level, const Lesson& lesson);
+std::string masteredLessonText(int level, int lesson);
+bool isLessonUnlocked(int level, int lesson, bool loggedIn, const MasteredLessons& mastered);
+// `summaryByLesson` is the list of the results summary; anything but an array counts as empty.
+MasteredLessons masteredLessonsFromSummary(const nlohmann::json& summaryByLesson);
+
+// `stored` is the text of "ear-training-level-lesson", or none when nothing could be read.
+CurriculumPosition loadCurriculumPosition(std::optional<std::string_view> stored, int defaultLevel);
+std::string saveCurriculumPosition(const CurriculumPosition& position);
+
+}  // namespace pimlow

@@ -1,0 +1,76 @@
+// Keys, modes, scale degrees and everything the application knows about notes.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pimlow {
+
+enum class Key { C, Db, D, Eb, E, F, Fs, G, Ab, A, Bb, B };
+enum class Mode { Major, Minor, Dominant7, Diminished, Augmented };
+enum class Degree { Do, Re, Mi, Fa, Sol, La, Si, HighDo };
+enum class OctaveReference { C3, C4 };
+// The octave spread of a lesson: 1, 3, 5 or "all" octave positions.
+enum class OctaveSpread { One, Three, Five, All };
+
+inline constexpr std::array<Key, 12> kAllKeys{Key::C,  Key::Db, Key::D,  Key::Eb, Key::E,  Key::F,
+                                              Key::Fs, Key::G,  Key::Ab, Key::A,  Key::Bb, Key::B};
+inline constexpr std::array<Mode, 5> kAllModes{Mode::Major, Mode::Minor, Mode::Dominant7, Mode::Diminished,
+                                               Mode::Augmented};
+inline constexpr std::array<Degree, 8> kAllDegrees{Degree::Do,  Degree::Re, Degree::Mi, Degree::Fa,
+                                                   Degree::Sol, Degree::La, Degree::Si, Degree::HighDo};
+
+std::string_view keyName(Key key);
+std::string_view modeName(Mode mode);
+std::string_view degreeName(Degree degree);
+std::string_view octaveReferenceName(OctaveReference reference);
+// "1", "3", "5" or "all": the text form used in exercise results.
+std::string_view octaveSpreadText(OctaveSpread spread);
+
+std::optional<Key> parseKey(std::string_view text);
+std::optional<Mode> parseMode(std::string_view text);
+std::optional<Degree> parseDegree(std::string_view text);
+std::optional<OctaveReference> parseOctaveReference(std::string_view text);
+// Accepts the numbers 1, 3 and 5; "all" is the only text form.
+std::optional<OctaveSpread> octaveSpreadFromNumber(int number);
+
+int keyPitchClass(Key key);
+// Semitones above "Do" of the degree in the mode, alteration included ("HighDo" is 12).
+int degreeSemitones(Degree degree, Mode mode = Mode::Major);
+// Whole semitones by which the mode raises (+) or lowers (-) the degree.
+int modeAlteration(Degree degree, Mode mode);
+// Semitones above the tonic of the mode's reference chord, root first.
+std::span<const int> chordVoicing(Mode mode);
+
+int tonicMidi(Key key, OctaveReference reference = OctaveReference::C3);
+int degreeMidi(Degree degree, Key key, Mode mode = Mode::Major,
+               OctaveReference reference = OctaveReference::C3);
+double midiToFrequency(int midi);
+bool isDegreeExcluded(Degree degree, Mode mode);
+std::vector<Degree> scaleUpTo(Mode mode, Degree degree);
+std::span<const int> octaveOffsets(OctaveSpread spread);
+
+// `uniform` is one draw in [0, 1).
+int randomOctaveOffset(OctaveSpread spread, double uniform);
+std::optional<Degree> pickTargetDegree(std::span<const Degree> notes, Mode mode,
+                                       std::optional<Degree> previous, double uniform);
+
+// Nomenclature is "latin", "latinMono" or "anglo"; unknown values fall back as the labels expect
+// ("anglo" for degrees, "latin" for keys).
+std::string degreeLabel(Degree degree, std::string_view nomenclature, Key key, Mode mode = Mode::Major);
+std::string_view keyLabel(Key key, std::string_view nomenclature);
+std::string_view intervalNameKey(Degree degree, Mode mode);
+
+// The degree's letter name in the key's spelled major scale, with the mode's alteration added:
+// the "anglo" label as a letter and a count of sharps (+) or flats (-).
+struct Spelling {
+    char letter;
+    int alter;
+};
+Spelling degreeSpelling(Degree degree, Key key, Mode mode = Mode::Major);
+
+}  // namespace pimlow

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test suite; ends non-zero if any suite fails.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+
+failed=()
+run_suite() {
+  local name="$1"; shift
+  echo "=== $name"
+  if ! "$@"; then failed+=("$name"); fi
+}
+
+cd "$root"
+run_suite "core (ctest)" ctest --preset native
+run_suite "interface (vitest)" bash -c 'cd web && npx vitest run'
+run_suite "browser (chromium)" bash -c 'cd web && npx vitest run --config vitest.e2e.config.ts'
+
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "test: failed suites: ${failed[*]}"
+  exit 1
+fi
+echo "test: every suite passed"

@@ -1,0 +1,347 @@
+// The core's operations for JavaScript, under their own names. Arguments with a default may be
+// left out from the end (each arity is bound as its own overload).
+#include <emscripten/bind.h>
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "js_value.h"
+#include "pimlow/curriculum.h"
+#include "pimlow/interval_score.h"
+#include "pimlow/pitch.h"
+#include "pimlow/settings_record.h"
+#include "pimlow/tone_plan.h"
+
+namespace pimlow::js {
+namespace {
+
+Key toKey(const val& v) { return requireIdentifier(v, "key", parseKey); }
+Mode toMode(const val& v) { return requireIdentifier(v, "mode", parseMode); }
+Degree toDegree(const val& v) { return requireIdentifier(v, "degree", parseDegree); }
+OctaveReference toOctaveReference(const val& v) {
+    return requireIdentifier(v, "octave reference", parseOctaveReference);
+}
+Instrument toInstrument(const val& v) { return requireIdentifier(v, "instrument", parseInstrument); }
+ReferenceSound toReferenceSound(const val& v) {
+    return requireIdentifier(v, "reference sound", parseReferenceSound);
+}
+
+OctaveSpread toOctaveSpread(const val& v) {
+    if (v.isString() && v.as<std::string>() == "all") return OctaveSpread::All;
+    if (v.isNumber()) {
+        if (auto spread = octaveSpreadFromNumber(requireInteger(v, "octaves"))) return *spread;
+    }
+    throwTypeError("octaves must be 1, 3, 5 or \"all\"");
+}
+
+val fromOctaveSpread(OctaveSpread spread) {
+    switch (spread) {
+        case OctaveSpread::All: return str("all");
+        case OctaveSpread::Three: return val(3);
+        case OctaveSpread::Five: return val(5);
+        case OctaveSpread::One: break;
+    }
+    return val(1);
+}
+
+val fromDegree(Degree d) { return str(degreeName(d)); }
+
+std::vector<Degree> toDegrees(const val& v, std::string_view what) {
+    std::vector<Degree> degrees;
+    for (const val& item : fromArray(v, what)) degrees.push_back(toDegree(item));
+    return degrees;
+}
+
+// ---- Pitch model
+
+int tonicMidi1(val key) { return tonicMidi(toKey(key)); }
+int tonicMidi2(val key, val reference) { return tonicMidi(toKey(key), toOctaveReference(reference)); }
+int degreeMidi2(val degree, val key) { return degreeMidi(toDegree(degree), toKey(key)); }
+int degreeMidi3(val degree, val key, val mode) { return degreeMidi(toDegree(degree), toKey(key), toMode(mode)); }
+int degreeMidi4(val degree, val key, val mode, val reference) {
+    return degreeMidi(toDegree(degree), toKey(key), toMode(mode), toOctaveReference(reference));
+}
+double midiToFrequencyJs(val midi) { return midiToFrequency(requireInteger(midi, "midi")); }
+bool isDegreeExcludedJs(val degree, val mode) { return isDegreeExcluded(toDegree(degree), toMode(mode)); }
+val scaleUpToJs(val mode, val degree) { return toArray(scaleUpTo(toMode(mode), toDegree(degree)), fromDegree); }
+int randomOctaveOffsetJs(val octaves, val uniform) {
+    return randomOctaveOffset(toOctaveSpread(octaves), requireNumber(uniform, "uniform"));
+}
+val pickTargetDegreeJs(val notes, val mode, val previous, val uniform) {
+    std::optional<Degree> prev;
+    if (!isNone(previous)) prev = toDegree(previous);
+    auto degrees = toDegrees(notes, "notes");
+    auto picked = pickTargetDegree(degrees, toMode(mode), prev, requireNumber(uniform, "uniform"));
+    return picked ? fromDegree(*picked) : val::null();
+}
+std::string degreeLabel3(val degree, val nomenclature, val key) {
+    return degreeLabel(toDegree(degree), requireString(nomenclature, "nomenclature"), toKey(key));
+}
+std::string degreeLabel4(val degree, val nomenclature, val key, val mode) {
+    return degreeLabel(toDegree(degree), requireString(nomenclature, "nomenclature"), toKey(key), toMode(mode));
+}
+std::string keyLabelJs(val key, val nomenclature) {
+    return std::string(keyLabel(toKey(key), requireString(nomenclature, "nomenclature")));
+}
+std::string intervalNameKeyJs(val degree, val mode) {
+    return std::string(intervalNameKey(toDegree(degree), toMode(mode)));
+}
+
+// ---- Curriculum
+
+val fromLesson(const Lesson& lesson) {
+    val out = val::object();
+    out.set("id", lesson.id);
+    out.set("playableNotes", toArray(lesson.playableNotes, fromDegree));
+    out.set("octaves", fromOctaveSpread(lesson.octaves));
+    return out;
+}
+
+std::string modeForLevelJs(val level) { return std::string(modeName(modeForLevel(requireInteger(level, "level")))); }
+int levelForModeJs(val mode) { return levelForMode(mode.isString() ? mode.as<std::string>() : std::string()); }
+val lessonByIdJs(val id) { return fromLesson(lessonById(requireInteger(id, "lesson"))); }
+val lessonNoteSetJs(val level, val lesson) {
+    if (!isObject(lesson)) throwTypeError("lesson must be a lesson record");
+    Lesson record{0, toDegrees(lesson["playableNotes"], "playableNotes"), OctaveSpread::One};
+    return toArray(lessonNoteSet(requireInteger(level, "level"), record), fromDegree);
+}
+bool isLessonUnlockedJs(val level, val lesson, val loggedIn, val masteredTexts) {
+    MasteredLessons mastered;
+    if (!isNone(masteredTexts)) {
+        for (const val& text : fromArray(masteredTexts, "mastered lessons")) {
+            mastered.insert(requireString(text, "mastered lesson"));
+        }
+    }
+    return isLessonUnlocked(requireInteger(level, "level"), requireInteger(lesson, "lesson"),
+                            requireBoolean(loggedIn, "loggedIn"), mastered);
+}
+val masteredLessonsFromSummaryJs(val summaryByLesson) {
+    nlohmann::json list;
+    if (summaryByLesson.isArray()) {
+        auto text = val::global("JSON").call<std::string>("stringify", summaryByLesson);
+        list = nlohmann::json::parse(text, nullptr, false);
+    }
+    auto mastered = masteredLessonsFromSummary(list);
+    return toArray(std::vector<std::string>(mastered.begin(), mastered.end()),
+                   [](const std::string& s) { return val(s); });
+}
+val loadCurriculumPositionJs(val stored, val defaultLevel) {
+    auto text = optionalString(stored, "stored position");
+    auto position = loadCurriculumPosition(text ? std::optional<std::string_view>(*text) : std::nullopt,
+                                           requireInteger(defaultLevel, "defaultLevel"));
+    val out = val::object();
+    out.set("level", position.level);
+    out.set("lesson", position.lesson);
+    return out;
+}
+std::string saveCurriculumPositionJs(val position) {
+    if (!isObject(position)) throwTypeError("position must be an object");
+    return saveCurriculumPosition(
+        {requireInteger(position["level"], "level"), requireInteger(position["lesson"], "lesson")});
+}
+
+// ---- Staff notation
+
+val midiToStaffPitchWith(int midi, std::optional<Key> key, std::optional<Mode> mode) {
+    StaffPitch pitch = midiToStaffPitch(midi, key, mode);
+    val out = val::object();
+    out.set("step", std::string(1, pitch.step));
+    out.set("alter", pitch.alter);
+    out.set("octave", pitch.octave);
+    return out;
+}
+std::optional<Key> optionalKey(const val& v) { return isNone(v) ? std::nullopt : std::optional(toKey(v)); }
+std::optional<Mode> optionalMode(const val& v) { return isNone(v) ? std::nullopt : std::optional(toMode(v)); }
+val midiToStaffPitch1(val midi) { return midiToStaffPitchWith(requireInteger(midi, "midi"), {}, {}); }
+val midiToStaffPitch3(val midi, val key, val mode) {
+    return midiToStaffPitchWith(requireInteger(midi, "midi"), optionalKey(key), optionalMode(mode));
+}
+std::string buildIntervalScore2(val refMidi, val targetMidi) {
+    return buildIntervalScore(requireInteger(refMidi, "refMidi"), requireInteger(targetMidi, "targetMidi"));
+}
+std::string buildIntervalScore4(val refMidi, val targetMidi, val key, val mode) {
+    return buildIntervalScore(requireInteger(refMidi, "refMidi"), requireInteger(targetMidi, "targetMidi"),
+                              optionalKey(key), optionalMode(mode));
+}
+
+// ---- Tone plans
+
+val fromTone(const TonePlan& tone) {
+    val partials = val::array();
+    for (const PartialPlan& p : tone.partials) {
+        val gain = val::array();
+        for (const GainStep& step : p.gain) {
+            val s = val::object();
+            s.set("kind", str(gainStepKindName(step.kind)));
+            s.set("value", step.value);
+            s.set("time", step.time);
+            if (step.kind == GainStep::Kind::SetTargetAtTime) s.set("timeConstant", step.timeConstant);
+            gain.call<void>("push", s);
+        }
+        val partial = val::object();
+        partial.set("type", str(waveformName(p.type)));
+        partial.set("frequency", p.frequency);
+        partial.set("start", p.start);
+        partial.set("stop", p.stop);
+        partial.set("gain", gain);
+        partials.call<void>("push", partial);
+    }
+    val out = val::object();
+    out.set("partials", partials);
+    if (tone.vibrato) {
+        val vibrato = val::object();
+        vibrato.set("type", str(waveformName(tone.vibrato->type)));
+        vibrato.set("frequency", tone.vibrato->frequency);
+        vibrato.set("depth", tone.vibrato->depth);
+        vibrato.set("start", tone.vibrato->start);
+        vibrato.set("stop", tone.vibrato->stop);
+        out.set("vibrato", vibrato);
+    } else {
+        out.set("vibrato", val::null());
+    }
+    return out;
+}
+
+double timeOf(const val& v) { return requireNumber(v, "t0"); }
+
+val planTone4(val instrument, val midi, val duration, val peakGain) {
+    return fromTone(planTone(toInstrument(instrument), requireInteger(midi, "midi"),
+                             requireNumber(duration, "duration"), requireNumber(peakGain, "peakGain")));
+}
+val planTone5(val instrument, val midi, val duration, val peakGain, val t0) {
+    return fromTone(planTone(toInstrument(instrument), requireInteger(midi, "midi"),
+                             requireNumber(duration, "duration"), requireNumber(peakGain, "peakGain"), timeOf(t0)));
+}
+
+// planNote(degree, key, mode, octaveOffset, instrument, octaveReference, t0), each from the end optional.
+val planNoteN(const std::vector<val>& a) {
+    auto at = [&](std::size_t i) { return i < a.size() ? a[i] : val::undefined(); };
+    Mode mode = isNone(at(2)) ? Mode::Major : toMode(at(2));
+    int offset = isNone(at(3)) ? 0 : requireInteger(at(3), "octaveOffset");
+    Instrument instrument = isNone(at(4)) ? Instrument::Piano : toInstrument(at(4));
+    OctaveReference reference = isNone(at(5)) ? OctaveReference::C3 : toOctaveReference(at(5));
+    double t0 = isNone(at(6)) ? 0 : timeOf(at(6));
+    return fromTone(planNote(toDegree(at(0)), toKey(at(1)), mode, offset, instrument, reference, t0));
+}
+val planNote2(val a, val b) { return planNoteN({a, b}); }
+val planNote3(val a, val b, val c) { return planNoteN({a, b, c}); }
+val planNote4(val a, val b, val c, val d) { return planNoteN({a, b, c, d}); }
+val planNote5(val a, val b, val c, val d, val e) { return planNoteN({a, b, c, d, e}); }
+val planNote6(val a, val b, val c, val d, val e, val f) { return planNoteN({a, b, c, d, e, f}); }
+val planNote7(val a, val b, val c, val d, val e, val f, val g) { return planNoteN({a, b, c, d, e, f, g}); }
+
+// planChord(key, mode, instrument, volume, octaveReference, t0)
+val planChordN(const std::vector<val>& a) {
+    auto at = [&](std::size_t i) { return i < a.size() ? a[i] : val::undefined(); };
+    double volume = isNone(at(3)) ? 1 : requireNumber(at(3), "volume");
+    OctaveReference reference = isNone(at(4)) ? OctaveReference::C3 : toOctaveReference(at(4));
+    double t0 = isNone(at(5)) ? 0 : timeOf(at(5));
+    auto tones = planChord(toKey(at(0)), toMode(at(1)), toInstrument(at(2)), volume, reference, t0);
+    return toArray(tones, fromTone);
+}
+val planChord3(val a, val b, val c) { return planChordN({a, b, c}); }
+val planChord4(val a, val b, val c, val d) { return planChordN({a, b, c, d}); }
+val planChord5(val a, val b, val c, val d, val e) { return planChordN({a, b, c, d, e}); }
+val planChord6(val a, val b, val c, val d, val e, val f) { return planChordN({a, b, c, d, e, f}); }
+
+// planTonic(key, instrument, volume, octaveReference, t0)
+val planTonicN(const std::vector<val>& a) {
+    auto at = [&](std::size_t i) { return i < a.size() ? a[i] : val::undefined(); };
+    double volume = isNone(at(2)) ? 1 : requireNumber(at(2), "volume");
+    OctaveReference reference = isNone(at(3)) ? OctaveReference::C3 : toOctaveReference(at(3));
+    double t0 = isNone(at(4)) ? 0 : timeOf(at(4));
+    return fromTone(planTonic(toKey(at(0)), toInstrument(at(1)), volume, reference, t0));
+}
+val planTonic2(val a, val b) { return planTonicN({a, b}); }
+val planTonic3(val a, val b, val c) { return planTonicN({a, b, c}); }
+val planTonic4(val a, val b, val c, val d) { return planTonicN({a, b, c, d}); }
+val planTonic5(val a, val b, val c, val d, val e) { return planTonicN({a, b, c, d, e}); }
+
+// ---- Settings record
+
+val loadSettingsRecordJs(val stored) {
+    auto text = optionalString(stored, "stored settings");
+    SettingsRecord record = loadSettingsRecord(text ? std::optional<std::string_view>(*text) : std::nullopt);
+    val out = val::object();
+    out.set("octaves", fromOctaveSpread(record.octaves));
+    out.set("key", str(keyName(record.key)));
+    out.set("mode", str(modeName(record.mode)));
+    out.set("instrument", str(instrumentName(record.instrument)));
+    out.set("chordVolume", record.chordVolume);
+    out.set("referenceSound", str(referenceSoundName(record.referenceSound)));
+    out.set("octaveReference", str(octaveReferenceName(record.octaveReference)));
+    out.set("playbackScaleOnError", record.playbackScaleOnError);
+    return out;
+}
+
+std::string saveSettingsRecordJs(val record) {
+    if (!isObject(record)) throwTypeError("settings record must be an object");
+    SettingsRecord r;
+    r.octaves = toOctaveSpread(record["octaves"]);
+    r.key = toKey(record["key"]);
+    r.mode = toMode(record["mode"]);
+    r.instrument = toInstrument(record["instrument"]);
+    r.chordVolume = requireNumber(record["chordVolume"], "chordVolume");
+    if (!(r.chordVolume > 0) || !std::isfinite(r.chordVolume)) throwTypeError("chordVolume must be greater than 0");
+    r.referenceSound = toReferenceSound(record["referenceSound"]);
+    r.octaveReference = toOctaveReference(record["octaveReference"]);
+    r.playbackScaleOnError = requireBoolean(record["playbackScaleOnError"], "playbackScaleOnError");
+    return saveSettingsRecord(r);
+}
+
+}  // namespace
+}  // namespace pimlow::js
+
+EMSCRIPTEN_BINDINGS(pimlow_core) {
+    using namespace emscripten;
+    using namespace pimlow::js;
+    function("tonicMidi", &tonicMidi1);
+    function("tonicMidi", &tonicMidi2);
+    function("degreeMidi", &degreeMidi2);
+    function("degreeMidi", &degreeMidi3);
+    function("degreeMidi", &degreeMidi4);
+    function("midiToFrequency", &midiToFrequencyJs);
+    function("isDegreeExcluded", &isDegreeExcludedJs);
+    function("scaleUpTo", &scaleUpToJs);
+    function("randomOctaveOffset", &randomOctaveOffsetJs);
+    function("pickTargetDegree", &pickTargetDegreeJs);
+    function("degreeLabel", &degreeLabel3);
+    function("degreeLabel", &degreeLabel4);
+    function("keyLabel", &keyLabelJs);
+    function("intervalNameKey", &intervalNameKeyJs);
+
+    function("modeForLevel", &modeForLevelJs);
+    function("levelForMode", &levelForModeJs);
+    function("lessonById", &lessonByIdJs);
+    function("lessonNoteSet", &lessonNoteSetJs);
+    function("isLessonUnlocked", &isLessonUnlockedJs);
+    function("masteredLessonsFromSummary", &masteredLessonsFromSummaryJs);
+    function("loadCurriculumPosition", &loadCurriculumPositionJs);
+    function("saveCurriculumPosition", &saveCurriculumPositionJs);
+
+    function("midiToStaffPitch", &midiToStaffPitch1);
+    function("midiToStaffPitch", &midiToStaffPitch3);
+    function("buildIntervalScore", &buildIntervalScore2);
+    function("buildIntervalScore", &buildIntervalScore4);
+
+    function("planTone", &planTone4);
+    function("planTone", &planTone5);
+    function("planNote", &planNote2);
+    function("planNote", &planNote3);
+    function("planNote", &planNote4);
+    function("planNote", &planNote5);
+    function("planNote", &planNote6);
+    function("planNote", &planNote7);
+    function("planChord", &planChord3);
+    function("planChord", &planChord4);
+    function("planChord", &planChord5);
+    function("planChord", &planChord6);
+    function("planTonic", &planTonic2);
+    function("planTonic", &planTonic3);
+    function("planTonic", &planTonic4);
+    function("planTonic", &planTonic5);
+
+    function("loadSettingsRecord", &loadSettingsRecordJs);
+    function("saveSettingsRecord", &saveSettingsRecordJs);
+}

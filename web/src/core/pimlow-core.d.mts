@@ -1,0 +1,126 @@
+// Types of the generated core module (pimlow-core.mjs, built from wasm/ by the WebAssembly build).
+// Every call takes and returns plain values; an unknown identifier or a value of the wrong type
+// throws a TypeError.
+
+export type Key = 'C' | 'Db' | 'D' | 'Eb' | 'E' | 'F' | 'F#' | 'G' | 'Ab' | 'A' | 'Bb' | 'B';
+export type Mode = 'major' | 'minor' | 'dominant7' | 'diminished' | 'augmented';
+export type Degree = 'Do' | 'Re' | 'Mi' | 'Fa' | 'Sol' | 'La' | 'Si' | 'HighDo';
+export type OctaveReference = 'C3' | 'C4';
+export type Octaves = 1 | 3 | 5 | 'all';
+export type Nomenclature = 'latin' | 'latinMono' | 'anglo';
+export type Instrument = 'piano' | 'guitar' | 'violin' | 'organ';
+export type ReferenceSound = 'chord' | 'tonic' | 'none';
+
+export interface LessonRecord {
+  id: number;
+  playableNotes: Degree[];
+  octaves: 1 | 3 | 'all';
+}
+
+export interface CurriculumPosition {
+  level: number;
+  lesson: number;
+}
+
+export interface StaffPitch {
+  step: 'A' | 'B' | 'C' | 'D' | 'E' | 'F' | 'G';
+  alter: number;
+  octave: number;
+}
+
+export interface GainStep {
+  kind: 'setValueAtTime' | 'linearRampToValueAtTime' | 'setTargetAtTime';
+  value: number;
+  time: number;
+  timeConstant?: number;
+}
+
+export interface PartialPlan {
+  type: 'sine' | 'triangle' | 'sawtooth';
+  frequency: number;
+  start: number;
+  stop: number;
+  gain: GainStep[];
+}
+
+export interface VibratoPlan {
+  type: 'sine';
+  frequency: number;
+  depth: number;
+  start: number;
+  stop: number;
+}
+
+export interface TonePlan {
+  partials: PartialPlan[];
+  vibrato: VibratoPlan | null;
+}
+
+export interface SettingsRecord {
+  octaves: Octaves;
+  key: Key;
+  mode: Mode;
+  instrument: Instrument;
+  chordVolume: number;
+  referenceSound: ReferenceSound;
+  octaveReference: OctaveReference;
+  playbackScaleOnError: boolean;
+}
+
+export interface LessonSummaryEntry {
+  mode: string;
+  lesson: number | null;
+  mastered: boolean;
+  [member: string]: unknown;
+}
+
+export interface PimlowCore {
+  tonicMidi(key: Key, octaveReference?: OctaveReference): number;
+  degreeMidi(degree: Degree, key: Key, mode?: Mode, octaveReference?: OctaveReference): number;
+  midiToFrequency(midi: number): number;
+  isDegreeExcluded(degree: Degree, mode: Mode): boolean;
+  scaleUpTo(mode: Mode, degree: Degree): Degree[];
+  randomOctaveOffset(octaves: Octaves, uniform: number): number;
+  pickTargetDegree(notes: Degree[], mode: Mode, previous: Degree | null, uniform: number): Degree | null;
+  degreeLabel(degree: Degree, nomenclature: string, key: Key, mode?: Mode): string;
+  keyLabel(key: Key, nomenclature: string): string;
+  intervalNameKey(degree: Degree, mode: Mode): string;
+
+  modeForLevel(level: number): Mode;
+  levelForMode(mode: unknown): number;
+  lessonById(id: number): LessonRecord;
+  lessonNoteSet(level: number, lesson: Pick<LessonRecord, 'playableNotes'>): Degree[];
+  isLessonUnlocked(level: number, lesson: number, loggedIn: boolean, mastered: string[]): boolean;
+  masteredLessonsFromSummary(summaryByLesson: LessonSummaryEntry[] | null | undefined): string[];
+  loadCurriculumPosition(stored: string | null, defaultLevel: number): CurriculumPosition;
+  saveCurriculumPosition(position: CurriculumPosition): string;
+
+  midiToStaffPitch(midi: number, key?: Key | null, mode?: Mode | null): StaffPitch;
+  buildIntervalScore(refMidi: number, targetMidi: number, key?: Key | null, mode?: Mode | null): string;
+
+  planTone(instrument: Instrument, midi: number, duration: number, peakGain: number, t0?: number): TonePlan;
+  planNote(
+    degree: Degree,
+    key: Key,
+    mode?: Mode,
+    octaveOffset?: number,
+    instrument?: Instrument,
+    octaveReference?: OctaveReference,
+    t0?: number,
+  ): TonePlan;
+  planChord(
+    key: Key,
+    mode: Mode,
+    instrument: Instrument,
+    volume?: number,
+    octaveReference?: OctaveReference,
+    t0?: number,
+  ): TonePlan[];
+  planTonic(key: Key, instrument: Instrument, volume?: number, octaveReference?: OctaveReference, t0?: number): TonePlan;
+
+  loadSettingsRecord(stored: string | null): SettingsRecord;
+  saveSettingsRecord(record: SettingsRecord): string;
+}
+
+declare function createPimlowCore(overrides?: object): Promise<PimlowCore>;
+export default createPimlowCore;

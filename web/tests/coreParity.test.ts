@@ -1,0 +1,116 @@
+// The WebAssembly build must give the native core's answers: the same calls go to both, and the
+// native side is a small program built with the core's tests.
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { beforeAll, expect, it } from 'vitest';
+import type { Degree, Key, Mode, PimlowCore } from '../src/core';
+import { coreUnderNode } from './loadCore';
+
+const oracle =
+  process.env.PIMLOW_CORE_ORACLE ??
+  fileURLToPath(new URL('../../build/core/tests/pimlow_core_oracle', import.meta.url));
+
+const keys: Key[] = ['C', 'Db', 'D', 'Eb', 'E', 'F', 'F#', 'G', 'Ab', 'A', 'Bb', 'B'];
+const modes: Mode[] = ['major', 'minor', 'dominant7', 'diminished', 'augmented'];
+const degrees: Degree[] = ['Do', 'Re', 'Mi', 'Fa', 'Sol', 'La', 'Si', 'HighDo'];
+const nomenclatures = ['latin', 'latinMono', 'anglo', 'other'];
+
+type Call = [string, ...unknown[]];
+
+function sampleCalls(): Call[] {
+  const calls: Call[] = [];
+  for (const key of keys) {
+    calls.push(['tonicMidi', key, 'C3'], ['tonicMidi', key, 'C4']);
+    for (const nomenclature of nomenclatures) calls.push(['keyLabel', key, nomenclature]);
+    for (const mode of modes) {
+      calls.push(['planChord', key, mode, 'piano', 1.25, 'C3', 0.75]);
+      for (const degree of degrees) {
+        calls.push(['degreeMidi', degree, key, mode, key < 'E' ? 'C3' : 'C4']);
+        for (const nomenclature of nomenclatures) calls.push(['degreeLabel', degree, nomenclature, key, mode]);
+        const midi = 48 + keys.indexOf(key) + (degrees.indexOf(degree) * 7) % 12;
+        calls.push(['midiToStaffPitch', midi, key, mode], ['midiToStaffPitch', midi, null, null]);
+      }
+    }
+  }
+  for (const mode of modes) {
+    for (const degree of degrees) {
+      calls.push(['isDegreeExcluded', degree, mode], ['scaleUpTo', mode, degree], ['intervalNameKey', degree, mode]);
+    }
+    for (let level = 0; level <= 6; level++) calls.push(['lessonNoteSet', level, (level % 6) + 1]);
+  }
+  for (let midi = 12; midi <= 119; midi += 7) calls.push(['midiToFrequency', midi]);
+  for (const u of [0, 0.1428, 0.2857, 0.5, 0.7143, 0.99999]) {
+    for (const octaves of [1, 3, 5, 'all']) calls.push(['randomOctaveOffset', octaves, u]);
+    calls.push(
+      ['pickTargetDegree', ['Do', 'Mi', 'Fa', 'Sol', 'HighDo'], 'augmented', 'Mi', u],
+      ['pickTargetDegree', degrees, 'major', null, u],
+      ['pickTargetDegree', ['Sol'], 'minor', 'Sol', u],
+    );
+  }
+  const mastered = [[], ['1-6'], ['1-1', '1-2', '1-3'], ['2-1', '3-6']];
+  for (const set of mastered) {
+    for (let level = 1; level <= 5; level++) {
+      for (let lesson = 1; lesson <= 6; lesson++) calls.push(['isLessonUnlocked', level, lesson, true, set]);
+    }
+  }
+  calls.push([
+    'masteredLessonsFromSummary',
+    [
+      { mode: 'unspecified', lesson: 2, mastered: true },
+      { mode: 'minor', lesson: null, mastered: true },
+      { mode: 'augmented', lesson: 6, mastered: true },
+      { mode: 'major', lesson: 3, mastered: false },
+    ],
+  ]);
+  for (const stored of [null, '', 'nope', '[]', '{"level":2,"lesson":6}', '{"level":2.5,"lesson":3}', '{"level":"2"}']) {
+    calls.push(['loadCurriculumPosition', stored, 3]);
+  }
+  for (const stored of [
+    null,
+    '{"octaves":"all","key":"F#","chordVolume":0.75,"instrument":"violin","referenceSound":"none"}',
+    '{"octaves":"3","key":"h","chordVolume":-1,"playbackScaleOnError":"yes","octaveReference":"C4"}',
+    '{"chordVolume":3,"mode":"augmented","octaves":5}',
+  ]) {
+    calls.push(['settingsRoundTrip', stored]);
+  }
+  calls.push(['buildIntervalScore', 59, 71], ['buildIntervalScore', 61, 70]);
+  calls.push(['planNote', 'Sol', 'Eb', 'minor', -2, 'guitar', 'C4', 3.5], ['planNote', 'La', 'A', 'major', 1, 'violin', 'C3', 0]);
+  calls.push(['planTonic', 'G', 'organ', 2, 'C4', 1], ['planTonic', 'G', 'piano', 0, 'C3', 0]);
+  return calls;
+}
+
+function callWasm(core: PimlowCore, [name, ...args]: Call): unknown {
+  if (name === 'settingsRoundTrip') return core.saveSettingsRecord(core.loadSettingsRecord(args[0] as string | null));
+  if (name === 'lessonNoteSet') return core.lessonNoteSet(args[0] as number, core.lessonById(args[1] as number));
+  return (core as unknown as Record<string, (...a: unknown[]) => unknown>)[name](...args);
+}
+
+// Numbers may differ in the last bits between two maths libraries; everything else must be equal.
+function expectSame(actual: unknown, expected: unknown, where: string): void {
+  if (typeof expected === 'number' && typeof actual === 'number') {
+    expect(Math.abs(actual - expected), where).toBeLessThanOrEqual(1e-12 * Math.max(1, Math.abs(expected)));
+  } else if (Array.isArray(expected)) {
+    expect(Array.isArray(actual) && actual.length === expected.length, where).toBe(true);
+    expected.forEach((item, i) => expectSame((actual as unknown[])[i], item, `${where}[${i}]`));
+  } else if (expected !== null && typeof expected === 'object') {
+    expect(actual, where).toBeTypeOf('object');
+    expect(Object.keys(actual as object).sort(), where).toEqual(Object.keys(expected).sort());
+    for (const [k, v] of Object.entries(expected)) expectSame((actual as Record<string, unknown>)[k], v, `${where}.${k}`);
+  } else {
+    expect(actual, where).toEqual(expected);
+  }
+}
+
+let core: PimlowCore;
+beforeAll(async () => {
+  core = await coreUnderNode();
+});
+
+it('gives the same answers as the native core', () => {
+  expect(existsSync(oracle), `native core oracle missing at ${oracle}: build the native tree first`).toBe(true);
+  const calls = sampleCalls();
+  const native = JSON.parse(execFileSync(oracle, { input: JSON.stringify(calls), maxBuffer: 64 << 20 }).toString());
+  expect(native).toHaveLength(calls.length);
+  calls.forEach((call, i) => expectSame(callWasm(core, call), native[i], JSON.stringify(call)));
+});
