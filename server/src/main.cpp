@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     StorePool stores(databaseFile);
     Api api(*config, stores);
     httplib::Server server;
+    server.set_tcp_nodelay(true);  // answers are small: never wait for a delayed ACK
     api.install(server);
     if (!server.bind_to_port(config->host, config->port)) {
         spdlog::error("cannot listen on {}:{}", config->host, config->port);

@@ -46,8 +46,22 @@ public:
     nlohmann::json resultsSummary(std::int64_t userId);
 
 private:
+    // A cached statement, reset when the lease ends: a statement left mid-step would hold its read
+    // snapshot open, and a later write on this connection would fail as "database is locked".
+    class Lease {
+    public:
+        explicit Lease(SQLite::Statement& statement) : statement_(statement) {}
+        ~Lease() { statement_.tryReset(); }  // every use binds all its parameters again
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        SQLite::Statement* operator->() { return &statement_; }
+
+    private:
+        SQLite::Statement& statement_;
+    };
+
     void migrate();
-    SQLite::Statement& statement(const char* sql);
+    Lease statement(const char* sql);
 
     SQLite::Database db_;
     std::vector<std::pair<const char*, std::unique_ptr<SQLite::Statement>>> statements_;
