@@ -62,7 +62,7 @@ std::optional<std::size_t> printableLength(const std::string& text) {
         for (std::size_t k = 1; k < len && i + k < text.size(); ++k) {
             cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         }
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029) return std::nullopt;
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return std::nullopt;
         i += len;
         ++count;
     }
@@ -156,7 +156,8 @@ std::optional<User> Api::currentUser(const Request& req) {
 
 void Api::openSession(Response& res, std::int64_t userId) {
     const std::string token = newSessionToken();
-    stores_.forThisThread().createSession(hasher_.hash(token), userId, nowMs() + kSessionLifetimeMs);
+    const std::int64_t now = nowMs();
+    stores_.forThisThread().createSession(hasher_.hash(token), userId, now + kSessionLifetimeMs, now);
     res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
                                      std::to_string(kSessionLifetimeMs / 1000));
 }
@@ -167,6 +168,12 @@ void Api::install(httplib::Server& server) {
     server.set_pre_routing_handler([this](const Request& req, Response& res) {
         if (!hostAllowed(req)) {
             sendError(res, 403, "Unknown host");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // The body limit holds for a Content-Length only: a chunked body would be read whole, however long.
+        if (req.has_header("Transfer-Encoding")) {
+            sendError(res, 411, "Content-Length required");
+            res.set_header("Connection", "close");
             return httplib::Server::HandlerResponse::Handled;
         }
         if (req.path.rfind("/api/", 0) == 0 && changesState(req.method)) {

@@ -195,13 +195,18 @@ std::optional<User> Store::findUser(const std::string& username) {
     return User{query->getColumn(0).getInt64(), query->getColumn(1).getString(), query->getColumn(2).getString()};
 }
 
-void Store::createSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expiresAtMs) {
+void Store::createSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expiresAtMs,
+                          std::int64_t nowMs) {
     auto insert = statement("INSERT INTO sessions (token_hash, user_id, expires_at) VALUES (?, ?, ?)");
     insert->bind(1, tokenHash);
     insert->bind(2, userId);
     insert->bind(3, expiresAtMs);
     WriteTransaction tx(db_);
     insert->exec();
+    // Expired sessions go when new ones come, so the table never grows without bound.
+    auto purge = statement("DELETE FROM sessions WHERE expires_at <= ?");
+    purge->bind(1, nowMs);
+    purge->exec();
     tx.commit();
 }
 

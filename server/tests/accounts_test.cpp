@@ -1,0 +1,272 @@
+// Accounts and sessions: registering, logging in and out, the refusals, the session cookie.
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "harness.h"
+
+namespace pimlow::test {
+namespace {
+
+using nlohmann::json;
+
+json sessionOf(ApiClient& client) {
+    Reply reply = client.call("GET", "/api/auth/session");
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return reply.parsed();
+}
+
+// Attribute names in lower case; the name=value pair under "".
+std::map<std::string, std::string> cookieAttributes(const std::string& header) {
+    std::map<std::string, std::string> out;
+    std::size_t at = 0;
+    bool first = true;
+    while (at <= header.size()) {
+        std::size_t end = header.find(';', at);
+        if (end == std::string::npos) end = header.size();
+        std::string part = header.substr(at, end - at);
+        part.erase(0, part.find_first_not_of(' '));
+        const std::size_t eq = part.find('=');
+        std::string name = part.substr(0, eq);
+        std::string value = eq == std::string::npos ? "" : part.substr(eq + 1);
+        if (first) {
+            out[""] = part;
+            first = false;
+        } else {
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            out[name] = value;
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+TEST_F(ServerTest, RegisterOpensASessionAndLogOutEndsOnlyThatOne) {
+    ApiClient anonymous(port());
+    EXPECT_EQ(sessionOf(anonymous), (json{{"loggedIn", false}}));
+
+    ApiClient first(port());
+    Reply registered = first.registerAs("Anna Lee", kPassword);
+    ASSERT_EQ(registered.status, 201) << registered.body;
+    ASSERT_FALSE(first.cookie.empty());
+    EXPECT_EQ(sessionOf(first), (json{{"loggedIn", true}, {"username", "Anna Lee"}}));
+
+    // The name is matched without regard to ASCII case and reported as it was registered.
+    ApiClient second(port());
+    Reply loggedIn = second.logIn("ANNA LEE", kPassword);
+    ASSERT_EQ(loggedIn.status, 200) << loggedIn.body;
+    EXPECT_NE(second.cookie, first.cookie);
+    EXPECT_EQ(sessionOf(second), (json{{"loggedIn", true}, {"username", "Anna Lee"}}));
+
+    Reply loggedOut = first.call("POST", "/api/auth/logout");
+    EXPECT_EQ(loggedOut.status / 100, 2) << loggedOut.body;
+    EXPECT_EQ(cookieAttributes(loggedOut.header("Set-Cookie"))["max-age"], "0");
+    // The old cookie no longer opens anything, even sent again by a client that kept it.
+    EXPECT_EQ(sessionOf(first), (json{{"loggedIn", false}}));
+    EXPECT_EQ(first.call("GET", "/api/settings").status, 401);
+    // The other session of the same account is untouched.
+    EXPECT_EQ(sessionOf(second), (json{{"loggedIn", true}, {"username", "Anna Lee"}}));
+
+    // Logging out without a session is harmless.
+    EXPECT_EQ(anonymous.call("POST", "/api/auth/logout").status / 100, 2);
+}
+
+TEST_F(ServerTest, RegistrationRefusals) {
+    ApiClient client(port());
+    ASSERT_EQ(client.registerAs("Anna", kPassword).status, 201);
+
+    struct Case {
+        const char* name;
+        json body;
+        int status;
+        const char* errorMentions;  // an exact text, or a word the text must contain
+        bool exact;
+    };
+    const Case cases[] = {
+        {"same name", {{"username", "Anna"}, {"password", kPassword}}, 409, "Username already taken", true},
+        {"lower case", {{"username", "anna"}, {"password", kPassword}}, 409, "Username already taken", true},
+        {"upper case", {{"username", "ANNA"}, {"password", kPassword}}, 409, "Username already taken", true},
+        {"empty name", {{"username", ""}, {"password", kPassword}}, 400, "sername", false},
+        {"65 characters", {{"username", std::string(65, 'a')}, {"password", kPassword}}, 400, "sername", false},
+        {"65 two-byte characters",
+         {{"username",
+           [] {
+               std::string s;
+               for (int i = 0; i < 65; ++i) s += "\xc3\xa9";
+               return s;
+           }()},
+          {"password", kPassword}},
+         400,
+         "sername",
+         false},
+        {"NUL in name", {{"username", std::string("an\0na", 5)}, {"password", kPassword}}, 400, "sername", false},
+        {"tab in name", {{"username", "an\tna"}, {"password", kPassword}}, 400, "sername", false},
+        {"newline in name", {{"username", "anna\n"}, {"password", kPassword}}, 400, "sername", false},
+        {"DEL in name", {{"username", "an\x7fna"}, {"password", kPassword}}, 400, "sername", false},
+        {"C1 control in name", {{"username", "an\xc2\x85na"}, {"password", kPassword}}, 400, "sername", false},
+        {"7-character password", {{"username", "Bert"}, {"password", "1234567"}}, 400, "assword", false},
+        {"7 two-byte characters",
+         {{"username", "Bert"}, {"password", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"}},
+         400,
+         "assword",
+         false},
+        {"empty password", {{"username", "Bert"}, {"password", ""}}, 400, "assword", false},
+        {"name not a string", {{"username", 42}, {"password", kPassword}}, 400, "sername", false},
+        {"no password", {{"username", "Bert"}}, 400, "assword", false},
+        {"password not a string", {{"username", "Bert"}, {"password", 12345678}}, 400, "assword", false},
+        {"not an object", json::array({"Bert", kPassword}), 400, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApiClient other(port());
+        Reply reply = other.call("POST", "/api/auth/register", c.body);
+        EXPECT_EQ(reply.status, c.status) << reply.body;
+        EXPECT_TRUE(reply.header("Set-Cookie").empty());
+        if (c.exact) {
+            EXPECT_EQ(reply.error(), c.errorMentions);
+        } else {
+            EXPECT_NE(reply.error().find(c.errorMentions), std::string::npos) << reply.body;
+        }
+    }
+
+    // The limits themselves are allowed: 64 characters whatever their bytes, 8-character passwords.
+    std::string longName;
+    for (int i = 0; i < 64; ++i) longName += "\xc3\xa9";
+    ApiClient edge(port());
+    Reply accepted = edge.registerAs(longName, "12345678");
+    ASSERT_EQ(accepted.status, 201) << accepted.body;
+    EXPECT_EQ(sessionOf(edge)["username"], longName);
+    // The refusals created nothing: the first account still logs in with its own password.
+    EXPECT_EQ(ApiClient(port()).logIn("anna", kPassword).status, 200);
+}
+
+TEST_F(ServerTest, LogInRefusalsDoNotTellWhichPartWasWrong) {
+    ASSERT_EQ(ApiClient(port()).registerAs("Bob", kPassword).status, 201);
+    struct Case {
+        const char* name;
+        const char* username;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"unknown user", "nobody", kPassword},
+        {"wrong password", "Bob", "not the password"},
+        {"password in other case", "Bob", "CORRECT HORSE BATTERY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApiClient client(port());
+        Reply reply = client.logIn(c.username, c.password);
+        EXPECT_EQ(reply.status, 401);
+        EXPECT_EQ(reply.error(), "Invalid username or password");
+        EXPECT_TRUE(reply.header("Set-Cookie").empty());
+        EXPECT_EQ(sessionOf(client)["loggedIn"], false);
+    }
+}
+
+TEST_F(ServerTest, RepeatedFailedLogInsAreSlowedDown) {
+    using Clock = std::chrono::steady_clock;
+    ASSERT_EQ(ApiClient(port()).registerAs("Carol", kPassword).status, 201);
+    ApiClient client(port());
+    Reply reply;
+    Clock::time_point lastFailure;
+    int failures = 0;
+    for (; failures < 20; ++failures) {
+        const auto sent = Clock::now();
+        reply = client.logIn("carol", "wrong password");
+        if (reply.status != 401) break;
+        lastFailure = sent;
+    }
+    ASSERT_EQ(reply.status, 429) << reply.body;
+    EXPECT_GE(failures, 3) << "a mistyped password or two must not lock anybody out";
+    const std::string text = reply.error();
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"((\d+) seconds?)"))) << text;
+    const int seconds = std::stoi(match[1]);
+    ASSERT_GE(seconds, 1);
+    ASSERT_LE(seconds, 5) << "the first wait should be short";
+
+    // During the wait (a second at least, from the failure that began it) neither the right password
+    // nor another spelling of the name gets through. A machine that stalls past it shows nothing.
+    for (const char* name : {"CAROL", "Carol"}) {
+        Reply refused = client.logIn(name, kPassword);
+        if (Clock::now() < lastFailure + std::chrono::seconds(1)) {
+            EXPECT_EQ(refused.status, 429) << name;
+        }
+    }
+    // Other names are not held up.
+    EXPECT_EQ(client.logIn("dave", "wrong password").status, 401);
+
+    // The wait ends as announced, and then the right password works.
+    std::this_thread::sleep_for(std::chrono::seconds(seconds) + std::chrono::milliseconds(100));
+    EXPECT_EQ(client.logIn("Carol", kPassword).status, 200);
+}
+
+TEST_F(ServerTest, SessionCookieAttributes) {
+    ApiClient client(port());
+    Reply registered = client.registerAs("Dora", kPassword);
+    ASSERT_EQ(registered.status, 201);
+    Reply loggedIn = client.logIn("Dora", kPassword);
+    ASSERT_EQ(loggedIn.status, 200);
+
+    for (const Reply* reply : {&registered, &loggedIn}) {
+        SCOPED_TRACE(reply == &registered ? "register" : "log in");
+        auto attributes = cookieAttributes(reply->header("Set-Cookie"));
+        EXPECT_TRUE(attributes.count("httponly"));
+        EXPECT_EQ(attributes["samesite"], "Strict");
+        EXPECT_EQ(attributes["path"], "/");
+        EXPECT_EQ(attributes["max-age"], std::to_string(30 * 24 * 60 * 60));
+        EXPECT_FALSE(attributes.count("domain"));
+        // 256 random bits take at least 43 characters of any URL-safe encoding.
+        const std::string pair = attributes[""];
+        EXPECT_GE(pair.size() - pair.find('=') - 1, 43u) << pair;
+    }
+    EXPECT_NE(cookiePair(registered), cookiePair(loggedIn));
+}
+
+TEST_F(ServerTest, SessionsAndDataOutliveARestartButNotAChangedSecret) {
+    ApiClient client = signedIn("Emil");
+    const json settings = {
+        {"defaultLevel", 2}, {"iterationsPerLevel", 15}, {"responseTimeSeconds", 20}, {"noteNomenclature", "anglo"}};
+    ASSERT_EQ(client.call("PUT", "/api/settings", settings).status / 100, 2);
+    ASSERT_EQ(client.postResult(result()).status, 201);
+
+    const int samePort = port();
+    server->stop();
+    server->start(samePort);
+    EXPECT_EQ(sessionOf(client), (json{{"loggedIn", true}, {"username", "Emil"}}));
+    EXPECT_EQ(client.call("GET", "/api/settings").parsed(), settings);
+    EXPECT_EQ(client.summary()["recent"].size(), 1u);
+
+    // Only a keyed hash of the token is kept: under another secret the same cookie opens nothing.
+    server->stop();
+    server->setSessionSecret("another secret");
+    server->start(samePort);
+    EXPECT_EQ(sessionOf(client)["loggedIn"], false);
+    EXPECT_EQ(client.logIn("Emil", kPassword).status, 200);
+}
+
+// Whatever gets hold of the database file finds neither a password nor a usable token in it.
+TEST_F(ServerTest, StoredFilesHoldNoPasswordOrToken) {
+    ApiClient client = signedIn("Fay");
+    const std::string token = client.cookie.substr(client.cookie.find('=') + 1);
+    ASSERT_EQ(client.postResult(result()).status, 201);
+
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dataDir)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry.path().string());
+        EXPECT_EQ(bytes.find(kPassword), std::string::npos);
+        EXPECT_EQ(bytes.find(token), std::string::npos);
+    }
+    EXPECT_GT(files, 0u) << "the data directory and its parents are created by the server";
+}
+
+}  // namespace
+}  // namespace pimlow::test

@@ -1,0 +1,413 @@
+#include "harness.h"
+
+#include <arpa/inet.h>
+#include <brotli/encode.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#ifndef PIMLOW_SERVER_PATH
+#error "PIMLOW_SERVER_PATH must name the server binary"
+#endif
+
+extern char** environ;
+
+namespace pimlow::test {
+namespace {
+
+using nlohmann::json;
+
+void writeFile(const fs::path& file, const std::string& content) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << content;
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string readWholeFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return std::move(out).str();
+}
+
+std::string brotli(const std::string& text) {
+    std::string out(BrotliEncoderMaxCompressedSize(text.size()), '\0');
+    std::size_t size = out.size();
+    if (!BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_DEFAULT_MODE, text.size(),
+                               reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                               reinterpret_cast<std::uint8_t*>(out.data()))) {
+        throw std::runtime_error("Brotli compression failed");
+    }
+    out.resize(size);
+    return out;
+}
+
+int freePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("no free loopback port");
+    }
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+int connectTo(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "pimlow-server-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = fs::canonical(pattern);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+DistFiles DistFiles::createIn(const fs::path& parent) {
+    DistFiles files;
+    files.dir = parent / "dist";
+    files.secretFile = parent / "secret.txt";
+    std::random_device random;
+    files.secret = "not-for-clients-" + std::to_string(random()) + std::to_string(random());
+    files.page = "<!doctype html><html><head><title>Pimlow test page</title></head><body></body></html>\n";
+    // Long and repetitive, so that its Brotli form is clearly different and smaller.
+    for (int i = 0; i < 200; ++i) files.script += "console.log('asset line " + std::to_string(i) + "');\n";
+    files.scriptBrotli = brotli(files.script);
+    files.wasm = std::string("\0asm\x01\0\0\0", 8) + std::string("\0\x01\x02\xff", 4);
+
+    writeFile(files.dir / "index.html", files.page);
+    writeFile(files.dir / "assets" / "index-abc123.js", files.script);
+    writeFile(files.dir / "assets" / "index-abc123.js.br", files.scriptBrotli);
+    writeFile(files.dir / "assets" / "index-def456.css", "body { margin: 0; }\n");
+    writeFile(files.dir / "assets" / "core-0f1e2d.wasm", files.wasm);
+    writeFile(files.dir / "manifest.webmanifest", R"({"name":"Pimlow","start_url":"/"})");
+    writeFile(files.dir / "sw.js", "self.addEventListener('fetch', () => {});\n");
+    writeFile(files.dir / "registerSW.js", "navigator.serviceWorker.register('/sw.js');\n");
+    writeFile(files.dir / "favicon.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    writeFile(files.secretFile, files.secret);
+    // A link inside the interface files that points out of them.
+    fs::create_symlink(files.secretFile, files.dir / "assets" / "leak-123abc.txt");
+    return files;
+}
+
+ServerProcess::ServerProcess(fs::path dataDir, fs::path distDir, fs::path logFile, std::string sessionSecret)
+    : dataDir_(std::move(dataDir)),
+      distDir_(std::move(distDir)),
+      logFile_(std::move(logFile)),
+      secret_(std::move(sessionSecret)) {}
+
+ServerProcess::~ServerProcess() {
+    if (pid_ > 0) signalAndReap(SIGKILL);
+}
+
+void ServerProcess::start(int port) {
+    if (pid_ > 0) throw std::runtime_error("the server is already running");
+    const bool pickPort = port == 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        port_ = pickPort ? freePort() : port;
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (name != "HOST" && name != "PORT" && name != "DATA_DIR" && name != "DIST_DIR" &&
+                name != "SESSION_SECRET") {
+                env.push_back(entry);
+            }
+        }
+        env.push_back("HOST=127.0.0.1");
+        env.push_back("PORT=" + std::to_string(port_));
+        env.push_back("DATA_DIR=" + dataDir_.string());
+        env.push_back("DIST_DIR=" + distDir_.string());
+        env.push_back("SESSION_SECRET=" + secret_);
+        std::vector<char*> envp;
+        for (auto& entry : env) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = PIMLOW_SERVER_PATH;
+        char* argv[] = {program.data(), nullptr};
+
+        const std::string logPath = logFile_.string();
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
+        if (pid_ == 0) {
+            // Only async-signal-safe calls here. The server dies with the tests, however they end.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127);
+            const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (log >= 0) {
+                ::dup2(log, 1);
+                ::dup2(log, 2);
+            }
+            ::execve(program.c_str(), argv, envp.data());
+            ::_exit(127);
+        }
+
+        // Wait for the first accepted connection; a server that exits lost its port to someone else.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                break;
+            }
+            if (int fd = connectTo(port_); fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (pid_ > 0) {
+            signalAndReap(SIGKILL);
+            throw std::runtime_error("the server did not accept connections:\n" + log());
+        }
+        if (!pickPort) break;
+    }
+    throw std::runtime_error("the server did not start:\n" + log());
+}
+
+void ServerProcess::signalAndReap(int signal) {
+    if (pid_ <= 0) return;
+    ::kill(pid_, signal);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+void ServerProcess::stop() { signalAndReap(SIGTERM); }
+void ServerProcess::crash() { signalAndReap(SIGKILL); }
+
+bool ServerProcess::running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+std::string ServerProcess::log() const { return readWholeFile(logFile_); }
+
+std::string Reply::header(const std::string& name) const {
+    auto it = headers.find(name);
+    return it == headers.end() ? "" : it->second;
+}
+
+json Reply::parsed() const { return json::parse(body, nullptr, false); }
+
+std::string Reply::error() const {
+    const json value = parsed();
+    if (!value.is_object() || !value.contains("error") || !value["error"].is_string()) return "";
+    return value["error"].get<std::string>();
+}
+
+Reply send(httplib::Client& client, const std::string& method, const std::string& path, const std::string& body,
+           const httplib::Headers& headers) {
+    httplib::Request req;
+    req.method = method;
+    req.path = path;
+    req.headers = headers;
+    req.body = body;
+    auto res = client.send(req);
+    if (!res) throw std::runtime_error(method + " " + path + ": " + httplib::to_string(res.error()));
+    return {res->status, res->headers, res->body};
+}
+
+std::string RawReply::header(const std::string& name) const {
+    const std::string wanted = lower(name) + ":";
+    std::istringstream lines(head);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (lower(line.substr(0, wanted.size())) == wanted) {
+            std::string value = line.substr(wanted.size());
+            value.erase(0, value.find_first_not_of(' '));
+            return value;
+        }
+    }
+    return "";
+}
+
+RawReply sendRaw(int port, const std::string& bytes, int endInputAfterMs) {
+    const int fd = connectTo(port);
+    if (fd < 0) throw std::runtime_error("cannot connect to port " + std::to_string(port));
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;  // the server may answer and close before reading everything
+        sent += static_cast<std::size_t>(n);
+    }
+    if (endInputAfterMs >= 0) {
+        // Tell a server that still waits for the rest of a broken request that nothing more is coming.
+        // Not at once: input that ends before the server has read it is dropped unanswered.
+        pollfd readable{fd, POLLIN, 0};
+        ::poll(&readable, 1, endInputAfterMs);
+        ::shutdown(fd, SHUT_WR);
+    }
+    std::string response;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        response.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+
+    RawReply reply;
+    const std::size_t end = response.find("\r\n\r\n");
+    if (response.rfind("HTTP/1.", 0) != 0 || end == std::string::npos) return reply;
+    reply.answered = true;
+    reply.head = response.substr(0, end);
+    reply.body = response.substr(end + 4);
+    reply.status = std::atoi(response.c_str() + response.find(' ') + 1);
+    return reply;
+}
+
+RawReply sendRaw(int port, const std::string& method, const std::string& target,
+                 const std::vector<std::string>& headers, const std::string& body) {
+    std::string request = method + " " + target + " HTTP/1.1\r\n";
+    bool hasHost = false;
+    for (const auto& header : headers) hasHost = hasHost || lower(header).rfind("host:", 0) == 0;
+    if (!hasHost) request += "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    for (const auto& header : headers) request += header + "\r\n";
+    if (!body.empty()) request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    request += "Connection: close\r\n\r\n" + body;
+    return sendRaw(port, request);
+}
+
+std::string cookiePair(const Reply& reply) {
+    const std::string header = reply.header("Set-Cookie");
+    return header.substr(0, header.find(';'));
+}
+
+ApiClient::ApiClient(int port, bool keepAlive) : port_(port), client_("127.0.0.1", port) {
+    client_.set_keep_alive(keepAlive);
+    client_.set_tcp_nodelay(true);  // headers and body go out in two writes: never wait for a delayed ACK
+    client_.set_read_timeout(30, 0);
+    client_.set_write_timeout(30, 0);
+}
+
+Reply ApiClient::callText(const std::string& method, const std::string& path, const std::string& body,
+                          httplib::Headers extra) {
+    if (!cookie.empty() && extra.find("Cookie") == extra.end()) extra.emplace("Cookie", cookie);
+    if (method != "GET" && method != "HEAD" && extra.find("Content-Type") == extra.end()) {
+        extra.emplace("Content-Type", "application/json");
+    }
+    return send(client_, method, path, body, extra);
+}
+
+Reply ApiClient::call(const std::string& method, const std::string& path, const json& body) {
+    return callText(method, path, body.is_null() ? "" : body.dump());
+}
+
+Reply ApiClient::registerAs(const std::string& username, const std::string& password) {
+    Reply reply = call("POST", "/api/auth/register", {{"username", username}, {"password", password}});
+    if (reply.status == 201) cookie = cookiePair(reply);
+    return reply;
+}
+
+Reply ApiClient::logIn(const std::string& username, const std::string& password) {
+    Reply reply = call("POST", "/api/auth/login", {{"username", username}, {"password", password}});
+    if (reply.status == 200) cookie = cookiePair(reply);
+    return reply;
+}
+
+json ApiClient::summary() {
+    Reply reply = call("GET", "/api/results");
+    if (reply.status != 200 || !reply.parsed().is_object()) {
+        throw std::runtime_error("GET /api/results answered " + std::to_string(reply.status) + ": " + reply.body);
+    }
+    return reply.parsed();
+}
+
+json result(const json& changes) {
+    json r = {{"level", 1},        {"lesson", 1},    {"note", "Do"},           {"correct", true},
+              {"timedOut", false}, {"attempts", 1},  {"responseTimeMs", 1200}, {"octaves", "1"},
+              {"key", "C"},        {"mode", "major"}};
+    for (const auto& [name, value] : changes.items()) {
+        if (value.is_null()) {
+            r.erase(name);
+        } else {
+            r[name] = value;
+        }
+    }
+    return r;
+}
+
+void ServerTest::SetUp() {
+    root = std::make_unique<TempDir>();
+    // Nested and absent: the server makes its data directory itself.
+    dataDir = root->path() / "data" / "pimlow";
+    dist = DistFiles::createIn(root->path());
+    server = makeServer(dataDir, "server.log");
+    server->start();
+}
+
+void ServerTest::TearDown() {
+    // A server that died during the test failed it, whatever the test looked at.
+    if (server) {
+        EXPECT_TRUE(server->running()) << "the server exited during the test:\n" << server->log();
+        server->stop();
+    }
+    server.reset();
+    root.reset();
+}
+
+std::unique_ptr<ServerProcess> ServerTest::makeServer(const fs::path& dir, const std::string& logName) {
+    return std::make_unique<ServerProcess>(dir, dist.dir, root->path() / logName, secret);
+}
+
+ApiClient ServerTest::signedIn(const std::string& username, bool keepAlive) {
+    ApiClient client(port(), keepAlive);
+    Reply reply = client.registerAs(username, kPassword);
+    if (reply.status != 201) throw std::runtime_error("registering " + username + " answered " + reply.body);
+    return client;
+}
+
+}  // namespace pimlow::test

@@ -1,0 +1,150 @@
+// Runs the real pimlow-server on a free loopback port with throwaway data and interface files,
+// and speaks HTTP to it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pimlow::test {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// What the interface's build puts in DIST_DIR, small, and one secret file beside it that no
+// request may reach.
+struct DistFiles {
+    fs::path dir;
+    fs::path secretFile;
+    std::string secret;
+    std::string page;
+    std::string script;
+    std::string scriptBrotli;
+    std::string wasm;
+    static DistFiles createIn(const fs::path& parent);
+};
+
+class ServerProcess {
+public:
+    ServerProcess(fs::path dataDir, fs::path distDir, fs::path logFile, std::string sessionSecret);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // Starts on `port`, or on a free one when 0, and returns once it accepts connections.
+    void start(int port = 0);
+    void stop();   // SIGTERM, then reaped
+    void crash();  // SIGKILL, then reaped
+    bool running();
+    int port() const { return port_; }
+    std::string log() const;
+    void setSessionSecret(std::string secret) { secret_ = std::move(secret); }
+
+private:
+    void signalAndReap(int signal);
+
+    fs::path dataDir_;
+    fs::path distDir_;
+    fs::path logFile_;
+    std::string secret_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+struct Reply {
+    int status = 0;
+    httplib::Headers headers;
+    std::string body;
+
+    std::string header(const std::string& name) const;  // "" when absent
+    nlohmann::json parsed() const;                      // discarded value when not JSON
+    std::string error() const;                          // the `error` text, "" when there is none
+};
+
+// One request through httplib; an exchange that fails at the transport throws.
+Reply send(httplib::Client& client, const std::string& method, const std::string& path, const std::string& body = "",
+           const httplib::Headers& headers = {});
+
+// Bytes as written on the wire, for what a well-behaved client would not send.
+struct RawReply {
+    bool answered = false;
+    int status = 0;
+    std::string head;
+    std::string body;
+    std::string header(const std::string& name) const;
+};
+// With `endInputAfterMs` set, the sending side is closed after that long or once the answer begins,
+// for requests that may be incomplete; otherwise they must ask for "Connection: close".
+RawReply sendRaw(int port, const std::string& bytes, int endInputAfterMs = -1);
+// A request line and headers (CRLF added); the Host is the server's own unless `headers` has one.
+RawReply sendRaw(int port, const std::string& method, const std::string& target,
+                 const std::vector<std::string>& headers, const std::string& body = "");
+
+// The name=value pair of a Set-Cookie header, "" when none.
+std::string cookiePair(const Reply& reply);
+
+// The API as the interface uses it: JSON bodies, the session cookie, and the server's own origin.
+class ApiClient {
+public:
+    explicit ApiClient(int port, bool keepAlive = false);
+    Reply call(const std::string& method, const std::string& path, const nlohmann::json& body = nullptr);
+    Reply callText(const std::string& method, const std::string& path, const std::string& body,
+                   httplib::Headers extra = {});
+    Reply registerAs(const std::string& username, const std::string& password);  // keeps the cookie on 201
+    Reply logIn(const std::string& username, const std::string& password);       // keeps the cookie on 200
+    Reply postResult(const nlohmann::json& result) { return call("POST", "/api/results", result); }
+    nlohmann::json summary();  // GET /api/results, which must succeed
+
+    std::string cookie;  // name=value, or empty
+    httplib::Client& http() { return client_; }
+
+private:
+    int port_;
+    httplib::Client client_;
+};
+
+// A valid exercise result; `changes` replaces or adds members, a null member is removed.
+nlohmann::json result(const nlohmann::json& changes = nlohmann::json::object());
+
+inline constexpr const char* kPassword = "correct horse battery";
+
+// A running server with fresh data and interface files for each test.
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    int port() const { return server->port(); }
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(port()); }
+    std::unique_ptr<ServerProcess> makeServer(const fs::path& dataDir, const std::string& logName);
+
+    // A signed-in client with a new account.
+    ApiClient signedIn(const std::string& username, bool keepAlive = false);
+
+    std::unique_ptr<TempDir> root;
+    fs::path dataDir;
+    DistFiles dist;
+    std::unique_ptr<ServerProcess> server;
+    std::string secret = "test session secret";
+};
+
+}  // namespace pimlow::test

@@ -1,0 +1,286 @@
+// What every request goes through before it reaches an account: the guards against other sites
+// and other hosts, the limits on bodies, and the answers for what does not exist.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace pimlow::test {
+namespace {
+
+using nlohmann::json;
+
+bool isJsonError(const RawReply& reply) {
+    return reply.header("Content-Type").rfind("application/json", 0) == 0 &&
+           json::parse(reply.body, nullptr, false).contains("error");
+}
+
+// A page from another site can make the browser send any Host it resolves to 127.0.0.1
+// (DNS rebinding): only the server's own address is served.
+TEST_F(ServerTest, ForgedHostHeadersAreRefused) {
+    const std::string p = std::to_string(port());
+    const std::string forged[] = {
+        "evil.example",
+        "evil.example:" + p,
+        "127.0.0.1",
+        "localhost",
+        "127.0.0.1:" + std::to_string(port() + 1),
+        "localhost.evil.example:" + p,
+        "127.0.0.1:" + p + ".evil.example",
+        "127.0.0.1:" + p + "@evil.example",
+        "",
+        "[::1]:" + p,
+        "0.0.0.0:" + p,
+    };
+    for (const std::string& host : forged) {
+        for (const char* path : {"/", "/assets/index-abc123.js", "/api/auth/session"}) {
+            SCOPED_TRACE("Host: " + host + " " + path);
+            RawReply reply = sendRaw(port(), "GET", path, {"Host: " + host});
+            EXPECT_EQ(reply.status, 403);
+            EXPECT_EQ(reply.body.find("Pimlow test page"), std::string::npos);
+        }
+        SCOPED_TRACE("Host: " + host + " POST");
+        EXPECT_EQ(sendRaw(port(), "POST", "/api/auth/login", {"Host: " + host, "Content-Type: application/json"},
+                          R"({"username":"a","password":"b"})")
+                      .status,
+                  403);
+    }
+    RawReply noHost = sendRaw(port(), "GET / HTTP/1.0\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(noHost.status, 403);
+
+    for (const std::string& host : {"127.0.0.1:" + p, "localhost:" + p}) {
+        SCOPED_TRACE("Host: " + host);
+        RawReply reply = sendRaw(port(), "GET", "/api/auth/session", {"Host: " + host});
+        EXPECT_EQ(reply.status, 200);
+    }
+}
+
+TEST_F(ServerTest, ChangesFromAForeignOriginAreRefused) {
+    ApiClient client = signedIn("Anna");
+    const json settings = {
+        {"defaultLevel", 4}, {"iterationsPerLevel", 12}, {"responseTimeSeconds", 9}, {"noteNomenclature", "anglo"}};
+    const std::string p = std::to_string(port());
+    for (const std::string& origin :
+         {std::string("http://evil.example"), std::string("null"), "http://127.0.0.1:" + std::to_string(port() + 1),
+          "https://127.0.0.1:" + p, "http://localhost.evil.example:" + p, "http://127.0.0.1:" + p + ".evil.example"}) {
+        SCOPED_TRACE("Origin: " + origin);
+        const httplib::Headers headers = {{"Origin", origin}};
+        EXPECT_EQ(client.callText("POST", "/api/results", result().dump(), headers).status, 403);
+        EXPECT_EQ(client.callText("PUT", "/api/settings", settings.dump(), headers).status, 403);
+        EXPECT_EQ(client.callText("POST", "/api/auth/logout", "{}", headers).status, 403);
+        EXPECT_EQ(client.callText("POST", "/api/auth/login", R"({"username":"Anna","password":"x"})", headers).status,
+                  403);
+    }
+    // Nothing of the refused requests took effect: still signed in, nothing stored.
+    EXPECT_EQ(client.call("GET", "/api/auth/session").parsed()["loggedIn"], true);
+    EXPECT_EQ(client.summary()["recent"].size(), 0u);
+    EXPECT_NE(client.call("GET", "/api/settings").parsed(), settings);
+
+    // The server's own origins pass, and so does a request without any Origin.
+    for (const std::string& origin : {"http://127.0.0.1:" + p, "http://localhost:" + p}) {
+        SCOPED_TRACE("Origin: " + origin);
+        EXPECT_EQ(client.callText("POST", "/api/results", result().dump(), {{"Origin", origin}}).status, 201);
+    }
+    EXPECT_EQ(client.postResult(result()).status, 201);
+    EXPECT_EQ(client.summary()["recent"].size(), 3u);
+}
+
+// A form on another site can post text/plain or urlencoded bodies without asking: changes take JSON only.
+TEST_F(ServerTest, ChangesMustCarryJson) {
+    ApiClient client = signedIn("Anna");
+    const std::string cookie = "Cookie: " + client.cookie;
+    struct Case {
+        const char* method;
+        const char* path;
+        const char* contentType;  // "" sends no Content-Type at all
+        int status;
+    };
+    const Case cases[] = {
+        {"POST", "/api/results", "text/plain", 415},
+        {"POST", "/api/results", "text/plain;charset=UTF-8", 415},
+        {"POST", "/api/results", "application/x-www-form-urlencoded", 415},
+        {"POST", "/api/results", "multipart/form-data; boundary=x", 415},
+        {"POST", "/api/results", "application/jsonp", 415},
+        {"POST", "/api/results", "text/plain; application/json", 415},
+        {"POST", "/api/results", "", 415},
+        {"PUT", "/api/settings", "text/plain", 415},
+        {"POST", "/api/auth/logout", "text/plain", 415},
+        {"POST", "/api/auth/register", "application/x-www-form-urlencoded", 415},
+        {"POST", "/api/results", "application/json", 201},
+        {"POST", "/api/results", "application/json; charset=utf-8", 201},
+        {"POST", "/api/results", "Application/JSON", 201},
+    };
+    const std::string body = result().dump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path + " as " + c.contentType);
+        std::vector<std::string> headers = {cookie};
+        if (*c.contentType != '\0') headers.push_back(std::string("Content-Type: ") + c.contentType);
+        const std::string sent =
+            std::string(c.path) == "/api/settings"
+                ? R"({"defaultLevel":2,"iterationsPerLevel":10,"responseTimeSeconds":10,"noteNomenclature":"latin"})"
+                : body;
+        RawReply reply = sendRaw(port(), c.method, c.path, headers, sent);
+        EXPECT_EQ(reply.status, c.status) << reply.body;
+        if (c.status >= 400) {
+            EXPECT_TRUE(isJsonError(reply)) << reply.head;
+        }
+    }
+    // The refused log-out left the session open, and only the accepted posts were stored.
+    EXPECT_EQ(client.call("GET", "/api/auth/session").parsed()["loggedIn"], true);
+    EXPECT_EQ(client.summary()["recent"].size(), 3u);
+    EXPECT_EQ(client.call("GET", "/api/settings").parsed()["defaultLevel"], 1);
+}
+
+TEST_F(ServerTest, BodiesAreLimitedTo64KiB) {
+    ApiClient client = signedIn("Anna");
+    const std::size_t limit = 64 * 1024;
+    auto padded = [](std::size_t size) {
+        std::string body = result().dump();
+        body.insert(1, size - body.size(), ' ');  // whitespace keeps it valid JSON
+        return body;
+    };
+    Reply atLimit = client.callText("POST", "/api/results", padded(limit));
+    EXPECT_EQ(atLimit.status, 201) << atLimit.body;
+    for (std::size_t size : {limit + 1, 4 * limit, 20 * limit}) {
+        SCOPED_TRACE(size);
+        Reply reply = client.callText("POST", "/api/results", padded(size));
+        EXPECT_EQ(reply.status, 413);
+        EXPECT_FALSE(reply.error().empty()) << reply.body;
+    }
+    Reply settings = client.callText("PUT", "/api/settings", std::string(limit + 1, ' '));
+    EXPECT_EQ(settings.status, 413);
+    Reply registered = ApiClient(port()).callText(
+        "POST", "/api/auth/register", json{{"username", "Bert"}, {"password", std::string(limit, 'p')}}.dump());
+    EXPECT_EQ(registered.status, 413);
+
+    // Sent in chunks, without a length up front: refused rather than read without end.
+    std::string chunked;
+    const std::string big = padded(2 * limit);
+    for (std::size_t at = 0; at < big.size(); at += 4096) {
+        const std::string piece = big.substr(at, 4096);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx", piece.size());
+        chunked += std::string(size) + "\r\n" + piece + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    RawReply reply = sendRaw(port(), "POST /api/results HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) +
+                                         "\r\nCookie: " + client.cookie +
+                                         "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n"
+                                         "Connection: close\r\n\r\n" +
+                                         chunked);
+    EXPECT_TRUE(reply.status == 411 || reply.status == 413) << reply.head;
+
+    EXPECT_EQ(client.summary()["recent"].size(), 1u);
+}
+
+TEST_F(ServerTest, MalformedJsonIsRefused) {
+    ApiClient client = signedIn("Anna");
+    const char* const bodies[] = {
+        "",
+        "{",
+        "}",
+        "{\"level\":}",
+        "{\"level\":1,}",
+        "nul",
+        "{'level':1}",
+        "[1,2",
+        "{\"username\":\"a\" \"password\":\"b\"}",
+        "\"unterminated",
+        "{\"a\":\"\xff\xfe\"}",
+        "{\"a\":1}{\"b\":2}",
+        "{\"a\":\"\\ud800\"}",
+        "{\"a\":NaN}",
+        "1e999999",
+    };
+    for (const char* path : {"/api/auth/register", "/api/auth/login", "/api/results"}) {
+        for (const char* body : bodies) {
+            SCOPED_TRACE(std::string(path) + " <- " + body);
+            Reply reply = client.callText("POST", path, body);
+            EXPECT_EQ(reply.status, 400);
+            EXPECT_FALSE(reply.error().empty()) << reply.body;
+        }
+    }
+    for (const char* body : bodies) {
+        SCOPED_TRACE(std::string("PUT /api/settings <- ") + body);
+        EXPECT_EQ(client.callText("PUT", "/api/settings", body).status, 400);
+    }
+}
+
+// "/api/" is never answered with the page, whatever the method or the Accept header: a navigation
+// there would otherwise show the interface and hide the error.
+TEST_F(ServerTest, UnknownApiPathsAre404Json) {
+    struct Case {
+        const char* method;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"GET", "/api/"},
+        {"GET", "/api/nothing"},
+        {"GET", "/api/auth"},
+        {"GET", "/api/results/7"},
+        {"GET", "/api/settings/theme"},
+        {"GET", "/api/auth/login"},
+        {"GET", "/api/auth/register"},
+        {"GET", "/api/index.html"},
+        {"GET", "/api/assets/index-abc123.js"},
+        {"POST", "/api/nothing"},
+        {"POST", "/api/settings"},
+        {"POST", "/api/auth/session"},
+        {"PUT", "/api/results"},
+        {"PUT", "/api/nothing"},
+        {"DELETE", "/api/settings"},
+        {"DELETE", "/api/results"},
+        {"PATCH", "/api/settings"},
+        {"DELETE", "/api/auth/session"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        RawReply reply = sendRaw(port(), c.method, c.path,
+                                 {"Accept: text/html,application/xhtml+xml", "Content-Type: application/json"},
+                                 std::string(c.method) == "GET" ? "" : "{}");
+        EXPECT_EQ(reply.status, 404);
+        EXPECT_TRUE(isJsonError(reply)) << reply.head << "\n" << reply.body;
+    }
+    RawReply head = sendRaw(port(), "HEAD", "/api/nothing", {});
+    EXPECT_EQ(head.status, 404);
+    EXPECT_TRUE(head.body.empty());
+}
+
+TEST_F(ServerTest, SignedOutRequestsAre401) {
+    ApiClient former = signedIn("Anna");
+    const std::string cookieName = former.cookie.substr(0, former.cookie.find('='));
+    const std::string loggedOut = former.cookie;
+    ASSERT_EQ(former.call("POST", "/api/auth/logout").status / 100, 2);
+
+    const std::string cookies[] = {
+        "",
+        loggedOut,
+        cookieName + "=",
+        cookieName + "=not-a-token",
+        cookieName + "=" + std::string(300, 'A'),
+        cookieName + "=%00%27%20OR%201%3D1",
+        cookieName + "='; DROP TABLE users; --",
+        "other=1; " + cookieName + "=x",
+    };
+    const json settings = {
+        {"defaultLevel", 2}, {"iterationsPerLevel", 10}, {"responseTimeSeconds", 10}, {"noteNomenclature", "latin"}};
+    for (const std::string& cookie : cookies) {
+        SCOPED_TRACE("Cookie: " + cookie);
+        ApiClient client(port());
+        client.cookie = cookie;
+        for (Reply reply : {client.call("GET", "/api/settings"), client.call("PUT", "/api/settings", settings),
+                            client.call("GET", "/api/results"), client.postResult(result())}) {
+            EXPECT_EQ(reply.status, 401);
+            EXPECT_EQ(reply.error(), "Not logged in");
+        }
+        EXPECT_EQ(client.call("GET", "/api/auth/session").parsed(), (json{{"loggedIn", false}}));
+    }
+    // Still one working account behind all that.
+    ApiClient back(port());
+    ASSERT_EQ(back.logIn("Anna", kPassword).status, 200);
+    EXPECT_EQ(back.summary()["recent"].size(), 0u);
+}
+
+}  // namespace
+}  // namespace pimlow::test

@@ -1,0 +1,311 @@
+// Exercise results: what is accepted, and the summary the progress page and the lesson locks read.
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness.h"
+
+namespace pimlow::test {
+namespace {
+
+using nlohmann::json;
+
+const char* const kModes[] = {"major", "minor", "dominant7", "diminished", "augmented"};  // levels 1 to 5
+const char* const kNotes[] = {"Do", "Re", "Mi", "Fa", "Sol", "La", "Si", "HighDo"};
+const char* const kKeys[] = {"C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+
+int exercisesStored(const json& summary) {
+    int total = 0;
+    for (const auto& entry : summary["summaryByMode"]) total += entry["exercises"].get<int>();
+    return total;
+}
+
+TEST_F(ServerTest, ResultRefusalsNameTheField) {
+    ApiClient client = signedIn("Anna");
+    const json missing = json::value_t::discarded;  // the field left out
+    const std::pair<const char*, std::vector<json>> cases[] = {
+        {"level", {0, 6, "1", 1.5, nullptr, missing}},
+        {"lesson", {0, 7, missing}},
+        {"note", {"Ti", "do", 1, missing}},
+        {"correct", {"true", 1, missing}},
+        {"timedOut", {0, nullptr, missing}},
+        {"attempts", {-1, 1001, 2.5, "1", missing}},
+        {"responseTimeMs", {-1, 3600001, "100", 1.5}},
+        {"octaves", {1, "2", "ALL", missing}},
+        {"key", {"H", "c", json::array({"C"}), missing}},
+        {"mode", {"Major", "lydian", missing}},
+    };
+    for (const auto& [field, values] : cases) {
+        for (const json& value : values) {
+            json body = result();
+            if (value.is_discarded()) {
+                body.erase(field);
+            } else {
+                body[field] = value;
+            }
+            SCOPED_TRACE(body.dump());
+            Reply reply = client.postResult(body);
+            EXPECT_EQ(reply.status, 400);
+            EXPECT_NE(reply.error().find(field), std::string::npos) << reply.body;
+        }
+    }
+    for (const char* body : {"[]", "\"result\"", "17", "null", "{}"}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(client.callText("POST", "/api/results", body).status, 400);
+    }
+    EXPECT_EQ(exercisesStored(client.summary()), 0) << "a refused result must not be stored";
+}
+
+TEST_F(ServerTest, ResultsAcceptTheWholeWireForm) {
+    ApiClient client = signedIn("Anna");
+    std::vector<json> accepted = {
+        result({{"responseTimeMs", nullptr}}),  // the note had not played yet: no time
+        result({{"attempts", 0}, {"timedOut", true}, {"correct", false}}),
+        result({{"attempts", 1000}, {"responseTimeMs", 0}}),
+        result({{"responseTimeMs", 3600000}, {"level", 5}, {"lesson", 6}}),
+    };
+    for (const char* octaves : {"1", "3", "5", "all"}) accepted.push_back(result({{"octaves", octaves}}));
+    for (const char* note : kNotes) accepted.push_back(result({{"note", note}}));
+    for (const char* key : kKeys) accepted.push_back(result({{"key", key}}));
+    for (const char* mode : kModes) accepted.push_back(result({{"mode", mode}}));
+    for (const json& body : accepted) {
+        SCOPED_TRACE(body.dump());
+        Reply reply = client.postResult(body);
+        EXPECT_EQ(reply.status / 100, 2) << reply.body;
+    }
+    EXPECT_EQ(exercisesStored(client.summary()), static_cast<int>(accepted.size()));
+}
+
+// Milliseconds since the epoch of an ISO 8601 UTC time with milliseconds, or -1.
+long long parseIsoUtc(const std::string& text) {
+    std::smatch m;
+    static const std::regex form(R"((\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})\.(\d{3})Z)");
+    if (!std::regex_match(text, m, form)) return -1;
+    std::tm tm{};
+    tm.tm_year = std::stoi(m[1]) - 1900;
+    tm.tm_mon = std::stoi(m[2]) - 1;
+    tm.tm_mday = std::stoi(m[3]);
+    tm.tm_hour = std::stoi(m[4]);
+    tm.tm_min = std::stoi(m[5]);
+    tm.tm_sec = std::stoi(m[6]);
+    return static_cast<long long>(timegm(&tm)) * 1000 + std::stoi(m[7]);
+}
+
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+TEST_F(ServerTest, SummaryCountsRatesAndTimes) {
+    ApiClient client = signedIn("Anna");
+    ApiClient other = signedIn("Ben");
+    ASSERT_EQ(other.postResult(result({{"correct", false}})).status, 201);
+
+    // Posted out of order on purpose: the lists come sorted whatever the order of arrival.
+    const std::vector<json> posted = {
+        result({{"level", 1}, {"mode", "major"}, {"lesson", 2}, {"key", "D"}, {"responseTimeMs", 901}}),
+        result({{"level", 1}, {"mode", "major"}, {"lesson", 1}, {"key", "C"}, {"responseTimeMs", 1000}}),
+        // Right only at the second try: an error, or guessing through retries would count as mastery.
+        result(
+            {{"level", 1}, {"mode", "major"}, {"lesson", 1}, {"key", "C"}, {"attempts", 2}, {"responseTimeMs", 1001}}),
+        result({{"level", 2},
+                {"mode", "minor"},
+                {"lesson", 3},
+                {"key", "A"},
+                {"correct", false},
+                {"timedOut", true},
+                {"attempts", 0},
+                {"responseTimeMs", nullptr}}),
+        result(
+            {{"level", 1}, {"mode", "major"}, {"lesson", 1}, {"key", "G"}, {"note", "Sol"}, {"responseTimeMs", 1001}}),
+        result({{"level", 2},
+                {"mode", "minor"},
+                {"lesson", 1},
+                {"key", "Eb"},
+                {"octaves", "all"},
+                {"responseTimeMs", nullptr}}),
+    };
+    const long long before = nowMs();
+    for (const json& body : posted) ASSERT_EQ(client.postResult(body).status, 201);
+    const long long after = nowMs();
+    const json summary = client.summary();
+
+    EXPECT_EQ(summary["summary"],
+              (json::array({{{"level", 1}, {"successPercentage", 75}}, {{"level", 2}, {"successPercentage", 50}}})));
+    // Means are rounded, not cut: (901 + 1000 + 1001 + 1001) / 4 = 975.75.
+    EXPECT_EQ(summary["summaryByMode"],
+              (json::array(
+                  {{{"mode", "major"}, {"exercises", 4}, {"successPercentage", 75}, {"avgResponseTimeMs", 976}},
+                   {{"mode", "minor"}, {"exercises", 2}, {"successPercentage", 50}, {"avgResponseTimeMs", nullptr}}})));
+    // Major lesson 1: 2 of 3 is 66%, not 67%; its times average 1000.67; its key is the latest one.
+    const json byLesson = json::array({
+        {{"mode", "major"},
+         {"lesson", 1},
+         {"key", "G"},
+         {"exercises", 3},
+         {"successPercentage", 66},
+         {"avgResponseTimeMs", 1001},
+         {"mastered", false}},
+        {{"mode", "major"},
+         {"lesson", 2},
+         {"key", "D"},
+         {"exercises", 1},
+         {"successPercentage", 100},
+         {"avgResponseTimeMs", 901},
+         {"mastered", false}},
+        {{"mode", "minor"},
+         {"lesson", 1},
+         {"key", "Eb"},
+         {"exercises", 1},
+         {"successPercentage", 100},
+         {"avgResponseTimeMs", nullptr},
+         {"mastered", false}},
+        {{"mode", "minor"},
+         {"lesson", 3},
+         {"key", "A"},
+         {"exercises", 1},
+         {"successPercentage", 0},
+         {"avgResponseTimeMs", nullptr},
+         {"mastered", false}},
+    });
+    EXPECT_EQ(summary["summaryByLesson"], byLesson);
+
+    const json& recent = summary["recent"];
+    ASSERT_EQ(recent.size(), posted.size());
+    long long previousTime = after + 1000;
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        const json& entry = recent[i];
+        const json& sent = posted[posted.size() - 1 - i];  // newest first
+        SCOPED_TRACE(entry.dump());
+        for (const char* field : {"level", "note", "key", "mode", "octaves", "correct", "timedOut"}) {
+            EXPECT_EQ(entry[field], sent[field]) << field;
+        }
+        ASSERT_TRUE(entry.contains("id"));
+        ids.push_back(entry["id"].dump());
+        const long long at = parseIsoUtc(entry["createdAt"].get<std::string>());
+        ASSERT_NE(at, -1) << "createdAt must be ISO 8601 in UTC with milliseconds";
+        // The server stamps with the same clock; a second either way allows for clock steps.
+        EXPECT_GE(at, before - 1000);
+        EXPECT_LE(at, previousTime);
+        previousTime = at;
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "ids must differ";
+
+    const json otherSummary = other.summary();
+    EXPECT_EQ(otherSummary["recent"].size(), 1u);
+    EXPECT_EQ(exercisesStored(otherSummary), 1);
+}
+
+TEST_F(ServerTest, SummaryOfNoResultsIsFourEmptyLists) {
+    ApiClient client = signedIn("Anna");
+    EXPECT_EQ(client.summary(), (json{{"summary", json::array()},
+                                      {"summaryByMode", json::array()},
+                                      {"summaryByLesson", json::array()},
+                                      {"recent", json::array()}}));
+}
+
+TEST_F(ServerTest, RecentHoldsTheLatestFiftyNewestFirst) {
+    ApiClient client = signedIn("Anna", true);
+    const int count = 57;
+    // Note and key together tell the results apart.
+    auto nth = [](int i) { return result({{"note", kNotes[i % 8]}, {"key", kKeys[i / 8]}}); };
+    for (int i = 0; i < count; ++i) ASSERT_EQ(client.postResult(nth(i)).status, 201);
+    const json summary = client.summary();
+    const json& recent = summary["recent"];
+    ASSERT_EQ(recent.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        const json expected = nth(count - 1 - i);
+        EXPECT_EQ(recent[static_cast<std::size_t>(i)]["note"], expected["note"]) << i;
+        EXPECT_EQ(recent[static_cast<std::size_t>(i)]["key"], expected["key"]) << i;
+    }
+    EXPECT_EQ(exercisesStored(summary), count);
+}
+
+// Each case is one lesson's history, oldest first: 'o' right at the first try, 'x' wrong,
+// 'r' right after a retry, 't' timed out. The histories are posted interleaved, so that any
+// window taken over the user's results instead of the lesson's would show.
+TEST_F(ServerTest, MasteryFollowsLifetimeRateAndRecentRuns) {
+    struct Case {
+        const char* name;
+        std::string history;
+        bool mastered;
+        int percentage;
+    };
+    auto o = [](std::size_t n) { return std::string(n, 'o'); };
+    const std::vector<Case> cases = {
+        {"nine right: too few for any rule", o(9), false, 100},
+        {"ten right", o(10), true, 100},
+        {"lifetime 95% while every window has too many errors", o(57) + "xtr", true, 95},
+        {"lifetime 93% and no window", o(56) + "xtrx", false, 93},
+        {"last ten right after a poor start", std::string(20, 'x') + o(10), true, 100},
+        {"a right answer after a retry breaks the run", o(5) + "r" + o(4), false, 90},
+        {"one error in the last 15, only 14 results", o(12) + "x" + o(1), false, 92},
+        {"one error in the last 15", o(13) + "t" + o(1), true, 93},
+        {"two errors in the last 20, only 19 results", o(8) + "x" + o(8) + "x" + o(1), false, 89},
+        {"two errors in the last 20", o(9) + "r" + o(8) + "x" + o(1), true, 90},
+        {"three errors in the last 20", o(3) + "x" + o(5) + "x" + o(8) + "x" + o(1), false, 85},
+        {"the best qualifying window's rate, not the first or the lifetime one", "xxxxx" + o(18) + "x" + o(1), true,
+         95},
+    };
+    ASSERT_LE(cases.size(), 30u);
+    ApiClient client = signedIn("Anna", true);
+    std::size_t longest = 0;
+    for (const Case& c : cases) longest = std::max(longest, c.history.size());
+    for (std::size_t step = 0; step < longest; ++step) {
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const std::string& history = cases[i].history;
+            if (step >= history.size()) continue;
+            const int level = static_cast<int>(i % 5) + 1;
+            json body =
+                result({{"level", level}, {"mode", kModes[level - 1]}, {"lesson", static_cast<int>(i / 5) + 1}});
+            switch (history[step]) {
+                case 'x':
+                    body.update({{"correct", false}});
+                    break;
+                case 'r':
+                    body.update({{"attempts", 3}});
+                    break;
+                case 't':
+                    body.update({{"correct", false}, {"timedOut", true}, {"attempts", 0}});
+                    break;
+                default:
+                    break;
+            }
+            ASSERT_EQ(client.postResult(body).status, 201);
+        }
+    }
+    const json summary = client.summary();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const int level = static_cast<int>(i % 5) + 1;
+        const int lesson = static_cast<int>(i / 5) + 1;
+        const json* found = nullptr;
+        for (const auto& entry : summary["summaryByLesson"]) {
+            if (entry["mode"] == kModes[level - 1] && entry["lesson"] == lesson) found = &entry;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ((*found)["exercises"], cases[i].history.size());
+        EXPECT_EQ((*found)["mastered"], cases[i].mastered);
+        EXPECT_EQ((*found)["successPercentage"], cases[i].percentage);
+    }
+    // Level order, then lesson order.
+    std::vector<std::pair<int, int>> order;
+    for (const auto& entry : summary["summaryByLesson"]) {
+        int level = 0;
+        for (int l = 1; l <= 5; ++l) {
+            if (entry["mode"] == kModes[l - 1]) level = l;
+        }
+        order.emplace_back(level, entry["lesson"].get<int>());
+    }
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_EQ(order.size(), cases.size());
+}
+
+}  // namespace
+}  // namespace pimlow::test
