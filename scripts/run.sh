@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds what is needed and starts the application. Until the desktop shell exists this serves the
-# built interface on loopback and prints its address.
+# Builds what is needed and starts the application. Until the desktop shell exists this starts the
+# local server alone, on loopback, serving the built interface; it prints its address.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
-cd "$root/web"
-exec npx vite preview --host 127.0.0.1 --port "${PORT:-4173}" --strictPort
+export HOST=127.0.0.1
+export PORT="${PORT:-47100}"
+export DIST_DIR="$root/web/dist"
+echo "Pimlow: open http://$HOST:$PORT/ in a browser (Ctrl+C stops the server)"
+exec "$root/build/server/pimlow-server"

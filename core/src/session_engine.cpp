@@ -63,8 +63,13 @@ void refreshMasteredLessons(Model& m, Effects& out) {
 
 void recordExerciseResult(Model& m, Effects& out, bool correct, bool timedOut) {
     if (!m.inputs.loggedIn || !m.exercise.target) return;
-    std::optional<long long> responseTimeMs;
-    if (m.exercise.noteStartMs) responseTimeMs = std::llround(m.now() - *m.exercise.noteStartMs);
+    // Clamped to what the server accepts: a wall clock set back or a forgotten screen must not
+    // cost the result.
+    std::optional<int> responseTimeMs;
+    if (m.exercise.noteStartMs) {
+        auto elapsed = std::llround(m.now() - *m.exercise.noteStartMs);
+        responseTimeMs = static_cast<int>(std::clamp<long long>(elapsed, 0, kMaxResponseTimeMs));
+    }
     out.push_back(effect::PostResult{ExerciseResult{m.level, m.lesson, *m.exercise.target, correct, timedOut,
                                                     m.exercise.attempts, responseTimeMs, m.octaves(),
                                                     m.parameters.key, m.mode()}});

@@ -21,21 +21,6 @@ bool contains(const std::vector<Degree>& list, Degree d) { return std::find(list
 
 std::string_view runStateName(RunState state) { return detail::nameOf(kRunStateNames, state); }
 
-std::string exerciseResultJson(const ExerciseResult& r) {
-    nlohmann::ordered_json out;
-    out["level"] = r.level;
-    out["lesson"] = r.lesson;
-    out["note"] = degreeName(r.note);
-    out["correct"] = r.correct;
-    out["timedOut"] = r.timedOut;
-    out["attempts"] = r.attempts;
-    if (r.responseTimeMs) out["responseTimeMs"] = *r.responseTimeMs;
-    out["octaves"] = octaveSpreadText(r.octaves);
-    out["key"] = keyName(r.key);
-    out["mode"] = modeName(r.mode);
-    return out.dump();
-}
-
 SessionView SessionEngine::view() const {
     const Model& m = *model_;
     const ExerciseState& ex = m.exercise;

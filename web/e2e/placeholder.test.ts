@@ -1,32 +1,26 @@
 import { afterAll, beforeAll, expect, it } from 'vitest';
-import { preview, type PreviewServer } from 'vite';
 import type { Browser } from 'playwright-core';
-import { fileURLToPath } from 'node:url';
 import { launchChromium } from './browser';
+import { startServer, type RunningServer } from './server';
 
-let server: PreviewServer;
+let server: RunningServer;
 let browser: Browser;
 
 beforeAll(async () => {
-  // The built interface, as the run command serves it.
-  server = await preview({
-    root: fileURLToPath(new URL('..', import.meta.url)),
-    preview: { host: '127.0.0.1', port: 0, strictPort: false },
-    logLevel: 'silent',
-  });
+  server = await startServer();
   browser = await launchChromium();
 });
 
 afterAll(async () => {
   await browser?.close();
-  await new Promise<void>((resolve) => server?.httpServer.close(() => resolve()));
+  await server?.stop();
 });
 
-it('loads the core module in the page', async () => {
+it('loads the core module in the page served by pimlow-server', async () => {
   const page = await browser.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(server.resolvedUrls!.local[0]);
+  await page.goto(server.url);
   await expect(page.getByTestId('core-ready').textContent()).resolves.toContain('440 Hz');
   expect(errors).toEqual([]);
 });

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "pimlow/curriculum.h"
+#include "pimlow/exercise_result.h"
 #include "pimlow/pitch.h"
 #include "pimlow/settings_record.h"
 #include "pimlow/tone_plan.h"
@@ -96,24 +97,6 @@ using Event = std::variant<event::Created, event::StartPractice, event::NewExerc
                            event::Closed, event::TimerFired, event::ResultsArrived, event::ResultsFailed>;
 
 // ---- Effects
-
-// One finished exercise as the local server receives it.
-struct ExerciseResult {
-    int level;
-    int lesson;
-    Degree note;
-    bool correct;
-    bool timedOut;
-    int attempts;
-    std::optional<long long> responseTimeMs;  // none before the target note has sounded
-    OctaveSpread octaves;
-    Key key;
-    Mode mode;
-
-    bool operator==(const ExerciseResult&) const = default;
-};
-// The JSON text posted to "/api/results".
-std::string exerciseResultJson(const ExerciseResult& result);
 
 using Mistakes = std::vector<std::pair<Degree, int>>;  // in order of first miss
 

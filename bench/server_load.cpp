@@ -1,0 +1,195 @@
+// Load figures of pimlow-server, measured on the real binary over loopback:
+// start-up to the first accepted connection, POST throughput with 8 clients, GET "/api/results"
+// latency for a user with 100 000 results, and resident memory idle and after the load.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+int freePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+bool accepts(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+struct Server {
+    pid_t pid = -1;
+    int port = 0;
+    double startMs = 0;
+};
+
+Server start(const std::string& binary, const fs::path& dataDir, const fs::path& distDir) {
+    Server s;
+    s.port = freePort();
+    std::vector<std::string> env{"HOST=127.0.0.1", "PORT=" + std::to_string(s.port), "DATA_DIR=" + dataDir.string(),
+                                 "DIST_DIR=" + distDir.string(), "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = binary;
+    char* argv[] = {program.data(), nullptr};
+    fs::create_directories(dataDir.parent_path());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (dataDir.string() + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    auto t0 = Clock::now();
+    if (posix_spawn(&s.pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
+        std::perror("spawn");
+        std::exit(1);
+    }
+    while (!accepts(s.port)) {
+        if (Clock::now() - t0 > std::chrono::seconds(10)) {
+            std::fprintf(stderr, "server did not start\n");
+            std::exit(1);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    s.startMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return s;
+}
+
+void stop(Server& s) {
+    kill(s.pid, SIGTERM);
+    waitpid(s.pid, nullptr, 0);
+}
+
+long rssKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s PIMLOW_SERVER DIST_DIR [RESULTS]\n", argv[0]);
+        return 2;
+    }
+    const std::string binary = argv[1];
+    const fs::path dist = argv[2];
+    const int results = argc > 3 ? std::atoi(argv[3]) : 100'000;
+    const fs::path work = fs::temp_directory_path() / ("pimlow-bench-" + std::to_string(getpid()));
+
+    std::vector<double> starts;
+    for (int i = 0; i < 15; ++i) {
+        auto s = start(binary, work / ("start-" + std::to_string(i)), dist);
+        starts.push_back(s.startMs);
+        stop(s);
+    }
+    std::printf("start-up to first accepted connection: median %.1f ms, max %.1f ms (15 fresh starts)\n",
+                percentile(starts, 0.5), percentile(starts, 0.999));
+
+    auto server = start(binary, work / "load", dist);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::printf("idle resident memory: %.1f MB\n", static_cast<double>(rssKiB(server.pid)) / 1024.0);
+
+    httplib::Headers json{{"Content-Type", "application/json"}};
+    httplib::Client admin("127.0.0.1", server.port);
+    auto reg = admin.Post("/api/auth/register", json, R"({"username":"bench","password":"benchmark-password"})",
+                          "application/json");
+    if (!reg || reg->status != 201) {
+        std::fprintf(stderr, "register failed\n");
+        return 1;
+    }
+    std::string cookie = reg->get_header_value("Set-Cookie");
+    cookie = cookie.substr(0, cookie.find(';'));
+    httplib::Headers authed{{"Content-Type", "application/json"}, {"Cookie", cookie}};
+
+    const int clients = 8;
+    std::atomic<int> next{0}, failures{0};
+    auto t0 = Clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&] {
+            httplib::Client client("127.0.0.1", server.port);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            const char* notes[] = {"Do", "Re", "Mi", "Fa", "Sol", "La", "Si", "HighDo"};
+            const char* modes[] = {"major", "minor", "dominant7", "diminished", "augmented"};
+            for (int i = next++; i < results; i = next++) {
+                std::string body = std::string("{\"level\":") + std::to_string(i % 5 + 1) +
+                                   ",\"lesson\":" + std::to_string(i / 5 % 6 + 1) + ",\"note\":\"" + notes[i % 8] +
+                                   "\",\"correct\":" + (i % 7 ? "true" : "false") +
+                                   ",\"timedOut\":false,\"attempts\":1,\"responseTimeMs\":" + std::to_string(500 + i % 3000) +
+                                   ",\"octaves\":\"1\",\"key\":\"C\",\"mode\":\"" + modes[i % 5] + "\"}";
+                auto res = client.Post("/api/results", authed, body, "application/json");
+                if (!res || res->status != 201) {
+                    if (failures++ < 3) std::fprintf(stderr, "POST failed: %s\n", res ? res->body.c_str() : httplib::to_string(res.error()).c_str());
+                }
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::printf("POST /api/results, %d clients: %.0f results/s (%d results in %.1f s, %d failed)\n", clients,
+                results / seconds, results, seconds, failures.load());
+
+    httplib::Client reader("127.0.0.1", server.port);
+    reader.set_keep_alive(true);
+    reader.set_tcp_nodelay(true);
+    std::vector<double> latencies;
+    for (int i = 0; i < 300; ++i) {
+        auto r0 = Clock::now();
+        auto res = reader.Get("/api/results", authed);
+        if (!res || res->status != 200) {
+            std::fprintf(stderr, "GET /api/results failed\n");
+            return 1;
+        }
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - r0).count());
+    }
+    std::printf("GET /api/results with %d stored results: median %.2f ms, p95 %.2f ms (300 requests)\n", results,
+                percentile(latencies, 0.5), percentile(latencies, 0.95));
+    std::printf("resident memory after the load: %.1f MB\n", static_cast<double>(rssKiB(server.pid)) / 1024.0);
+    stop(server);
+    if (failures.load() == 0) fs::remove_all(work);
+    return failures.load() == 0 ? 0 : 1;
+}

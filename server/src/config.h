@@ -1,0 +1,30 @@
+// The launch environment: where the server listens, keeps its data and finds the interface.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace pimlow::server {
+
+inline constexpr int kDefaultPort = 47100;
+// The shell passes its own secret; a server started alone uses the same built-in default.
+inline constexpr const char* kDefaultSessionSecret = "pimlowlocalsessionsecretkey";
+
+struct Config {
+    std::string host = "127.0.0.1";
+    int port = kDefaultPort;
+    std::filesystem::path dataDir;
+    std::filesystem::path distDir;
+    std::string sessionSecret = kDefaultSessionSecret;
+};
+
+// Reads HOST, PORT, DATA_DIR, DIST_DIR and SESSION_SECRET; `executable` locates the default
+// interface files. Returns an error text for a value that cannot be used.
+struct ConfigResult {
+    std::optional<Config> config;
+    std::string error;
+};
+ConfigResult configFromEnvironment(const std::filesystem::path& executable);
+
+}  // namespace pimlow::server

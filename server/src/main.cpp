@@ -1,0 +1,81 @@
+// pimlow-server: the local HTTP server of the Pimlow desktop application.
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include <httplib.h>
+
+#include "api.h"
+#include "config.h"
+#include "crypto.h"
+#include "store.h"
+
+#ifndef PIMLOW_VERSION
+#define PIMLOW_VERSION "0.0.0"
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: pimlow-server [--help | --version]\n"
+    "\n"
+    "The local server of Pimlow: serves the interface and keeps accounts, settings and results.\n"
+    "It is configured by its environment:\n"
+    "  HOST            address to listen on (default 127.0.0.1)\n"
+    "  PORT            port to listen on (default 47100)\n"
+    "  DATA_DIR        directory of the database (default $XDG_DATA_HOME/net.drovik.pimlow)\n"
+    "  DIST_DIR        the built interface (default: dist beside this program, or web/dist in the build tree)\n"
+    "  SESSION_SECRET  key of the session-token hashes (default: the desktop shell's built-in secret)\n"
+    "  BETTER_SQLITE3_BINDING  accepted and ignored: SQLite is built in\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("pimlow-server %s\n", PIMLOW_VERSION);
+            return 0;
+        }
+        std::fprintf(stderr, "pimlow-server: unknown argument %s\n%s", argv[i], kUsage);
+        return 2;
+    }
+    spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
+
+    using namespace pimlow::server;
+    auto [config, error] = configFromEnvironment(std::filesystem::weakly_canonical("/proc/self/exe"));
+    if (!config) {
+        spdlog::error("{}", error);
+        return 2;
+    }
+    if (!initCrypto()) {
+        spdlog::error("libsodium could not be initialised");
+        return 1;
+    }
+    const auto databaseFile = Store::fileIn(config->dataDir);
+    try {
+        Store check(databaseFile);  // creates the file and brings its schema up to date
+    } catch (const std::exception& e) {
+        spdlog::error("cannot open the database {}: {}", databaseFile.string(), e.what());
+        return 1;
+    }
+
+    StorePool stores(databaseFile);
+    Api api(*config, stores);
+    httplib::Server server;
+    server.set_tcp_nodelay(true);  // answers are small: never wait for a delayed ACK
+    api.install(server);
+    if (!server.bind_to_port(config->host, config->port)) {
+        spdlog::error("cannot listen on {}:{}", config->host, config->port);
+        return 1;
+    }
+    spdlog::info("listening on http://{}:{}/ (data in {}, interface from {})", config->host, config->port,
+                 config->dataDir.string(), config->distDir.string());
+    std::fflush(stdout);
+    return server.listen_after_bind() ? 0 : 1;
+}
