@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core_values.h"
 #include "js_value.h"
 #include "pimlow/curriculum.h"
 #include "pimlow/interval_score.h"
@@ -15,43 +16,6 @@
 
 namespace pimlow::js {
 namespace {
-
-Key toKey(const val& v) { return requireIdentifier(v, "key", parseKey); }
-Mode toMode(const val& v) { return requireIdentifier(v, "mode", parseMode); }
-Degree toDegree(const val& v) { return requireIdentifier(v, "degree", parseDegree); }
-OctaveReference toOctaveReference(const val& v) {
-    return requireIdentifier(v, "octave reference", parseOctaveReference);
-}
-Instrument toInstrument(const val& v) { return requireIdentifier(v, "instrument", parseInstrument); }
-ReferenceSound toReferenceSound(const val& v) {
-    return requireIdentifier(v, "reference sound", parseReferenceSound);
-}
-
-OctaveSpread toOctaveSpread(const val& v) {
-    if (v.isString() && v.as<std::string>() == "all") return OctaveSpread::All;
-    if (v.isNumber()) {
-        if (auto spread = octaveSpreadFromNumber(requireInteger(v, "octaves"))) return *spread;
-    }
-    throwTypeError("octaves must be 1, 3, 5 or \"all\"");
-}
-
-val fromOctaveSpread(OctaveSpread spread) {
-    switch (spread) {
-        case OctaveSpread::All: return str("all");
-        case OctaveSpread::Three: return val(3);
-        case OctaveSpread::Five: return val(5);
-        case OctaveSpread::One: break;
-    }
-    return val(1);
-}
-
-val fromDegree(Degree d) { return str(degreeName(d)); }
-
-std::vector<Degree> toDegrees(const val& v, std::string_view what) {
-    std::vector<Degree> degrees;
-    for (const val& item : fromArray(v, what)) degrees.push_back(toDegree(item));
-    return degrees;
-}
 
 // ---- Pitch model
 
@@ -262,17 +226,7 @@ val planTonic5(val a, val b, val c, val d, val e) { return planTonicN({a, b, c, 
 
 val loadSettingsRecordJs(val stored) {
     auto text = optionalString(stored, "stored settings");
-    SettingsRecord record = loadSettingsRecord(text ? std::optional<std::string_view>(*text) : std::nullopt);
-    val out = val::object();
-    out.set("octaves", fromOctaveSpread(record.octaves));
-    out.set("key", str(keyName(record.key)));
-    out.set("mode", str(modeName(record.mode)));
-    out.set("instrument", str(instrumentName(record.instrument)));
-    out.set("chordVolume", record.chordVolume);
-    out.set("referenceSound", str(referenceSoundName(record.referenceSound)));
-    out.set("octaveReference", str(octaveReferenceName(record.octaveReference)));
-    out.set("playbackScaleOnError", record.playbackScaleOnError);
-    return out;
+    return fromSettingsRecord(loadSettingsRecord(text ? std::optional<std::string_view>(*text) : std::nullopt));
 }
 
 std::string saveSettingsRecordJs(val record) {

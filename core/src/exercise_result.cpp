@@ -56,18 +56,19 @@ std::optional<OctaveSpread> parseOctavesText(std::string_view text) {
 
 bool isSuccess(const ExerciseResult& result) { return result.correct && result.attempts == 1; }
 
-nlohmann::json toJson(const ExerciseResult& r) {
-    json out = {{"level", r.level},
-                {"lesson", r.lesson},
-                {"note", degreeName(r.note)},
-                {"correct", r.correct},
-                {"timedOut", r.timedOut},
-                {"attempts", r.attempts}};
+std::string exerciseResultJson(const ExerciseResult& r) {
+    nlohmann::ordered_json out;
+    out["level"] = r.level;
+    out["lesson"] = r.lesson;
+    out["note"] = degreeName(r.note);
+    out["correct"] = r.correct;
+    out["timedOut"] = r.timedOut;
+    out["attempts"] = r.attempts;
     if (r.responseTimeMs) out["responseTimeMs"] = *r.responseTimeMs;
     out["octaves"] = octaveSpreadText(r.octaves);
     out["key"] = keyName(r.key);
     out["mode"] = modeName(r.mode);
-    return out;
+    return out.dump();
 }
 
 std::variant<ExerciseResult, FieldError> parseExerciseResult(const nlohmann::json& body) {

@@ -32,7 +32,8 @@ struct ExerciseResult {
 // A success is a correct answer at the first attempt: retrying until right is not knowing.
 bool isSuccess(const ExerciseResult& result);
 
-nlohmann::json toJson(const ExerciseResult& result);
+// The JSON text posted to "/api/results", members in the wire form's order.
+std::string exerciseResultJson(const ExerciseResult& result);
 
 // The error is a short English text that names the offending field.
 struct FieldError {

@@ -74,6 +74,153 @@ export interface LessonSummaryEntry {
   [member: string]: unknown;
 }
 
+// ---- Exercise session engine
+
+export interface SessionInputs {
+  loggedIn?: boolean;
+  initialLevel?: number;
+  iterationsPerLevel?: number | null;
+  responseTimeSeconds?: number | null;
+  noteNomenclature?: Nomenclature;
+  practiceNotePool?: Degree[] | null;
+}
+
+export interface TrainingParameters {
+  key: Key;
+  instrument: Instrument;
+  chordVolume: number;
+  referenceSound: ReferenceSound;
+  octaveReference: OctaveReference;
+  playbackScaleOnError: boolean;
+}
+
+export type SessionEvent =
+  | { type: 'created' }
+  | { type: 'startPractice' }
+  | { type: 'newExercise' }
+  | { type: 'submitAnswer'; degree: Degree }
+  | { type: 'keyPressed'; key: string }
+  | { type: 'revealAnswer' }
+  | { type: 'replayTarget' }
+  | { type: 'demonstrateInterval' }
+  | { type: 'onSelectLesson'; level: number; lesson: number }
+  | { type: 'onChangeTrainingParameters'; parameters: Partial<TrainingParameters> }
+  | { type: 'finishPractice' }
+  | { type: 'closed' }
+  | { type: 'timerFired'; id: number }
+  | { type: 'resultsArrived'; summary: unknown }
+  | { type: 'resultsFailed' };
+
+export interface ExerciseResult {
+  level: number;
+  lesson: number;
+  note: Degree;
+  correct: boolean;
+  timedOut: boolean;
+  attempts: number;
+  responseTimeMs?: number;
+  octaves: '1' | '3' | '5' | 'all';
+  key: Key;
+  mode: Mode;
+}
+
+export interface SessionTotals {
+  exercises: number;
+  attempts: number;
+  trainingParameters: SettingsRecord;
+  /** Missed degrees with their counts, in the order of their first miss. */
+  mistakes: Partial<Record<Degree, number>>;
+  isPracticeSession: boolean;
+}
+
+export interface PlayChordEffect {
+  type: 'playChord';
+  key: Key;
+  mode: Mode;
+  instrument: Instrument;
+  volume: number;
+  octaveReference: OctaveReference;
+}
+export interface PlayTonicEffect {
+  type: 'playTonic';
+  key: Key;
+  instrument: Instrument;
+  volume: number;
+  octaveReference: OctaveReference;
+}
+export interface PlayNoteEffect {
+  type: 'playNote';
+  degree: Degree;
+  key: Key;
+  mode: Mode;
+  octaveOffset: number;
+  instrument: Instrument;
+  octaveReference: OctaveReference;
+}
+export type SoundEffect = PlayChordEffect | PlayTonicEffect | PlayNoteEffect;
+
+export type SessionEffect =
+  | SoundEffect
+  | { type: 'startTimer'; id: number; delayMs: number }
+  | { type: 'cancelTimer'; id: number }
+  | { type: 'postResult'; result: ExerciseResult }
+  | { type: 'fetchResults' }
+  | { type: 'store'; key: string; text: string }
+  | { type: 'clearPracticeNotePool' }
+  | { type: 'complete'; totals: SessionTotals };
+
+export interface LabelledDegree {
+  degree: Degree;
+  label: string;
+}
+
+export interface SessionView {
+  state: 'ready' | 'awaitingAnswer' | 'finished' | 'sessionComplete';
+  loggedIn: boolean;
+  noteNomenclature: string;
+  level: number;
+  lesson: number;
+  mode: Mode;
+  octaves: 1 | 3 | 'all';
+  keyLabel: string;
+  trainingParameters: TrainingParameters;
+  masteredLessons: string[];
+  isPracticeSession: boolean;
+  practiceBanner: LabelledDegree[];
+  showStatusRow: boolean;
+  iterationsPerLevel: number | null;
+  scoredCount: number;
+  secondsLeft: number | null;
+  incorrectMark: boolean;
+  correctMark: boolean;
+  showRetryMessage: boolean;
+  showScaleBlock: boolean;
+  scaleRunStarted: LabelledDegree[];
+  interval: { nameKey: string; refMidi: number; targetMidi: number } | null;
+  noteButtons: { number: number; note: Degree; degree: Degree; label: string; active: boolean; enabled: boolean }[];
+  shortcuts: { letter: string; degree: Degree; label: string }[];
+  exercisesCompleted: number;
+  totalAttempts: number;
+  sessionSummary: { count: number; level: number; lesson: number; correct: number; attempts: number } | null;
+}
+
+export interface SessionEngine {
+  dispatch(event: SessionEvent): SessionEffect[];
+  view(): SessionView;
+  /** Frees the engine; it must not be used afterwards. */
+  delete(): void;
+}
+
+export interface SessionEngineConstructor {
+  new (
+    inputs: SessionInputs,
+    storedParameters: string | null,
+    storedPosition: string | null,
+    random: () => number,
+    now: () => number,
+  ): SessionEngine;
+}
+
 export interface PimlowCore {
   tonicMidi(key: Key, octaveReference?: OctaveReference): number;
   degreeMidi(degree: Degree, key: Key, mode?: Mode, octaveReference?: OctaveReference): number;
@@ -120,6 +267,8 @@ export interface PimlowCore {
 
   loadSettingsRecord(stored: string | null): SettingsRecord;
   saveSettingsRecord(record: SettingsRecord): string;
+
+  SessionEngine: SessionEngineConstructor;
 }
 
 declare function createPimlowCore(overrides?: object): Promise<PimlowCore>;

@@ -1,0 +1,278 @@
+// The exercise session engine behind the practice screen, as a functional core: events in,
+// effects out as plain values, and a view model the screen draws. Randomness and the wall clock
+// are injected so that a whole run can be replayed without a window, a timer or a sound card.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "pimlow/curriculum.h"
+#include "pimlow/exercise_result.h"
+#include "pimlow/pitch.h"
+#include "pimlow/settings_record.h"
+#include "pimlow/tone_plan.h"
+
+namespace pimlow {
+
+// Fixed for the life of the practice screen.
+struct SessionInputs {
+    bool loggedIn = false;
+    int initialLevel = 1;
+    // Zero or none: no scored session / no time limit. Both are ignored while signed out.
+    std::optional<int> iterationsPerLevel;
+    std::optional<int> responseTimeSeconds;
+    std::string noteNomenclature = "latin";
+    std::vector<Degree> practiceNotePool;
+};
+
+// The six fields of the Settings record that the user chooses.
+struct TrainingParameters {
+    Key key = Key::C;
+    Instrument instrument = Instrument::Guitar;
+    double chordVolume = 1.5;
+    ReferenceSound referenceSound = ReferenceSound::Chord;
+    OctaveReference octaveReference = OctaveReference::C3;
+    bool playbackScaleOnError = true;
+
+    bool operator==(const TrainingParameters&) const = default;
+};
+
+// What the training parameters dialog hands over; a field left out keeps its value.
+struct TrainingParametersChange {
+    std::optional<Key> key;
+    std::optional<Instrument> instrument;
+    std::optional<double> chordVolume;
+    std::optional<ReferenceSound> referenceSound;
+    std::optional<OctaveReference> octaveReference;
+    std::optional<bool> playbackScaleOnError;
+};
+
+using TimerId = int;
+
+// ---- Events
+
+namespace event {
+struct Created {};
+struct StartPractice {};
+struct NewExercise {};
+struct SubmitAnswer {
+    Degree degree;
+};
+// A key press of the window; only the character counts ("c" answers "Do", and so on).
+struct KeyPressed {
+    std::string character;
+};
+struct RevealAnswer {};
+struct ReplayTarget {};
+struct DemonstrateInterval {};
+struct SelectLesson {
+    int level;
+    int lesson;
+};
+struct ChangeTrainingParameters {
+    TrainingParametersChange parameters;
+};
+struct FinishPractice {};
+// The practice screen went away: its countdown and time-out stop, its sounds still play.
+struct Closed {};
+struct TimerFired {
+    TimerId id;
+};
+struct ResultsArrived {
+    nlohmann::json summary;
+};
+struct ResultsFailed {};
+}  // namespace event
+
+using Event = std::variant<event::Created, event::StartPractice, event::NewExercise, event::SubmitAnswer,
+                           event::KeyPressed, event::RevealAnswer, event::ReplayTarget, event::DemonstrateInterval,
+                           event::SelectLesson, event::ChangeTrainingParameters, event::FinishPractice,
+                           event::Closed, event::TimerFired, event::ResultsArrived, event::ResultsFailed>;
+
+// ---- Effects
+
+using Mistakes = std::vector<std::pair<Degree, int>>;  // in order of first miss
+
+// The run's totals, handed to the application frame when the user leaves the screen.
+struct SessionTotals {
+    int exercises;
+    int attempts;
+    SettingsRecord trainingParameters;  // with the run's mode and the lesson's octaves
+    Mistakes mistakes;
+    bool isPracticeSession;
+
+    bool operator==(const SessionTotals&) const = default;
+};
+
+namespace effect {
+struct PlayChord {
+    Key key;
+    Mode mode;
+    Instrument instrument;
+    double volume;
+    OctaveReference octaveReference;
+    bool operator==(const PlayChord&) const = default;
+};
+struct PlayTonic {
+    Key key;
+    Instrument instrument;
+    double volume;
+    OctaveReference octaveReference;
+    bool operator==(const PlayTonic&) const = default;
+};
+struct PlayNote {
+    Degree degree;
+    Key key;
+    Mode mode;
+    int octaveOffset;
+    Instrument instrument;
+    OctaveReference octaveReference;
+    bool operator==(const PlayNote&) const = default;
+};
+struct StartTimer {
+    TimerId id;
+    int delayMs;
+    bool operator==(const StartTimer&) const = default;
+};
+struct CancelTimer {
+    TimerId id;
+    bool operator==(const CancelTimer&) const = default;
+};
+struct PostResult {
+    ExerciseResult result;
+    bool operator==(const PostResult&) const = default;
+};
+struct FetchResults {
+    bool operator==(const FetchResults&) const = default;
+};
+// A write to the window's key-value storage.
+struct Store {
+    std::string key;
+    std::string text;
+    bool operator==(const Store&) const = default;
+};
+struct ClearPracticeNotePool {
+    bool operator==(const ClearPracticeNotePool&) const = default;
+};
+struct Complete {
+    SessionTotals totals;
+    bool operator==(const Complete&) const = default;
+};
+}  // namespace effect
+
+using Effect = std::variant<effect::PlayChord, effect::PlayTonic, effect::PlayNote, effect::StartTimer,
+                            effect::CancelTimer, effect::PostResult, effect::FetchResults, effect::Store,
+                            effect::ClearPracticeNotePool, effect::Complete>;
+
+inline constexpr const char* kParametersStorageKey = "ear-training-parameters";
+inline constexpr const char* kPositionStorageKey = "ear-training-level-lesson";
+
+// ---- View model
+
+enum class RunState { Ready, AwaitingAnswer, Finished, SessionComplete };
+std::string_view runStateName(RunState state);
+
+struct LabelledDegree {
+    Degree degree;
+    std::string label;
+    bool operator==(const LabelledDegree&) const = default;
+};
+
+struct NoteButton {
+    int number;     // 1 … 8
+    Degree note;    // what the button answers: "Do" for 1 and 8
+    Degree degree;  // what it stands for: "HighDo" for 8
+    std::string label;
+    bool active;
+    bool enabled;
+    bool operator==(const NoteButton&) const = default;
+};
+
+struct Shortcut {
+    char letter;  // upper case
+    Degree degree;
+    std::string label;
+    bool operator==(const Shortcut&) const = default;
+};
+
+struct IntervalView {
+    std::string nameKey;
+    int refMidi;
+    int targetMidi;
+    bool operator==(const IntervalView&) const = default;
+};
+
+struct SessionSummaryView {
+    int count;
+    int level;
+    int lesson;
+    int correct;
+    int attempts;
+    bool operator==(const SessionSummaryView&) const = default;
+};
+
+struct SessionView {
+    RunState state;
+    bool loggedIn;
+    std::string noteNomenclature;
+    int level;
+    int lesson;
+    Mode mode;
+    OctaveSpread octaves;
+    std::string keyLabel;  // for the parameter line
+    TrainingParameters trainingParameters;
+    MasteredLessons masteredLessons;
+    bool isPracticeSession;
+    std::vector<LabelledDegree> practiceBanner;  // distinct pool degrees; empty outside practice mode
+    // Status row: shown when started, signed in and a length or a response time is set.
+    bool showStatusRow;
+    std::optional<int> iterationsPerLevel;
+    int scoredCount;
+    std::optional<int> secondsLeft;  // only while the exercise runs and a time limit is set
+    bool incorrectMark;
+    bool correctMark;
+    bool showRetryMessage;
+    bool showScaleBlock;
+    std::vector<LabelledDegree> scaleRunStarted;
+    std::optional<IntervalView> interval;  // when the exercise is finished and has a target
+    std::vector<NoteButton> noteButtons;
+    std::vector<Shortcut> shortcuts;
+    int exercisesCompleted;
+    int totalAttempts;
+    std::optional<SessionSummaryView> sessionSummary;  // in Session complete only
+
+    bool operator==(const SessionView&) const = default;
+};
+
+// ---- The engine
+
+using RandomSource = std::function<double()>;  // uniform in [0, 1)
+using WallClock = std::function<double()>;     // milliseconds
+
+class SessionEngine {
+public:
+    // The stored texts are those of "ear-training-parameters" and "ear-training-level-lesson",
+    // or none when nothing could be read.
+    SessionEngine(SessionInputs inputs, std::optional<std::string_view> storedParameters,
+                  std::optional<std::string_view> storedPosition, RandomSource random, WallClock now);
+    ~SessionEngine();
+    SessionEngine(SessionEngine&&) noexcept;
+    SessionEngine& operator=(SessionEngine&&) noexcept;
+
+    std::vector<Effect> update(const Event& event);
+    SessionView view() const;
+
+    struct Model;
+
+private:
+    std::unique_ptr<Model> model_;
+};
+
+}  // namespace pimlow

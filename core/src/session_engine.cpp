@@ -1,0 +1,374 @@
+#include "pimlow/session_engine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <type_traits>
+
+#include "session_model.h"
+
+namespace pimlow {
+namespace {
+
+using Model = SessionEngine::Model;
+using Effects = std::vector<Effect>;
+using Kind = PendingTimer::Kind;
+
+constexpr int kChordLeadInMs = 1500;
+constexpr int kSilentLeadInMs = 300;
+constexpr int kCountdownTickMs = 1000;
+constexpr int kScaleStepMs = 450;
+constexpr int kRetryReplayMs = 500;
+constexpr int kIntervalSecondMs = 700;
+constexpr int kIntervalTogetherMs = 1600;
+
+TimerId startTimer(Model& m, Effects& out, int delayMs, PendingTimer timer) {
+    TimerId id = m.nextTimer++;
+    m.timers.emplace(id, std::move(timer));
+    out.push_back(effect::StartTimer{id, delayMs});
+    return id;
+}
+
+void cancelTimer(Model& m, Effects& out, std::optional<TimerId>& id) {
+    if (!id) return;
+    m.timers.erase(*id);
+    out.push_back(effect::CancelTimer{*id});
+    id.reset();
+}
+
+// Only the countdown and the time-out: every other delayed action sounds at its time.
+void stopExerciseTimers(Model& m, Effects& out) {
+    cancelTimer(m, out, m.exercise.countdown);
+    cancelTimer(m, out, m.exercise.timeout);
+}
+
+void playNote(const Model& m, Effects& out, Degree degree, Mode mode, int octaveOffset) {
+    const TrainingParameters& p = m.parameters;
+    out.push_back(effect::PlayNote{degree, p.key, mode, octaveOffset, p.instrument, p.octaveReference});
+}
+
+// A fresh exercise with its own serial, so that delayed actions of the one before stop acting.
+void resetExercise(Model& m) {
+    m.exercise = ExerciseState{};
+    m.exercise.serial = m.nextSerial++;
+}
+
+void refreshMasteredLessons(Model& m, Effects& out) {
+    if (!m.inputs.loggedIn) {
+        m.mastered.clear();
+        return;
+    }
+    out.push_back(effect::FetchResults{});
+}
+
+void recordExerciseResult(Model& m, Effects& out, bool correct, bool timedOut) {
+    if (!m.inputs.loggedIn || !m.exercise.target) return;
+    // Clamped to what the server accepts: a wall clock set back or a forgotten screen must not
+    // cost the result.
+    std::optional<int> responseTimeMs;
+    if (m.exercise.noteStartMs) {
+        auto elapsed = std::llround(m.now() - *m.exercise.noteStartMs);
+        responseTimeMs = static_cast<int>(std::clamp<long long>(elapsed, 0, kMaxResponseTimeMs));
+    }
+    out.push_back(effect::PostResult{ExerciseResult{m.level, m.lesson, *m.exercise.target, correct, timedOut,
+                                                    m.exercise.attempts, responseTimeMs, m.octaves(),
+                                                    m.parameters.key, m.mode()}});
+}
+
+void countMistake(Model& m) {
+    Degree target = *m.exercise.target;
+    auto it = std::find_if(m.mistakes.begin(), m.mistakes.end(), [&](const auto& e) { return e.first == target; });
+    if (it == m.mistakes.end()) {
+        m.mistakes.emplace_back(target, 1);
+    } else {
+        ++it->second;
+    }
+}
+
+void advanceScoredSession(Model& m, Effects& out) {
+    auto length = m.iterationsPerLevel();
+    if (!length) return;
+    ++m.scoredCount;
+    if (m.scoredCount >= *length) {
+        m.sessionComplete = true;
+        refreshMasteredLessons(m, out);
+    }
+}
+
+void newExercise(Model& m, Effects& out) {
+    stopExerciseTimers(m, out);
+    const Mode mode = m.mode();
+    std::optional<Degree> target = pickTargetDegree(m.effectiveNotes(), mode, m.previousTarget, m.random());
+    m.previousTarget = target;
+    resetExercise(m);
+    m.exercise.target = target;
+    m.exercise.secondsLeft = m.responseTimeSeconds();
+    m.exercise.octaveOffset = randomOctaveOffset(m.octaves(), m.random());
+
+    const TrainingParameters& p = m.parameters;
+    switch (p.referenceSound) {
+        case ReferenceSound::Chord:
+            out.push_back(effect::PlayChord{p.key, mode, p.instrument, p.chordVolume, p.octaveReference});
+            break;
+        case ReferenceSound::Tonic:
+            out.push_back(effect::PlayTonic{p.key, p.instrument, p.chordVolume, p.octaveReference});
+            break;
+        case ReferenceSound::None: break;
+    }
+    const int leadIn = p.referenceSound == ReferenceSound::None ? kSilentLeadInMs : kChordLeadInMs;
+    PendingTimer timer{Kind::TargetNote, m.exercise.serial, {}, mode, m.exercise.octaveOffset, 0};
+    if (target) timer.notes.push_back(*target);
+    startTimer(m, out, leadIn, std::move(timer));
+}
+
+void finishExercise(Model& m, Effects& out, bool correct) {
+    stopExerciseTimers(m, out);
+    m.exercise.incorrect = !correct;
+    m.exercise.correct = correct;
+    m.exercise.finished = true;
+}
+
+void submitAnswer(Model& m, Effects& out, Degree answer) {
+    if (m.state() != RunState::AwaitingAnswer || !m.exercise.target) return;
+    ++m.totalAttempts;
+    ++m.exercise.attempts;
+    const Degree target = *m.exercise.target;
+    const Mode mode = m.mode();
+    const int offset = m.exercise.octaveOffset;
+    const bool correct = answer == target || (target == Degree::HighDo && answer == Degree::Do);
+
+    if (correct) {
+        finishExercise(m, out, true);
+        ++m.exercisesCompleted;
+        recordExerciseResult(m, out, true, false);
+        advanceScoredSession(m, out);
+    } else if (m.parameters.playbackScaleOnError) {
+        finishExercise(m, out, false);
+        recordExerciseResult(m, out, false, false);
+        countMistake(m);
+        advanceScoredSession(m, out);
+        m.exercise.scaleRun = scaleUpTo(mode, target);
+        const auto& run = m.exercise.scaleRun;
+        // The first note starts with the answer; the others follow on timers.
+        playNote(m, out, run.front(), mode, offset);
+        m.exercise.scaleStarted = 1;
+        for (std::size_t i = 1; i < run.size(); ++i) {
+            startTimer(m, out, static_cast<int>(i) * kScaleStepMs,
+                       PendingTimer{Kind::ScaleNote, m.exercise.serial, {run[i]}, mode, offset, static_cast<int>(i)});
+        }
+    } else {
+        m.exercise.incorrect = true;
+        startTimer(m, out, kRetryReplayMs, PendingTimer{Kind::RetryReplay, m.exercise.serial, {target}, mode, offset, 0});
+    }
+}
+
+// The letters of the degrees in C major, whatever the key and the nomenclature.
+void keyPressed(Model& m, Effects& out, const std::string& character) {
+    if (m.state() != RunState::AwaitingAnswer || character.size() != 1) return;
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(character[0])));
+    constexpr char kLetters[] = {'c', 'd', 'e', 'f', 'g', 'a', 'b', 'c'};
+    for (std::size_t i = 0; i < kAllDegrees.size(); ++i) {
+        if (kLetters[i] == c && m.isAnswerable(kAllDegrees[i])) {
+            submitAnswer(m, out, kAllDegrees[i] == Degree::HighDo ? Degree::Do : kAllDegrees[i]);
+            return;
+        }
+    }
+}
+
+void timeOutExercise(Model& m, Effects& out) {
+    stopExerciseTimers(m, out);
+    m.exercise.finished = true;
+    m.exercise.incorrect = false;
+    recordExerciseResult(m, out, false, true);
+    if (m.exercise.target) countMistake(m);
+    advanceScoredSession(m, out);
+}
+
+void demonstrateInterval(Model& m, Effects& out) {
+    if (m.state() != RunState::Finished || !m.exercise.incorrect || !m.exercise.target) return;
+    const Degree target = *m.exercise.target;
+    const Mode mode = m.mode();
+    const int offset = m.exercise.octaveOffset;
+    playNote(m, out, Degree::Do, mode, offset);
+    startTimer(m, out, kIntervalSecondMs, PendingTimer{Kind::IntervalNote, m.exercise.serial, {target}, mode, offset, 0});
+    startTimer(m, out, kIntervalTogetherMs,
+               PendingTimer{Kind::IntervalNote, m.exercise.serial, {Degree::Do, target}, mode, offset, 0});
+}
+
+void selectLesson(Model& m, Effects& out, int level, int lesson) {
+    if (m.state() == RunState::SessionComplete) return;
+    if (level < 1 || level > kLevelCount || lesson < 1 || lesson > kLessonCount) return;
+    if (level == m.level && lesson == m.lesson && !m.started) return;
+    stopExerciseTimers(m, out);
+    m.level = level;
+    m.lesson = lesson;
+    out.push_back(effect::Store{kPositionStorageKey, saveCurriculumPosition({level, lesson})});
+    m.started = false;
+    resetExercise(m);
+    m.exercisesCompleted = 0;
+    m.totalAttempts = 0;
+    m.scoredCount = 0;
+    m.mistakes.clear();
+    m.sessionComplete = false;
+    m.practice = false;
+    out.push_back(effect::ClearPracticeNotePool{});
+    m.previousTarget.reset();
+}
+
+SettingsRecord settingsRecordOf(const Model& m) {
+    const TrainingParameters& p = m.parameters;
+    return SettingsRecord{m.octaves(),      p.key,           m.mode(),          p.instrument,
+                          p.chordVolume,    p.referenceSound, p.octaveReference, p.playbackScaleOnError};
+}
+
+void changeTrainingParameters(Model& m, Effects& out, const TrainingParametersChange& change) {
+    TrainingParameters& p = m.parameters;
+    if (change.key) p.key = *change.key;
+    if (change.instrument) p.instrument = *change.instrument;
+    if (change.chordVolume && std::isfinite(*change.chordVolume) && *change.chordVolume > 0) {
+        p.chordVolume = *change.chordVolume;
+    }
+    if (change.referenceSound) p.referenceSound = *change.referenceSound;
+    if (change.octaveReference) p.octaveReference = *change.octaveReference;
+    if (change.playbackScaleOnError) p.playbackScaleOnError = *change.playbackScaleOnError;
+    out.push_back(effect::Store{kParametersStorageKey, saveSettingsRecord(settingsRecordOf(m))});
+}
+
+void finishPractice(Model& m, Effects& out) {
+    const RunState state = m.state();
+    if (state != RunState::Finished && state != RunState::SessionComplete) return;
+    stopExerciseTimers(m, out);
+    out.push_back(effect::Complete{
+        SessionTotals{m.exercisesCompleted, m.totalAttempts, settingsRecordOf(m), m.mistakes, m.practice}});
+}
+
+void timerFired(Model& m, Effects& out, TimerId id) {
+    auto it = m.timers.find(id);
+    if (it == m.timers.end()) return;
+    const PendingTimer timer = std::move(it->second);
+    m.timers.erase(it);
+    ExerciseState& ex = m.exercise;
+    const bool current = timer.exercise == ex.serial;
+
+    switch (timer.kind) {
+        case Kind::TargetNote: {
+            if (timer.notes.empty()) return;
+            playNote(m, out, timer.notes.front(), timer.mode, timer.octaveOffset);
+            if (!current) return;
+            ex.noteStartMs = m.now();
+            auto seconds = m.responseTimeSeconds();
+            if (ex.finished || !seconds) return;
+            ex.secondsLeft = *seconds;
+            ex.countdown = startTimer(m, out, kCountdownTickMs, PendingTimer{Kind::CountdownTick, ex.serial, {}, timer.mode, 0, 0});
+            ex.timeout = startTimer(m, out, *seconds * 1000, PendingTimer{Kind::ResponseTimeout, ex.serial, {}, timer.mode, 0, 0});
+            return;
+        }
+        case Kind::CountdownTick:
+            if (!current || ex.countdown != id) return;
+            ex.countdown.reset();
+            if (ex.secondsLeft && *ex.secondsLeft > 0) --*ex.secondsLeft;
+            if (ex.secondsLeft && *ex.secondsLeft > 0) {
+                ex.countdown = startTimer(m, out, kCountdownTickMs, PendingTimer{Kind::CountdownTick, ex.serial, {}, timer.mode, 0, 0});
+            }
+            return;
+        case Kind::ResponseTimeout:
+            if (!current || ex.timeout != id) return;
+            ex.timeout.reset();
+            if (!ex.finished) timeOutExercise(m, out);
+            return;
+        case Kind::ScaleNote:
+            playNote(m, out, timer.notes.front(), timer.mode, timer.octaveOffset);
+            if (current) ex.scaleStarted = std::max(ex.scaleStarted, timer.scaleIndex + 1);
+            return;
+        case Kind::RetryReplay:
+        case Kind::IntervalNote:
+            for (Degree d : timer.notes) playNote(m, out, d, timer.mode, timer.octaveOffset);
+            return;
+    }
+}
+
+void resultsArrived(Model& m, const nlohmann::json& summary) {
+    if (!m.inputs.loggedIn) return;
+    static const nlohmann::json none;
+    const nlohmann::json* list = &none;
+    if (summary.is_object()) {
+        if (auto it = summary.find("summaryByLesson"); it != summary.end()) list = &*it;
+    }
+    m.mastered = masteredLessonsFromSummary(*list);
+}
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace
+
+bool SessionEngine::Model::isAnswerable(Degree degree) const {
+    if (!started || isDegreeExcluded(degree, mode())) return false;
+    const auto& notes = effectiveNotes();
+    return std::find(notes.begin(), notes.end(), degree) != notes.end();
+}
+
+SessionEngine::SessionEngine(SessionInputs inputs, std::optional<std::string_view> storedParameters,
+                             std::optional<std::string_view> storedPosition, RandomSource random, WallClock now)
+    : model_(std::make_unique<Model>()) {
+    Model& m = *model_;
+    m.inputs = std::move(inputs);
+    m.random = std::move(random);
+    m.now = std::move(now);
+    const CurriculumPosition position = loadCurriculumPosition(storedPosition, m.inputs.initialLevel);
+    m.level = position.level;
+    m.lesson = position.lesson;
+    m.practice = !m.inputs.practiceNotePool.empty();
+    const SettingsRecord record = loadSettingsRecord(storedParameters);
+    m.parameters = TrainingParameters{record.key,           record.instrument,     record.chordVolume,
+                                      record.referenceSound, record.octaveReference, record.playbackScaleOnError};
+    resetExercise(m);
+}
+
+SessionEngine::~SessionEngine() = default;
+SessionEngine::SessionEngine(SessionEngine&&) noexcept = default;
+SessionEngine& SessionEngine::operator=(SessionEngine&&) noexcept = default;
+
+std::vector<Effect> SessionEngine::update(const Event& event) {
+    Model& m = *model_;
+    Effects out;
+    std::visit(Overloaded{
+                   [&](const event::Created&) { refreshMasteredLessons(m, out); },
+                   [&](const event::StartPractice&) {
+                       if (m.state() != RunState::Ready) return;
+                       m.started = true;
+                       newExercise(m, out);
+                   },
+                   [&](const event::NewExercise&) {
+                       if (m.state() == RunState::Finished) newExercise(m, out);
+                   },
+                   [&](const event::SubmitAnswer& e) { submitAnswer(m, out, e.degree); },
+                   [&](const event::KeyPressed& e) { keyPressed(m, out, e.character); },
+                   [&](const event::RevealAnswer&) {
+                       if (m.state() != RunState::AwaitingAnswer) return;
+                       stopExerciseTimers(m, out);
+                       m.exercise.finished = true;
+                       m.exercise.incorrect = false;
+                   },
+                   [&](const event::ReplayTarget&) {
+                       if (m.state() != RunState::AwaitingAnswer || !m.exercise.target) return;
+                       playNote(m, out, *m.exercise.target, m.mode(), m.exercise.octaveOffset);
+                   },
+                   [&](const event::DemonstrateInterval&) { demonstrateInterval(m, out); },
+                   [&](const event::SelectLesson& e) { selectLesson(m, out, e.level, e.lesson); },
+                   [&](const event::ChangeTrainingParameters& e) { changeTrainingParameters(m, out, e.parameters); },
+                   [&](const event::FinishPractice&) { finishPractice(m, out); },
+                   [&](const event::Closed&) { stopExerciseTimers(m, out); },
+                   [&](const event::TimerFired& e) { timerFired(m, out, e.id); },
+                   [&](const event::ResultsArrived& e) { resultsArrived(m, e.summary); },
+                   [&](const event::ResultsFailed&) {},
+               },
+               event);
+    return out;
+}
+
+}  // namespace pimlow

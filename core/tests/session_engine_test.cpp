@@ -1,0 +1,678 @@
+#include "pimlow/session_engine.h"
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace pimlow {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using D = Degree;
+
+// Effects as short texts, so that whole lists compare and print readably.
+std::string show(const Effect& effect) {
+    std::ostringstream s;
+    std::visit(
+        [&](const auto& e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, effect::PlayChord>) {
+                s << "chord " << keyName(e.key) << ' ' << modeName(e.mode) << ' ' << instrumentName(e.instrument)
+                  << ' ' << e.volume << ' ' << octaveReferenceName(e.octaveReference);
+            } else if constexpr (std::is_same_v<T, effect::PlayTonic>) {
+                s << "tonic " << keyName(e.key) << ' ' << instrumentName(e.instrument) << ' ' << e.volume << ' '
+                  << octaveReferenceName(e.octaveReference);
+            } else if constexpr (std::is_same_v<T, effect::PlayNote>) {
+                s << "note " << degreeName(e.degree) << ' ' << keyName(e.key) << ' ' << modeName(e.mode) << ' '
+                  << e.octaveOffset << ' ' << instrumentName(e.instrument) << ' '
+                  << octaveReferenceName(e.octaveReference);
+            } else if constexpr (std::is_same_v<T, effect::StartTimer>) {
+                s << "start " << e.delayMs;
+            } else if constexpr (std::is_same_v<T, effect::CancelTimer>) {
+                s << "cancel";
+            } else if constexpr (std::is_same_v<T, effect::PostResult>) {
+                s << "post " << exerciseResultJson(e.result);
+            } else if constexpr (std::is_same_v<T, effect::FetchResults>) {
+                s << "fetch";
+            } else if constexpr (std::is_same_v<T, effect::Store>) {
+                s << "store " << e.key << ' ' << e.text;
+            } else if constexpr (std::is_same_v<T, effect::ClearPracticeNotePool>) {
+                s << "clear pool";
+            } else {
+                s << "complete";
+            }
+        },
+        effect);
+    return s.str();
+}
+
+// Drives an engine as the web runtime does: it keeps the timers the engine starts and fires them
+// in order of their due time while the clock moves on. Draws come from a script, in order.
+class Driver {
+public:
+    explicit Driver(SessionInputs inputs, std::optional<std::string> parameters = std::nullopt,
+                 std::optional<std::string> position = std::nullopt)
+        : engine_(std::move(inputs), parameters ? std::optional<std::string_view>(*parameters) : std::nullopt,
+                  position ? std::optional<std::string_view>(*position) : std::nullopt,
+                  [this] { return nextDraw(); }, [this] { return now_; }) {}
+
+    // One draw that picks entry `index` of `count` equally likely ones.
+    Driver& pick(int index, int count) {
+        draws_.push_back((index + 0.5) / count);
+        return *this;
+    }
+    // The two draws of an exercise in lesson 1 to 4: the target (among `count`) and offset 0.
+    Driver& target(int index, int count) { return pick(index, count).pick(0, 1); }
+
+    std::vector<std::string> send(const Event& event) { return record(engine_.update(event)); }
+
+    // Moves the clock by `ms`, firing every timer that falls due on the way.
+    std::vector<std::string> advance(double ms) {
+        const double end = now_ + ms;
+        std::vector<std::string> shown;
+        for (;;) {
+            auto next = timers_.end();
+            for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+                if (it->second.due <= end && (next == timers_.end() || it->second.due < next->second.due)) next = it;
+            }
+            if (next == timers_.end()) break;
+            now_ = next->second.due;
+            TimerId id = next->first;
+            timers_.erase(next);
+            for (auto& text : record(engine_.update(event::TimerFired{id}))) shown.push_back(text);
+        }
+        now_ = end;
+        return shown;
+    }
+
+    SessionView view() const { return engine_.view(); }
+    const std::vector<Effect>& all() const { return all_; }
+    std::size_t pendingTimers() const { return timers_.size(); }
+    double now() const { return now_; }
+    std::vector<std::string> posts() const {
+        std::vector<std::string> out;
+        for (const Effect& e : all_) {
+            if (auto* p = std::get_if<effect::PostResult>(&e)) out.push_back(exerciseResultJson(p->result));
+        }
+        return out;
+    }
+
+private:
+    struct Pending {
+        double due;
+    };
+
+    double nextDraw() {
+        if (draws_.empty()) {
+            ADD_FAILURE() << "the engine drew more random numbers than scripted";
+            return 0;
+        }
+        double d = draws_.front();
+        draws_.pop_front();
+        return d;
+    }
+
+    std::vector<std::string> record(std::vector<Effect> effects) {
+        std::vector<std::string> shown;
+        for (const Effect& e : effects) {
+            if (auto* s = std::get_if<effect::StartTimer>(&e)) timers_[s->id] = Pending{now_ + s->delayMs};
+            if (auto* c = std::get_if<effect::CancelTimer>(&e)) {
+                EXPECT_EQ(timers_.erase(c->id), 1u) << "cancelled a timer that was not running";
+            }
+            shown.push_back(show(e));
+            all_.push_back(e);
+        }
+        return shown;
+    }
+
+    std::deque<double> draws_;
+    double now_ = 0;
+    std::map<TimerId, Pending> timers_;
+    std::vector<Effect> all_;
+    SessionEngine engine_;
+};
+
+SessionInputs signedIn(std::optional<int> iterations = std::nullopt, std::optional<int> seconds = std::nullopt) {
+    SessionInputs in;
+    in.loggedIn = true;
+    in.iterationsPerLevel = iterations;
+    in.responseTimeSeconds = seconds;
+    return in;
+}
+
+const std::string kRetry = R"({"playbackScaleOnError":false})";
+const std::string kPianoNoReference = R"({"instrument":"piano","referenceSound":"none"})";
+
+std::vector<int> activeButtons(const SessionView& v) {
+    std::vector<int> out;
+    for (const NoteButton& b : v.noteButtons) {
+        if (b.active) out.push_back(b.number);
+    }
+    return out;
+}
+
+std::string shortcutLine(const SessionView& v) {
+    std::string out;
+    for (const Shortcut& s : v.shortcuts) out += std::string(out.empty() ? "" : ", ") + s.letter + " for " + s.label;
+    return out;
+}
+
+// ---- Start and the lead-in
+
+TEST(SessionEngine, ReadyScreenBeforeStart) {
+    Driver run(SessionInputs{});
+    EXPECT_THAT(run.send(event::Created{}), IsEmpty());
+    SessionView v = run.view();
+    EXPECT_EQ(v.state, RunState::Ready);
+    EXPECT_EQ(v.level, 1);
+    EXPECT_EQ(v.lesson, 1);
+    EXPECT_EQ(v.keyLabel, "Do");
+    EXPECT_THAT(activeButtons(v), IsEmpty());
+    for (const NoteButton& b : v.noteButtons) EXPECT_FALSE(b.enabled) << b.number;
+    EXPECT_EQ(v.noteButtons[7].note, D::Do);
+    EXPECT_EQ(v.noteButtons[7].degree, D::HighDo);
+    EXPECT_EQ(v.noteButtons[7].label, "Do");
+    EXPECT_EQ(shortcutLine(v), "C for Do, E for Mi, G for Sol, C for Do");
+    EXPECT_EQ(v.exercisesCompleted, 0);
+    EXPECT_EQ(v.totalAttempts, 0);
+    EXPECT_FALSE(v.showStatusRow);
+}
+
+TEST(SessionEngine, SignedInScreenFetchesTheMasteredLessonsWhenCreated) {
+    Driver run(signedIn());
+    EXPECT_THAT(run.send(event::Created{}), ElementsAre("fetch"));
+    nlohmann::json summary = nlohmann::json::parse(
+        R"({"summaryByLesson":[{"mode":"minor","lesson":6,"mastered":true},{"mode":"major","lesson":2,"mastered":false}]})");
+    run.send(event::ResultsArrived{summary});
+    EXPECT_EQ(run.view().masteredLessons, (MasteredLessons{"2-6"}));
+    run.send(event::ResultsFailed{});
+    EXPECT_EQ(run.view().masteredLessons, (MasteredLessons{"2-6"}));
+}
+
+TEST(SessionEngine, LeadInFollowsTheReferenceSound) {
+    struct Case {
+        std::string parameters;
+        std::vector<std::string> start;
+        double leadIn;
+    };
+    const Case cases[] = {
+        {"{}", {"chord C major guitar 1.5 C3", "start 1500"}, 1500},
+        {R"({"referenceSound":"tonic","key":"A","chordVolume":2,"octaveReference":"C4"})",
+         {"tonic A guitar 2 C4", "start 1500"}, 1500},
+        {R"({"referenceSound":"none"})", {"start 300"}, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameters);
+        Driver run(SessionInputs{}, c.parameters);
+        run.target(2, 4);  // Sol
+        EXPECT_EQ(run.send(event::StartPractice{}), c.start);
+        EXPECT_EQ(run.view().state, RunState::AwaitingAnswer);
+        EXPECT_THAT(activeButtons(run.view()), ElementsAre(1, 3, 5, 8));
+        EXPECT_THAT(run.advance(c.leadIn - 1), IsEmpty());
+        EXPECT_EQ(run.advance(1).size(), 1u);
+        EXPECT_EQ(show(run.all().back()).substr(0, 9), "note Sol ");
+    }
+}
+
+// ---- Judging
+
+TEST(SessionEngine, BothTonicButtonsAnswerDoAndDoIsRightForEitherTonic) {
+    struct Case {
+        int targetIndex;  // among Do, Mi, Sol, HighDo
+        Event answer;
+    };
+    const Case cases[] = {
+        {3, event::SubmitAnswer{D::Do}},   // HighDo, button 1 or 8
+        {3, event::KeyPressed{"C"}},       // HighDo, key C
+        {0, event::SubmitAnswer{D::Do}},   // Do
+        {0, event::KeyPressed{"c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetIndex);
+        Driver run(signedIn(), kPianoNoReference);
+        run.target(c.targetIndex, 4);
+        run.send(event::StartPractice{});
+        run.advance(300);
+        run.advance(1234);
+        run.send(c.answer);
+        SessionView v = run.view();
+        EXPECT_EQ(v.state, RunState::Finished);
+        EXPECT_TRUE(v.correctMark);
+        EXPECT_EQ(v.exercisesCompleted, 1);
+        const char* note = c.targetIndex == 3 ? "HighDo" : "Do";
+        EXPECT_THAT(run.posts(), ElementsAre(std::string(R"({"level":1,"lesson":1,"note":")") + note +
+                                             R"(","correct":true,"timedOut":false,"attempts":1,)"
+                                             R"("responseTimeMs":1234,"octaves":"1","key":"C","mode":"major"})"));
+        ASSERT_TRUE(v.interval);
+        EXPECT_EQ(v.interval->refMidi, 48);
+        EXPECT_EQ(v.interval->targetMidi, c.targetIndex == 3 ? 60 : 48);
+    }
+}
+
+TEST(SessionEngine, RetryOnErrorCountsEveryAnswerButRecordsOnce) {
+    Driver run(signedIn(10, 30), kRetry);
+    run.target(1, 4);  // Mi
+    run.send(event::StartPractice{});
+    run.advance(1500);
+    EXPECT_EQ(run.view().secondsLeft, 30);
+
+    EXPECT_EQ(run.send(event::SubmitAnswer{D::Sol}), (std::vector<std::string>{"start 500"}));
+    EXPECT_TRUE(run.view().showRetryMessage);
+    EXPECT_EQ(run.advance(500), (std::vector<std::string>{"note Mi C major 0 guitar C3"}));
+    run.send(event::SubmitAnswer{D::Do});
+    run.advance(1500);
+    EXPECT_EQ(run.view().secondsLeft, 28);  // the clock runs across retries
+    run.send(event::SubmitAnswer{D::Mi});
+
+    SessionView v = run.view();
+    EXPECT_EQ(v.totalAttempts, 3);
+    EXPECT_EQ(v.exercisesCompleted, 1);
+    EXPECT_EQ(v.scoredCount, 1);
+    EXPECT_FALSE(v.incorrectMark);
+    EXPECT_TRUE(v.correctMark);
+    EXPECT_THAT(run.posts(), ElementsAre(R"({"level":1,"lesson":1,"note":"Mi","correct":true,"timedOut":false,)"
+                                         R"("attempts":3,"responseTimeMs":2000,"octaves":"1","key":"C","mode":"major"})"));
+    run.target(0, 3);
+    run.send(event::NewExercise{});
+    run.advance(1500);
+    run.send(event::SubmitAnswer{D::Sol});
+    run.send(event::RevealAnswer{});
+    run.send(event::FinishPractice{});
+    auto* done = std::get_if<effect::Complete>(&run.all().back());
+    ASSERT_NE(done, nullptr);
+    EXPECT_THAT(done->totals.mistakes, IsEmpty());
+}
+
+TEST(SessionEngine, ScaleOnErrorPlaysTheScaleUpToTheTarget) {
+    struct Case {
+        int level;
+        int lesson;
+        int targetIndex;
+        int count;
+        Degree target;
+        std::vector<Degree> scale;
+    };
+    const Case cases[] = {
+        {1, 1, 2, 4, D::Sol, {D::Do, D::Re, D::Mi, D::Fa, D::Sol}},
+        {5, 4, 6, 7, D::HighDo, {D::Do, D::Re, D::Mi, D::Sol, D::La, D::Si, D::HighDo}},
+        {5, 4, 0, 7, D::Do, {D::Do}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(degreeName(c.target));
+        const Mode mode = modeForLevel(c.level);
+        Driver run(signedIn(), std::nullopt, saveCurriculumPosition({c.level, c.lesson}));
+        run.target(c.targetIndex, c.count);
+        run.send(event::StartPractice{});
+        run.advance(1500);
+        auto note = [&](Degree d) {
+            return "note " + std::string(degreeName(d)) + " C " + std::string(modeName(mode)) + " 0 guitar C3";
+        };
+        const Degree wrong = c.target == D::Mi ? D::Re : D::Mi;
+        auto effects = run.send(event::SubmitAnswer{wrong});
+        std::vector<std::string> expected{show(run.all().at(run.all().size() - effects.size())), note(c.scale[0])};
+        for (std::size_t i = 1; i < c.scale.size(); ++i) expected.push_back("start " + std::to_string(i * 450));
+        EXPECT_EQ(effects, expected);
+        auto result = nlohmann::json::parse(run.posts().at(0));
+        EXPECT_EQ(result["attempts"], 1);
+        EXPECT_EQ(result["correct"], false);
+        EXPECT_EQ(result["note"], degreeName(c.target));
+
+        for (std::size_t i = 1; i <= c.scale.size(); ++i) {
+            EXPECT_EQ(run.view().scaleRunStarted.size(), i);
+            if (i < c.scale.size()) {
+                EXPECT_THAT(run.advance(450), ElementsAre(note(c.scale[i])));
+            }
+        }
+        SessionView v = run.view();
+        EXPECT_TRUE(v.showScaleBlock);
+        EXPECT_EQ(v.scaleRunStarted.back().degree, c.scale.back());
+        EXPECT_EQ(v.exercisesCompleted, 0);
+        EXPECT_EQ(v.totalAttempts, 1);
+        run.send(event::FinishPractice{});
+        auto* done = std::get_if<effect::Complete>(&run.all().back());
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(done->totals.mistakes, (Mistakes{{c.target, 1}}));
+    }
+}
+
+// ---- Response time
+
+TEST(SessionEngine, TimeOutRecordsAMissAndTheCountdownStartsWithTheNote) {
+    Driver run(signedIn(std::nullopt, 10));
+    run.target(1, 4);  // Mi
+    run.send(event::StartPractice{});
+    EXPECT_EQ(run.view().secondsLeft, 10);
+    run.advance(1499);
+    EXPECT_EQ(run.view().secondsLeft, 10);
+    EXPECT_THAT(run.advance(1), ElementsAre("note Mi C major 0 guitar C3", "start 1000", "start 10000"));
+    run.advance(3000);
+    EXPECT_EQ(run.view().secondsLeft, 7);
+    EXPECT_TRUE(run.view().showStatusRow);
+
+    run.advance(7000);
+    SessionView v = run.view();
+    EXPECT_EQ(v.state, RunState::Finished);
+    EXPECT_EQ(v.secondsLeft, std::nullopt);
+    EXPECT_FALSE(v.incorrectMark);
+    EXPECT_FALSE(v.correctMark);
+    EXPECT_EQ(v.exercisesCompleted, 0);
+    EXPECT_EQ(v.totalAttempts, 0);
+    EXPECT_THAT(run.posts(), ElementsAre(R"({"level":1,"lesson":1,"note":"Mi","correct":false,"timedOut":true,)"
+                                         R"("attempts":0,"responseTimeMs":10000,"octaves":"1","key":"C","mode":"major"})"));
+    EXPECT_EQ(run.pendingTimers(), 0u);
+    run.send(event::FinishPractice{});
+    EXPECT_EQ(std::get<effect::Complete>(run.all().back()).totals.mistakes, (Mistakes{{D::Mi, 1}}));
+}
+
+TEST(SessionEngine, TimeOutAfterAWrongRetryClearsTheIncorrectMark) {
+    Driver run(signedIn(std::nullopt, 5), kRetry);
+    run.target(2, 4);  // Sol
+    run.send(event::StartPractice{});
+    run.advance(2000);
+    run.send(event::SubmitAnswer{D::Mi});
+    EXPECT_TRUE(run.view().showRetryMessage);
+    run.advance(5000);
+    SessionView v = run.view();
+    EXPECT_EQ(v.state, RunState::Finished);
+    EXPECT_FALSE(v.incorrectMark);
+    EXPECT_FALSE(v.showRetryMessage);
+    EXPECT_FALSE(v.showScaleBlock);
+    EXPECT_EQ(v.totalAttempts, 1);
+    auto result = nlohmann::json::parse(run.posts().at(0));
+    EXPECT_EQ(result["timedOut"], true);
+    EXPECT_EQ(result["attempts"], 1);
+}
+
+TEST(SessionEngine, AnswerBeforeTheNoteSoundsHasNoResponseTimeAndNoCountdown) {
+    Driver run(signedIn(std::nullopt, 10));
+    run.target(1, 4);  // Mi
+    run.send(event::StartPractice{});
+    run.advance(800);
+    run.send(event::SubmitAnswer{D::Mi});
+    EXPECT_THAT(run.posts(), ElementsAre(R"({"level":1,"lesson":1,"note":"Mi","correct":true,"timedOut":false,)"
+                                         R"("attempts":1,"octaves":"1","key":"C","mode":"major"})"));
+    EXPECT_THAT(run.advance(700), ElementsAre("note Mi C major 0 guitar C3"));
+    EXPECT_EQ(run.pendingTimers(), 0u);
+    EXPECT_EQ(run.view().secondsLeft, std::nullopt);
+}
+
+// ---- What counts
+
+TEST(SessionEngine, RevealCountsNothing) {
+    Driver run(signedIn(3, 10));
+    run.target(1, 4);
+    run.send(event::StartPractice{});
+    run.advance(1500);
+    EXPECT_THAT(run.send(event::RevealAnswer{}), ElementsAre("cancel", "cancel"));
+    SessionView v = run.view();
+    EXPECT_EQ(v.state, RunState::Finished);
+    ASSERT_TRUE(v.interval);
+    EXPECT_EQ(v.interval->nameKey, "intervalMajor3rd");
+    run.target(0, 3);
+    run.send(event::NewExercise{});
+    v = run.view();
+    EXPECT_EQ(v.state, RunState::AwaitingAnswer);
+    EXPECT_EQ(v.exercisesCompleted, 0);
+    EXPECT_EQ(v.totalAttempts, 0);
+    EXPECT_EQ(v.scoredCount, 0);
+    EXPECT_THAT(run.posts(), IsEmpty());
+}
+
+TEST(SessionEngine, ScoredSessionCompletesOnItsThirdFinishedExercise) {
+    Driver run(signedIn(3, 5), kRetry);
+    run.send(event::Created{});
+    // 1: correct after a retry
+    run.target(1, 4);  // Mi
+    run.send(event::StartPractice{});
+    run.advance(1500);
+    run.send(event::SubmitAnswer{D::Sol});
+    run.send(event::SubmitAnswer{D::Mi});
+    EXPECT_EQ(run.view().scoredCount, 1);
+    // revealed: does not count
+    run.target(0, 3);
+    run.send(event::NewExercise{});
+    run.send(event::RevealAnswer{});
+    EXPECT_EQ(run.view().scoredCount, 1);
+    // 2: timed out
+    run.target(0, 3);
+    run.send(event::NewExercise{});
+    run.advance(6500);
+    EXPECT_EQ(run.view().scoredCount, 2);
+    // 3: wrong with scale on error
+    TrainingParametersChange scaleOnError;
+    scaleOnError.playbackScaleOnError = true;
+    run.send(event::ChangeTrainingParameters{scaleOnError});
+    run.target(0, 3);
+    run.send(event::NewExercise{});
+    run.advance(1500);
+    auto effects = run.send(event::SubmitAnswer{D::HighDo});
+    EXPECT_THAT(effects, ::testing::Contains("fetch"));
+
+    SessionView v = run.view();
+    EXPECT_EQ(v.state, RunState::SessionComplete);
+    EXPECT_EQ(v.sessionSummary, (SessionSummaryView{3, 1, 1, 1, 3}));
+    EXPECT_FALSE(v.showStatusRow);
+    EXPECT_EQ(run.posts().size(), 3u);
+    // Nothing but "See Results" acts now.
+    EXPECT_THAT(run.send(event::NewExercise{}), IsEmpty());
+    EXPECT_THAT(run.send(event::SelectLesson{1, 2}), IsEmpty());
+    run.send(event::ResultsArrived{nlohmann::json::parse(R"({"summaryByLesson":[{"mode":"major","lesson":1,"mastered":true}]})")});
+    EXPECT_EQ(run.view().masteredLessons, (MasteredLessons{"1-1"}));
+    run.send(event::FinishPractice{});
+    EXPECT_TRUE(std::holds_alternative<effect::Complete>(run.all().back()));
+}
+
+TEST(SessionEngine, SignedOutSendsNothingAndHasNoSessionOrTimeLimit) {
+    SessionInputs in;
+    in.iterationsPerLevel = 1;  // ignored while signed out
+    in.responseTimeSeconds = 3;
+    Driver run(in);
+    EXPECT_THAT(run.send(event::Created{}), IsEmpty());
+    for (int i = 0; i < 3; ++i) {
+        run.target(0, i == 0 ? 4 : 3);
+        run.send(i == 0 ? Event{event::StartPractice{}} : Event{event::NewExercise{}});
+        for (const std::string& text : run.advance(60000)) EXPECT_EQ(text.substr(0, 5), "note ");
+        EXPECT_EQ(run.view().state, RunState::AwaitingAnswer);
+        EXPECT_FALSE(run.view().showStatusRow);
+        EXPECT_EQ(run.view().secondsLeft, std::nullopt);
+        run.send(event::SubmitAnswer{D::Re});  // wrong
+    }
+    EXPECT_EQ(run.view().state, RunState::Finished);
+    for (const Effect& e : run.all()) {
+        EXPECT_FALSE(std::holds_alternative<effect::PostResult>(e) || std::holds_alternative<effect::FetchResults>(e))
+            << show(e);
+    }
+}
+
+// ---- Targets and octaves
+
+TEST(SessionEngine, NoTargetComesTwiceInARowUnlessItIsTheOnlyOne) {
+    Driver run(SessionInputs{});
+    run.target(0, 4);
+    run.send(event::StartPractice{});
+    for (int i = 0; i < 6; ++i) {
+        run.send(event::RevealAnswer{});
+        run.target(0, 3);  // always the first remaining candidate
+        run.send(event::NewExercise{});
+    }
+    std::vector<std::string> notes;
+    for (const std::string& text : run.advance(1500 * 7)) notes.push_back(text.substr(5, 3));
+    // Timers of replaced exercises still sound their notes.
+    EXPECT_THAT(notes, ElementsAre("Do ", "Mi ", "Do ", "Mi ", "Do ", "Mi ", "Do "));
+}
+
+TEST(SessionEngine, PracticePoolOfOneDegreeAsksItEveryTime) {
+    SessionInputs in;
+    in.practiceNotePool = {D::La};
+    Driver run(in);
+    SessionView v = run.view();
+    EXPECT_TRUE(v.isPracticeSession);
+    ASSERT_EQ(v.practiceBanner.size(), 1u);
+    EXPECT_EQ(v.practiceBanner[0].label, "La");
+    EXPECT_EQ(shortcutLine(v), "A for La");
+    run.target(0, 1);
+    run.send(event::StartPractice{});
+    EXPECT_THAT(activeButtons(run.view()), ElementsAre(6));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_THAT(run.advance(1500), ElementsAre("note La C major 0 guitar C3"));
+        run.send(event::KeyPressed{"a"});
+        EXPECT_TRUE(run.view().correctMark);
+        run.target(0, 1);
+        run.send(event::NewExercise{});
+    }
+    EXPECT_EQ(run.view().exercisesCompleted, 3);
+}
+
+TEST(SessionEngine, PracticePoolOfOnlyExcludedDegreesHasNoTarget) {
+    SessionInputs in;
+    in.practiceNotePool = {D::Fa};
+    Driver run(in, std::nullopt, R"({"level":5,"lesson":2})");
+    run.target(0, 1);
+    EXPECT_THAT(run.send(event::StartPractice{}), ElementsAre("chord C augmented guitar 1.5 C3", "start 1500"));
+    EXPECT_THAT(activeButtons(run.view()), IsEmpty());
+    EXPECT_THAT(run.advance(1500), IsEmpty());
+    EXPECT_THAT(run.send(event::SubmitAnswer{D::Fa}), IsEmpty());
+    EXPECT_EQ(run.view().totalAttempts, 0);
+    run.send(event::RevealAnswer{});
+    EXPECT_EQ(run.view().state, RunState::Finished);
+    EXPECT_EQ(run.view().interval, std::nullopt);
+    EXPECT_THAT(run.send(event::SelectLesson{5, 2}),
+                ElementsAre(R"(store ear-training-level-lesson {"level":5,"lesson":2})", "clear pool"));
+    EXPECT_FALSE(run.view().isPracticeSession);
+    EXPECT_EQ(shortcutLine(run.view()), "C for Do, E for Mi, G for Sol, C for Do");
+}
+
+TEST(SessionEngine, LessonSixSpreadsTheTargetOverSevenOctavesButNotTheReference) {
+    Driver run(SessionInputs{}, R"({"playbackScaleOnError":true})", R"({"level":1,"lesson":6})");
+    const int offsets[] = {-3, -2, -1, 0, 1, 2, 3};
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(offsets[i]);
+        run.pick(1, i == 0 ? 8 : 7).pick(i, 7);  // Re, or Mi after Re
+        auto started = run.send(i == 0 ? Event{event::StartPractice{}} : Event{event::NewExercise{}});
+        EXPECT_EQ(started.front(), "chord C major guitar 1.5 C3");
+        const std::string degree = i == 0 ? "Re" : (i % 2 == 1 ? "Mi" : "Re");
+        const std::string note = "note " + degree + " C major " + std::to_string(offsets[i]) + " guitar C3";
+        EXPECT_THAT(run.advance(1500), ElementsAre(note));
+        EXPECT_THAT(run.send(event::ReplayTarget{}), ElementsAre(note));
+        run.send(event::SubmitAnswer{D::Si});
+        EXPECT_EQ(show(run.all()[run.all().size() - (degree == "Re" ? 2 : 3)]),
+                  "note Do C major " + std::to_string(offsets[i]) + " guitar C3");
+        run.advance(2000);
+        auto played = run.send(event::DemonstrateInterval{});
+        EXPECT_EQ(played.front(), "note Do C major " + std::to_string(offsets[i]) + " guitar C3");
+        EXPECT_THAT(std::vector(played.begin() + 1, played.end()), ElementsAre("start 700", "start 1600"));
+        EXPECT_THAT(run.advance(1600), ElementsAre(note, "note Do C major " + std::to_string(offsets[i]) + " guitar C3", note));
+    }
+}
+
+// ---- Lessons, parameters, leaving
+
+TEST(SessionEngine, ChoosingALesson) {
+    Driver run(signedIn(5, 10), kRetry, R"({"level":2,"lesson":3})");
+    EXPECT_THAT(run.send(event::SelectLesson{2, 3}), IsEmpty());  // the current one, in Ready
+
+    run.target(0, 7);
+    run.send(event::StartPractice{});
+    run.advance(1500);
+    run.send(event::SubmitAnswer{D::Do});
+    run.target(0, 6);
+    run.send(event::NewExercise{});
+    run.advance(1500);
+    run.send(event::SubmitAnswer{D::Fa});  // wrong, and the exercise stays open
+    run.advance(500);
+    ASSERT_EQ(run.view().totalAttempts, 2);
+    // The current lesson again during a run: back to Ready, every counter 0, position saved again.
+    EXPECT_THAT(run.send(event::SelectLesson{2, 3}),
+                ElementsAre("cancel", "cancel", R"(store ear-training-level-lesson {"level":2,"lesson":3})", "clear pool"));
+    SessionView v = run.view();
+    EXPECT_EQ(v.state, RunState::Ready);
+    EXPECT_EQ(v.exercisesCompleted, 0);
+    EXPECT_EQ(v.totalAttempts, 0);
+    EXPECT_EQ(v.scoredCount, 0);
+    EXPECT_FALSE(v.showStatusRow);
+    EXPECT_EQ(run.pendingTimers(), 0u);
+
+    EXPECT_THAT(run.send(event::SelectLesson{4, 5}),
+                ElementsAre(R"(store ear-training-level-lesson {"level":4,"lesson":5})", "clear pool"));
+    EXPECT_EQ(run.view().mode, Mode::Diminished);
+    EXPECT_EQ(run.view().octaves, OctaveSpread::Three);
+    run.send(event::FinishPractice{});  // not in Ready
+    EXPECT_FALSE(std::holds_alternative<effect::Complete>(run.all().back()));
+}
+
+TEST(SessionEngine, NewTrainingParametersAreSavedAndUsedFromTheNextSound) {
+    Driver run(SessionInputs{}, std::nullopt, R"({"level":4,"lesson":5})");
+    run.pick(4, 8).pick(2, 3);  // Sol, offset +1
+    run.send(event::StartPractice{});
+    TrainingParametersChange change{Key::D, Instrument::Violin, 0.5, ReferenceSound::Tonic, OctaveReference::C4, false};
+    EXPECT_THAT(run.send(event::ChangeTrainingParameters{change}),
+                ElementsAre(R"(store ear-training-parameters {"key":"D","instrument":"violin","chordVolume":0.5,)"
+                            R"("referenceSound":"tonic","octaveReference":"C4","playbackScaleOnError":false,)"
+                            R"("mode":"diminished","octaves":3})"));
+    EXPECT_THAT(run.advance(1500), ElementsAre("note Sol D diminished 1 violin C4"));
+    run.send(event::SubmitAnswer{D::Do});
+    EXPECT_THAT(run.advance(500), ElementsAre("note Sol D diminished 1 violin C4"));
+    run.send(event::SubmitAnswer{D::Sol});
+    run.send(event::FinishPractice{});
+    const auto& totals = std::get<effect::Complete>(run.all().back()).totals;
+    EXPECT_EQ(totals, (SessionTotals{1, 2,
+                                     SettingsRecord{OctaveSpread::Three, Key::D, Mode::Diminished, Instrument::Violin,
+                                                    0.5, ReferenceSound::Tonic, OctaveReference::C4, false},
+                                     {}, false}));
+}
+
+TEST(SessionEngine, MistakesKeepTheOrderOfTheirFirstMiss) {
+    Driver run(SessionInputs{}, R"({"referenceSound":"none"})");
+    const int picks[][2] = {{2, 4}, {1, 3}, {1, 3}, {0, 3}};  // Sol, Mi, Sol, Do
+    for (int i = 0; i < 4; ++i) {
+        run.target(picks[i][0], picks[i][1]);
+        run.send(i == 0 ? Event{event::StartPractice{}} : Event{event::NewExercise{}});
+        run.send(event::KeyPressed{"d"});  // Re is not asked in lesson 1: does nothing
+        run.send(event::SubmitAnswer{D::Si});
+    }
+    run.send(event::FinishPractice{});
+    EXPECT_EQ(std::get<effect::Complete>(run.all().back()).totals.mistakes, (Mistakes{{D::Sol, 2}, {D::Mi, 1}, {D::Do, 1}}));
+}
+
+TEST(SessionEngine, AugmentedLevelLeavesFaOut) {
+    Driver run(SessionInputs{}, std::nullopt, R"({"level":5,"lesson":4})");
+    EXPECT_EQ(shortcutLine(run.view()), "C for Do, D for Re♯, E for Mi, G for Sol, A for La♭, B for Si, C for Do");
+    run.target(2, 7);  // Mi
+    run.send(event::StartPractice{});
+    EXPECT_THAT(activeButtons(run.view()), ElementsAre(1, 2, 3, 5, 6, 7, 8));
+    EXPECT_THAT(run.send(event::KeyPressed{"f"}), IsEmpty());
+    EXPECT_EQ(run.view().totalAttempts, 0);
+    run.send(event::KeyPressed{"E"});
+    EXPECT_TRUE(run.view().correctMark);
+}
+
+TEST(SessionEngine, DelayedActionsOfAReplacedExerciseSoundButChangeNothing) {
+    Driver run(signedIn(std::nullopt, 10));
+    run.target(2, 4);  // Sol
+    run.send(event::StartPractice{});
+    run.advance(1000);
+    run.send(event::SubmitAnswer{D::Mi});  // before the note: scale run Do … Sol
+    run.advance(400);
+    run.target(0, 3);  // Do
+    run.send(event::NewExercise{});
+    // The first exercise's target note and the rest of its scale run still sound ...
+    EXPECT_THAT(run.advance(1400), ElementsAre("note Re C major 0 guitar C3", "note Sol C major 0 guitar C3",
+                                               "note Mi C major 0 guitar C3", "note Fa C major 0 guitar C3", "note Sol C major 0 guitar C3"));
+    // ... but neither starts a countdown nor touches the new exercise.
+    SessionView v = run.view();
+    EXPECT_THAT(v.scaleRunStarted, IsEmpty());
+    EXPECT_EQ(v.secondsLeft, 10);
+    EXPECT_EQ(v.state, RunState::AwaitingAnswer);
+    EXPECT_THAT(run.advance(100), ElementsAre("note Do C major 0 guitar C3", "start 1000", "start 10000"));
+}
+
+}  // namespace
+}  // namespace pimlow

@@ -1,0 +1,66 @@
+// Plays the core's tone plans through Web Audio. Every frequency, gain and time comes from the
+// plan; this file only makes the nodes the plan names.
+import type { PimlowCore, SoundEffect, TonePlan } from '../core';
+
+let shared: AudioContext | undefined;
+
+// One context for the whole interface, made on the first sound and kept until the window goes.
+export function sharedAudioContext(): AudioContext {
+  shared ??= new AudioContext();
+  return shared;
+}
+
+export function scheduleTone(context: BaseAudioContext, plan: TonePlan, destination: AudioNode = context.destination): void {
+  let vibrato: AudioNode | undefined;
+  if (plan.vibrato && plan.partials.length > 0) {
+    const v = plan.vibrato;
+    const oscillator = context.createOscillator();
+    oscillator.type = v.type;
+    oscillator.frequency.value = v.frequency;
+    const depth = context.createGain();
+    depth.gain.value = v.depth;
+    oscillator.connect(depth);
+    oscillator.start(v.start);
+    oscillator.stop(v.stop);
+    vibrato = depth;
+  }
+  for (const partial of plan.partials) {
+    const oscillator = context.createOscillator();
+    oscillator.type = partial.type;
+    oscillator.frequency.value = partial.frequency;
+    vibrato?.connect(oscillator.frequency);
+    const gain = context.createGain();
+    for (const step of partial.gain) {
+      if (step.kind === 'setTargetAtTime') gain.gain.setTargetAtTime(step.value, step.time, step.timeConstant ?? 0);
+      else gain.gain[step.kind](step.value, step.time);
+    }
+    oscillator.connect(gain);
+    gain.connect(destination);
+    oscillator.start(partial.start);
+    oscillator.stop(partial.stop);
+  }
+}
+
+export function planSound(core: PimlowCore, sound: SoundEffect, t0: number): TonePlan[] {
+  switch (sound.type) {
+    case 'playNote':
+      return [core.planNote(sound.degree, sound.key, sound.mode, sound.octaveOffset, sound.instrument, sound.octaveReference, t0)];
+    case 'playChord':
+      return core.planChord(sound.key, sound.mode, sound.instrument, sound.volume, sound.octaveReference, t0);
+    case 'playTonic':
+      return [core.planTonic(sound.key, sound.instrument, sound.volume, sound.octaveReference, t0)];
+  }
+}
+
+export class Synthesiser {
+  constructor(
+    private readonly core: PimlowCore,
+    private readonly context: () => BaseAudioContext = sharedAudioContext,
+  ) {}
+
+  // Starts at once on the audio clock and returns; nothing is kept.
+  play(sound: SoundEffect): void {
+    const context = this.context();
+    for (const plan of planSound(this.core, sound, context.currentTime)) scheduleTone(context, plan);
+  }
+}

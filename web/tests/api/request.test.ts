@@ -1,0 +1,89 @@
+import { afterAll, beforeAll, expect, it } from 'vitest';
+import { createServer, type IncomingMessage, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { request, RequestError } from '../../src/api/request';
+import { resultsApi } from '../../src/api/results';
+
+// A real HTTP server on a loopback port answers as the cases below tell it to.
+interface Seen {
+  method?: string;
+  url?: string;
+  contentType?: string;
+  body: string;
+}
+const seen: Seen[] = [];
+const answers: Record<string, { status: number; body: string }> = {
+  '/api/results': { status: 200, body: '{"summary":[],"summaryByMode":[],"summaryByLesson":[],"recent":[]}' },
+  '/fails-plain': { status: 500, body: '' },
+  '/fails-with-error': { status: 409, body: '{"error":"Username already taken"}' },
+  '/fails-empty-error': { status: 400, body: '{"error":""}' },
+  '/empty-ok': { status: 200, body: '' },
+};
+
+let server: Server;
+let base: string;
+
+function readBody(req: IncomingMessage): Promise<string> {
+  return new Promise((resolve) => {
+    let text = '';
+    req.on('data', (chunk) => (text += chunk));
+    req.on('end', () => resolve(text));
+  });
+}
+
+beforeAll(async () => {
+  server = createServer(async (req, res) => {
+    seen.push({ method: req.method, url: req.url, contentType: req.headers['content-type'], body: await readBody(req) });
+    const answer = answers[req.url ?? ''] ?? { status: 404, body: '{}' };
+    res.writeHead(answer.status, { 'Content-Type': 'application/json' });
+    res.end(answer.body);
+  });
+  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+  base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+});
+
+afterAll(() => new Promise<void>((resolve) => server.close(() => resolve())));
+
+it('posts a result and gets the summary as JSON, always saying the body is JSON', async () => {
+  seen.length = 0;
+  const api = resultsApi(base);
+  const result = { level: 1, lesson: 1, note: 'Sol', correct: true, timedOut: false, attempts: 1, octaves: '1', key: 'C', mode: 'major' } as const;
+  await api.postResult(result);
+  await expect(api.getResults()).resolves.toEqual({ summary: [], summaryByMode: [], summaryByLesson: [], recent: [] });
+  expect(seen).toEqual([
+    { method: 'POST', url: '/api/results', contentType: 'application/json', body: JSON.stringify(result) },
+    { method: 'GET', url: '/api/results', contentType: 'application/json', body: '' },
+  ]);
+});
+
+it.each([
+  ['/fails-plain', 'Request failed (500)'],
+  ['/fails-with-error', 'Username already taken'],
+  ['/fails-empty-error', 'Request failed (400)'],
+])('turns a failure status from %s into a request error', async (path, message) => {
+  const failure = request(path, {}, base);
+  await expect(failure).rejects.toBeInstanceOf(RequestError);
+  await expect(failure).rejects.toThrow(message);
+});
+
+it('fails with the parser message on an empty success body', async () => {
+  const failure = request('/empty-ok', {}, base);
+  await expect(failure).rejects.toBeInstanceOf(RequestError);
+  let parserMessage = '';
+  try {
+    JSON.parse('');
+  } catch (error) {
+    parserMessage = (error as Error).message;
+  }
+  await expect(failure).rejects.toThrow(parserMessage);
+});
+
+it('fails with the transport message when nothing answers', async () => {
+  const closed = createServer();
+  await new Promise<void>((resolve) => closed.listen(0, '127.0.0.1', resolve));
+  const port = (closed.address() as AddressInfo).port;
+  await new Promise<void>((resolve) => closed.close(() => resolve()));
+  const failure = request('/api/results', {}, `http://127.0.0.1:${port}`);
+  await expect(failure).rejects.toBeInstanceOf(RequestError);
+  await expect(failure).rejects.toThrow(/fetch failed/);
+});
