@@ -257,6 +257,23 @@ TEST(SessionEngine, BothTonicButtonsAnswerDoAndDoIsRightForEitherTonic) {
     }
 }
 
+// A wall clock set back, or a screen left open for hours, must not make the server refuse the result.
+TEST(SessionEngine, ResponseTimeStaysWithinWhatTheServerAccepts) {
+    const std::pair<double, std::string> cases[] = {{-5000, "0"}, {5'000'000, "3600000"}};
+    for (const auto& [clockMove, expected] : cases) {
+        SCOPED_TRACE(clockMove);
+        Driver run(signedIn(), kPianoNoReference);
+        run.target(0, 4);
+        run.send(event::StartPractice{});
+        run.advance(300);
+        run.advance(clockMove);
+        run.send(event::SubmitAnswer{D::Do});
+        EXPECT_THAT(run.posts(), ElementsAre(R"({"level":1,"lesson":1,"note":"Do","correct":true,"timedOut":false,)"
+                                             R"("attempts":1,"responseTimeMs":)" + expected +
+                                             R"(,"octaves":"1","key":"C","mode":"major"})"));
+    }
+}
+
 TEST(SessionEngine, RetryOnErrorCountsEveryAnswerButRecordsOnce) {
     Driver run(signedIn(10, 30), kRetry);
     run.target(1, 4);  // Mi
