@@ -30,5 +30,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "education")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The web view's helper process is a separate package that no library dependency names.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Pimlow -- standalone desktop app\n Ear training: a chord sets the key, one note sounds, and you name its scale degree.")
+set(CPACK_PACKAGE_DESCRIPTION "Ear training: a chord sets the key, one note sounds, and you name its scale degree.")
 include(CPack)

@@ -21,6 +21,7 @@ bool PageBridge::open(const QString& address) {
                    windowLabel_.toStdString());
         return false;
     }
+    log_->info("opening {} with the system's handler", address.toStdString());
     return opener_(QUrl(address));
 }
 

@@ -2,6 +2,8 @@
 // (run under xvfb-run). The page is read through Chromium's remote debugging port; the window is found
 // and closed through X11 as a window manager would.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,6 +61,14 @@ class RunningShell {
 public:
     RunningShell(const QString& home) : debugPort_(freePort()) {
         auto env = QProcessEnvironment::systemEnvironment();
+        // The system's handler for addresses, xdg-open, is replaced by one that notes what it was given.
+        QDir(home).mkpath("bin");
+        QFile opener(home + "/bin/xdg-open");
+        opener.open(QIODevice::WriteOnly);
+        opener.write("#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/opened\"\n");
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        env.insert("PATH", home + "/bin:" + env.value("PATH"));
         env.insert("XDG_DATA_HOME", home + "/data");
         env.insert("XDG_CACHE_HOME", home + "/cache");
         env.insert("XDG_CONFIG_HOME", home + "/config");
@@ -210,6 +220,32 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
         text = shell.evaluate(address, "document.body.innerText").toString();
         return text.contains("Core ready");
     }, 30s)) << text.toStdString();
+    // A click inside a link that targets a new window opens its address in the system's handler, if the
+    // table allows it, and the window stays where it is.
+    const QString clickLinks = R"((() => {
+        for (const address of ['https://example.org/help', 'https://-nope.example/', 'file:///etc/passwd']) {
+          const link = document.createElement('a');
+          link.href = address;
+          link.target = '_blank';
+          const inner = document.createElement('span');
+          inner.textContent = address;
+          link.appendChild(inner);
+          document.body.appendChild(link);
+          inner.click();
+        }
+        return location.href;
+      })())";
+    EXPECT_EQ(shell.evaluate(address, clickLinks).toString(), address);
+    QString opened;
+    EXPECT_TRUE(eventually([&] {
+        QFile file(home.path() + "/bin/opened");
+        if (file.open(QIODevice::ReadOnly)) opened = QString::fromUtf8(file.readAll());
+        return !opened.isEmpty();
+    }, 10s));
+    EXPECT_EQ(opened, "https://example.org/help\n");
+    EXPECT_TRUE(shell.waitForLog("refused to open an address", 10s)) << shell.log().toStdString();
+    EXPECT_EQ(shell.evaluate(address, "location.href").toString(), address);
+
     // Stored preferences survive the run: the profile is persistent.
     EXPECT_EQ(shell.evaluate(address, "localStorage.setItem('ear-training-theme', 'dark'), 'set'").toString(), "set");
 
