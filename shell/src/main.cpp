@@ -1,7 +1,9 @@
 // pimlow: the desktop shell of Pimlow.
 #include <QApplication>
 #include <cstdio>
+#include <spdlog/spdlog.h>
 
+#include "logging.h"
 #include "quit_on_signal.h"
 #include "shell.h"
 
@@ -13,6 +15,7 @@ int main(int argc, char* argv[]) {
     try {
         shell.start();
     } catch (const std::exception& e) {
+        pimlow::shell::appLog()->critical("{}", e.what());
         std::fprintf(stderr, "pimlow: %s\n", e.what());
         return 1;
     }

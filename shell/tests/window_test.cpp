@@ -265,6 +265,13 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
     shell.waitForLog("stopped the server", 1s);
     EXPECT_EQ(shell.log().count("stopped the server"), 1) << shell.log().toStdString();
 
+    // The log file holds the shell's records and the server's lines.
+    QFile logFile(home.path() + "/data/net.drovik.pimlow/logs/pimlow.log");
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(logFile.readAll());
+    EXPECT_TRUE(logged.contains(QRegularExpression(R"(info \[app_lib\] \[server\] .*listening on)"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("stopped the server"));
+
     // The next run takes the same port, so the interface finds what it stored.
     RunningShell again(home.path());
     const auto shownAgain = again.waitForLog(kShown);
@@ -300,6 +307,25 @@ TEST(Window, TerminatingTheShellStopsTheServerThroughTheExitEvent) {
     EXPECT_EQ(shell.process().exitCode(), 0);
     EXPECT_TRUE(processGone(serverPid));
     EXPECT_TRUE(shell.waitForLog("stopped the server", 5s)) << shell.log().toStdString();
+}
+
+TEST(Window, WithoutItsServerTheShellStopsWithTheSpawnMessageAndNoWindow) {
+    Display display;
+    ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
+    QTemporaryDir home;
+    const QString lonely = home.path() + "/pimlow";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PIMLOW_SHELL), lonely));
+    QProcess shell;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    shell.setProcessEnvironment(env);
+    shell.start(lonely);
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    EXPECT_EQ(shell.exitCode(), 1);
+    const QString error = QString::fromUtf8(shell.readAllStandardError());
+    EXPECT_TRUE(error.contains(QRegularExpression("(^|\\n)pimlow: failed to spawn server sidecar: [^\\n]+\\n$")))
+        << error.toStdString();
+    EXPECT_TRUE(windowsNamed(display.x, "Pimlow").empty());
 }
 
 }  // namespace
