@@ -249,6 +249,13 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
     // Stored preferences survive the run: the profile is persistent.
     EXPECT_EQ(shell.evaluate(address, "localStorage.setItem('ear-training-theme', 'dark'), 'set'").toString(), "set");
 
+    // window.print() offers to save the page as a PDF; cancelling leaves the window as it was.
+    EXPECT_EQ(shell.evaluate(address, "setTimeout(() => window.print(), 0), 'asked'").toString(), "asked");
+    std::vector<Window> dialogs;
+    EXPECT_TRUE(eventually([&] { return !(dialogs = windowsNamed(display.x, "Save as PDF")).empty(); }, 10s));
+    for (Window dialog : dialogs) requestClose(display.x, dialog);
+    EXPECT_TRUE(eventually([&] { return windowsNamed(display.x, "Save as PDF").empty(); }, 10s));
+
     std::vector<Window> windows;
     ASSERT_TRUE(eventually([&] { return !(windows = windowsNamed(display.x, "Pimlow")).empty(); }, 10s));
     ASSERT_EQ(windows.size(), 1U);
