@@ -1,0 +1,49 @@
+#include "main_window.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QWebEngineView>
+#include <spdlog/spdlog.h>
+
+#include "identity.h"
+#include "web_page.h"
+
+namespace pimlow::shell {
+
+MainWindow::MainWindow(QWebEngineProfile* profile, const QUrl& address, std::function<void()> onCloseRequest,
+                       PageBridge::Opener opener, std::shared_ptr<spdlog::logger> log)
+    : onCloseRequest_(std::move(onCloseRequest)), log_(log), view_(new QWebEngineView(this)) {
+    setObjectName(QString::fromLatin1(identity::kWindowLabel));
+    setWindowTitle(QString::fromLatin1(identity::kWindowTitle));
+    page_ = new WebPage(profile, objectName(), std::move(opener), std::move(log), view_);
+    view_->setPage(page_);
+    setCentralWidget(view_);
+    resize(identity::kWindowWidth, identity::kWindowHeight);
+    // window.print() does nothing in QtWebEngine unless the shell answers it.
+    connect(page_, &QWebEnginePage::printRequested, this, &MainWindow::print);
+    connect(page_, &QWebEnginePage::pdfPrintingFinished, this, [this](const QString& file, bool ok) {
+        if (ok) log_->info("saved the page as {}", file.toStdString());
+        else log_->warn("could not save the page as {}", file.toStdString());
+    });
+    view_->setUrl(address);
+}
+
+// The page must go before the profile it uses, which outlives the window.
+MainWindow::~MainWindow() { delete view_; }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    onCloseRequest_();
+    event->accept();
+}
+
+void MainWindow::print() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString file = QFileDialog::getSaveFileName(this, tr("Save as PDF"),
+                                                      QDir(documents).filePath(QStringLiteral("Pimlow.pdf")),
+                                                      tr("PDF documents (*.pdf)"));
+    if (!file.isEmpty()) page_->printToPdf(file);
+}
+
+}  // namespace pimlow::shell

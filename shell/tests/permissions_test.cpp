@@ -1,0 +1,68 @@
+#include "permissions.h"
+
+#include <gtest/gtest.h>
+
+namespace pimlow::shell {
+namespace {
+
+struct Case {
+    const char* window;
+    const char* page;
+    const char* operation;
+    const char* argument;
+    bool allowed;
+};
+
+TEST(Permissions, DecideByWindowOriginOperationAndArgument) {
+    const Case cases[] = {
+        // The local server on any port may ask to open an allowed address.
+        {"main", "http://127.0.0.1:47100/", "shell:open", "https://example.org/manual", true},
+        {"main", "http://127.0.0.1:1/settings?x=1", "shell:open", "mailto:ana@example.org", true},
+        {"main", "http://127.0.0.1/", "shell:open", "tel:5551234", true},
+        {"main", "http://127.0.0.1:9/", "shell:open", "http://a.b", true},
+        // Other origins, other windows: refused.
+        {"main", "http://localhost:47100/", "shell:open", "https://example.org/", false},
+        {"main", "http://127.0.0.2:47100/", "shell:open", "https://example.org/", false},
+        {"main", "https://127.0.0.1:47100/", "shell:open", "https://example.org/", false},
+        {"main", "https://evil.example/", "shell:open", "https://example.org/", false},
+        {"main", "file:///home/ana/x.html", "shell:open", "https://example.org/", false},
+        {"main", "", "shell:open", "https://example.org/", false},
+        {"second", "http://127.0.0.1:47100/", "shell:open", "https://example.org/", false},
+        {"", "http://127.0.0.1:47100/", "app:version", "", false},
+        // Addresses outside the pattern.
+        {"main", "http://127.0.0.1:47100/", "shell:open", "file:///etc/passwd", false},
+        {"main", "http://127.0.0.1:47100/", "shell:open", "javascript:alert(1)", false},
+        {"main", "http://127.0.0.1:47100/", "shell:open", "https://", false},
+        {"main", "http://127.0.0.1:47100/", "shell:open", "https://x", false},
+        {"main", "http://127.0.0.1:47100/", "shell:open", "ftp://example.org/", false},
+        {"main", "http://127.0.0.1:47100/", "shell:open", "mailto:", false},
+        {"main", "http://127.0.0.1:47100/", "shell:open", " https://example.org/", false},
+        // Executing and spawning: the server program only.
+        {"main", "http://127.0.0.1:47100/", "shell:spawn", "pimlow-server", true},
+        {"main", "http://127.0.0.1:47100/", "shell:execute", "pimlow-server", true},
+        {"main", "http://127.0.0.1:47100/", "shell:spawn", "sh", false},
+        {"main", "http://127.0.0.1:47100/", "shell:execute", "/usr/bin/pimlow-server", false},
+        {"main", "http://127.0.0.1:47100/", "shell:spawn", "pimlow-server2", false},
+        {"main", "https://evil.example/", "shell:spawn", "pimlow-server", false},
+        // The default groups.
+        {"main", "http://127.0.0.1:47100/", "app:version", "", true},
+        {"main", "http://127.0.0.1:47100/", "window:set-title", "", true},
+        {"main", "http://127.0.0.1:47100/", "webview:internal-toggle-devtools", "", true},
+        {"main", "http://127.0.0.1:47100/", "tray:new", "", true},
+        {"main", "http://127.0.0.1:47100/", "app:", "", false},
+        // Never granted.
+        {"main", "http://127.0.0.1:47100/", "log:log", "", false},
+        {"main", "http://127.0.0.1:47100/", "shell:kill", "pimlow-server", false},
+        {"main", "http://127.0.0.1:47100/", "shell:stdin-write", "pimlow-server", false},
+        {"main", "http://127.0.0.1:47100/", "fs:read-file", "/etc/passwd", false},
+        {"main", "http://127.0.0.1:47100/", "", "", false},
+    };
+    for (const auto& c : cases) {
+        const PermissionRequest request{QString::fromUtf8(c.window), QUrl(QString::fromUtf8(c.page)),
+                                        QString::fromUtf8(c.operation), QString::fromUtf8(c.argument)};
+        EXPECT_EQ(isAllowed(request), c.allowed) << c.window << " " << c.page << " " << c.operation << " " << c.argument;
+    }
+}
+
+}  // namespace
+}  // namespace pimlow::shell

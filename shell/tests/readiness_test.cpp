@@ -1,0 +1,32 @@
+#include "readiness.h"
+
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+#include "free_port.h"
+
+namespace pimlow::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+TEST(Readiness, ALiveListenerEndsTheWaitAtTheFirstAttempt) {
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    const auto start = Clock::now();
+    EXPECT_TRUE(waitUntilListening(listener.serverPort(), {150ms, 20s}));
+    EXPECT_LT(Clock::now() - start, 2s);  // no sleep before the first attempt
+}
+
+TEST(Readiness, NobodyListeningEndsAtTheDeadline) {
+    const quint16 port = takeFreePort(std::nullopt);
+    const auto start = Clock::now();
+    EXPECT_FALSE(waitUntilListening(port, {150ms, 600ms}));
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, 600ms);
+    EXPECT_LT(waited, 5s);
+}
+
+}  // namespace
+}  // namespace pimlow::shell

@@ -1,0 +1,9 @@
+// Sockets and processes want a QCoreApplication; the tests block where the shell blocks.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
