@@ -6,6 +6,7 @@
 #include <exception>
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include "api.h"
 #include "config.h"
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
     Api api(*config, stores);
     httplib::Server server;
     server.set_tcp_nodelay(true);  // answers are small: never wait for a delayed ACK
+    // The library's default, SO_REUSEPORT, would let a second server share a port in use and split
+    // its requests; SO_REUSEADDR alone still allows a quick restart on the same port.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     api.install(server);
     if (!server.bind_to_port(config->host, config->port)) {
         spdlog::error("cannot listen on {}:{}", config->host, config->port);

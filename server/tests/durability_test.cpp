@@ -1,6 +1,7 @@
 // Nothing acknowledged is lost or hidden: between connections, between two servers on the same data,
 // and across a crash.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -43,6 +44,15 @@ TEST_F(ServerTest, EachConnectionSeesTheOthersWrites) {
     EXPECT_EQ(exercisesStored(d.summary()), 28);
     EXPECT_EQ(d.postResult(result()).status, 201);
     EXPECT_EQ(exercisesStored(c.summary()), 29);
+}
+
+// A port in use belongs to its server: a second one must fail to start rather than share it.
+TEST_F(ServerTest, ASecondServerCannotTakeAPortInUse) {
+    auto second = makeServer(dataDir, "second.log");
+    second->start(port());
+    for (int i = 0; i < 200 && second->running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(second->running());
+    EXPECT_NE(second->log().find("cannot listen"), std::string::npos) << second->log();
 }
 
 // Two application windows run two servers on one DATA_DIR.
