@@ -18,6 +18,8 @@
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
+#include "process_state.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <csignal>
@@ -29,14 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-bool processGone(qint64 pid) {
-    if (::kill(static_cast<pid_t>(pid), 0) != 0) return true;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string pidField, name, state;
-    stat >> pidField >> name >> state;
-    return state == "Z";
-}
 
 template <typename Predicate>
 bool eventually(Predicate predicate, std::chrono::milliseconds limit) {
