@@ -49,17 +49,21 @@ inline std::vector<Degree> toDegrees(const val& v, std::string_view what) {
     return degrees;
 }
 
-// The Settings record as a plain object, members in the record's order.
-inline val fromSettingsRecord(const SettingsRecord& record) {
+inline val fromParameters(const TrainingParameters& p) {
     val out = val::object();
-    out.set("octaves", fromOctaveSpread(record.octaves));
-    out.set("key", str(keyName(record.key)));
+    out.set("key", str(keyName(p.key)));
+    out.set("instrument", str(instrumentName(p.instrument)));
+    out.set("chordVolume", p.chordVolume);
+    out.set("referenceSound", str(referenceSoundName(p.referenceSound)));
+    out.set("octaveReference", str(octaveReferenceName(p.octaveReference)));
+    out.set("playbackScaleOnError", p.playbackScaleOnError);
+    return out;
+}
+
+inline val fromSettingsRecord(const SettingsRecord& record) {
+    val out = fromParameters(record);
     out.set("mode", str(modeName(record.mode)));
-    out.set("instrument", str(instrumentName(record.instrument)));
-    out.set("chordVolume", record.chordVolume);
-    out.set("referenceSound", str(referenceSoundName(record.referenceSound)));
-    out.set("octaveReference", str(octaveReferenceName(record.octaveReference)));
-    out.set("playbackScaleOnError", record.playbackScaleOnError);
+    out.set("octaves", fromOctaveSpread(record.octaves));
     return out;
 }
 

@@ -156,17 +156,6 @@ val fromLabelled(const LabelledDegree& d) {
     return out;
 }
 
-val fromParameters(const TrainingParameters& p) {
-    val out = val::object();
-    out.set("key", str(keyName(p.key)));
-    out.set("instrument", str(instrumentName(p.instrument)));
-    out.set("chordVolume", p.chordVolume);
-    out.set("referenceSound", str(referenceSoundName(p.referenceSound)));
-    out.set("octaveReference", str(octaveReferenceName(p.octaveReference)));
-    out.set("playbackScaleOnError", p.playbackScaleOnError);
-    return out;
-}
-
 val fromView(const SessionView& v) {
     val out = val::object();
     out.set("state", str(runStateName(v.state)));

@@ -216,9 +216,11 @@ void selectLesson(Model& m, Effects& out, int level, int lesson) {
 }
 
 SettingsRecord settingsRecordOf(const Model& m) {
-    const TrainingParameters& p = m.parameters;
-    return SettingsRecord{m.octaves(),      p.key,           m.mode(),          p.instrument,
-                          p.chordVolume,    p.referenceSound, p.octaveReference, p.playbackScaleOnError};
+    SettingsRecord record;
+    static_cast<TrainingParameters&>(record) = m.parameters;
+    record.octaves = m.octaves();
+    record.mode = m.mode();
+    return record;
 }
 
 void changeTrainingParameters(Model& m, Effects& out, const TrainingParametersChange& change) {
@@ -324,8 +326,7 @@ SessionEngine::SessionEngine(SessionInputs inputs, std::optional<std::string_vie
     m.lesson = position.lesson;
     m.practice = !m.inputs.practiceNotePool.empty();
     const SettingsRecord record = loadSettingsRecord(storedParameters);
-    m.parameters = TrainingParameters{record.key,           record.instrument,     record.chordVolume,
-                                      record.referenceSound, record.octaveReference, record.playbackScaleOnError};
+    m.parameters = record;  // mode and octaves come from the current level and lesson instead
     resetExercise(m);
 }
 

@@ -641,8 +641,10 @@ TEST(SessionEngine, NewTrainingParametersAreSavedAndUsedFromTheNextSound) {
     run.send(event::FinishPractice{});
     const auto& totals = std::get<effect::Complete>(run.all().back()).totals;
     EXPECT_EQ(totals, (SessionTotals{1, 2,
-                                     SettingsRecord{OctaveSpread::Three, Key::D, Mode::Diminished, Instrument::Violin,
-                                                    0.5, ReferenceSound::Tonic, OctaveReference::C4, false},
+                                     SettingsRecord{{Key::D, Instrument::Violin, 0.5, ReferenceSound::Tonic,
+                                                     OctaveReference::C4, false},
+                                                    OctaveSpread::Three,
+                                                    Mode::Diminished},
                                      {}, false}));
 }
 

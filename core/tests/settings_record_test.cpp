@@ -17,8 +17,9 @@ constexpr std::string_view kFullRecord =
     R"("playbackScaleOnError":false,"mode":"diminished","octaves":"all"})";
 
 SettingsRecord fullRecord() {
-    return {OctaveSpread::All, Key::Fs,           Mode::Diminished,         Instrument::Violin,
-            0.75,              ReferenceSound::None, OctaveReference::C4, false};
+    return {{Key::Fs, Instrument::Violin, 0.75, ReferenceSound::None, OctaveReference::C4, false},
+            OctaveSpread::All,
+            Mode::Diminished};
 }
 
 TEST(LoadSettingsRecord, NothingUsableGivesTheDefaults) {
@@ -155,14 +156,11 @@ TEST(SaveSettingsRecord, RoundTripsThroughLoad) {
                                                     ReferenceSound::None};
     constexpr std::array<double, 7> kVolumes{0.5, 0.75, 1, 1.25, 1.5, 1.75, 2};
     for (std::size_t i = 0; i < kAllKeys.size(); ++i) {
-        const SettingsRecord record{kSpreads[i % kSpreads.size()],
-                                    kAllKeys[i],
-                                    kAllModes[i % kAllModes.size()],
-                                    kInstruments[i % kInstruments.size()],
-                                    kVolumes[i % kVolumes.size()],
-                                    kSounds[i % kSounds.size()],
-                                    i % 2 == 0 ? OctaveReference::C3 : OctaveReference::C4,
-                                    i % 3 != 0};
+        const SettingsRecord record{{kAllKeys[i], kInstruments[i % kInstruments.size()], kVolumes[i % kVolumes.size()],
+                                     kSounds[i % kSounds.size()],
+                                     i % 2 == 0 ? OctaveReference::C3 : OctaveReference::C4, i % 3 != 0},
+                                    kSpreads[i % kSpreads.size()],
+                                    kAllModes[i % kAllModes.size()]};
         const std::string text = saveSettingsRecord(record);
         SCOPED_TRACE(text);
         EXPECT_EQ(loadSettingsRecord(text), record);

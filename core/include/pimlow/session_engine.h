@@ -32,18 +32,6 @@ struct SessionInputs {
     std::vector<Degree> practiceNotePool;
 };
 
-// The six fields of the Settings record that the user chooses.
-struct TrainingParameters {
-    Key key = Key::C;
-    Instrument instrument = Instrument::Guitar;
-    double chordVolume = 1.5;
-    ReferenceSound referenceSound = ReferenceSound::Chord;
-    OctaveReference octaveReference = OctaveReference::C3;
-    bool playbackScaleOnError = true;
-
-    bool operator==(const TrainingParameters&) const = default;
-};
-
 // What the training parameters dialog hands over; a field left out keeps its value.
 struct TrainingParametersChange {
     std::optional<Key> key;

@@ -16,15 +16,22 @@ enum class ReferenceSound { Chord, Tonic, None };
 std::string_view referenceSoundName(ReferenceSound sound);
 std::optional<ReferenceSound> parseReferenceSound(std::string_view text);
 
-struct SettingsRecord {
-    OctaveSpread octaves = OctaveSpread::One;
+// The six fields of the record that the user chooses; the practice screen keeps only these.
+struct TrainingParameters {
     Key key = Key::C;
-    Mode mode = Mode::Major;
     Instrument instrument = Instrument::Guitar;
     double chordVolume = 1.5;
     ReferenceSound referenceSound = ReferenceSound::Chord;
     OctaveReference octaveReference = OctaveReference::C3;
     bool playbackScaleOnError = true;
+
+    bool operator==(const TrainingParameters&) const = default;
+};
+
+// The whole record adds the octaves and mode of the lesson and level current when it was saved.
+struct SettingsRecord : TrainingParameters {
+    OctaveSpread octaves = OctaveSpread::One;
+    Mode mode = Mode::Major;
 
     bool operator==(const SettingsRecord&) const = default;
 };
