@@ -71,7 +71,8 @@ Server start(const std::string& binary, const fs::path& dataDir, const fs::path&
     fs::create_directories(dataDir.parent_path());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (dataDir.string() + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, (dataDir.string() + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
     auto t0 = Clock::now();
     if (posix_spawn(&s.pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
         std::perror("spawn");
@@ -156,14 +157,17 @@ int main(int argc, char** argv) {
             const char* notes[] = {"Do", "Re", "Mi", "Fa", "Sol", "La", "Si", "HighDo"};
             const char* modes[] = {"major", "minor", "dominant7", "diminished", "augmented"};
             for (int i = next++; i < results; i = next++) {
-                std::string body = std::string("{\"level\":") + std::to_string(i % 5 + 1) +
-                                   ",\"lesson\":" + std::to_string(i / 5 % 6 + 1) + ",\"note\":\"" + notes[i % 8] +
-                                   "\",\"correct\":" + (i % 7 ? "true" : "false") +
-                                   ",\"timedOut\":false,\"attempts\":1,\"responseTimeMs\":" + std::to_string(500 + i % 3000) +
-                                   ",\"octaves\":\"1\",\"key\":\"C\",\"mode\":\"" + modes[i % 5] + "\"}";
+                std::string body =
+                    std::string("{\"level\":") + std::to_string(i % 5 + 1) +
+                    ",\"lesson\":" + std::to_string(i / 5 % 6 + 1) + ",\"note\":\"" + notes[i % 8] +
+                    "\",\"correct\":" + (i % 7 ? "true" : "false") +
+                    ",\"timedOut\":false,\"attempts\":1,\"responseTimeMs\":" + std::to_string(500 + i % 3000) +
+                    ",\"octaves\":\"1\",\"key\":\"C\",\"mode\":\"" + modes[i % 5] + "\"}";
                 auto res = client.Post("/api/results", authed, body, "application/json");
                 if (!res || res->status != 201) {
-                    if (failures++ < 3) std::fprintf(stderr, "POST failed: %s\n", res ? res->body.c_str() : httplib::to_string(res.error()).c_str());
+                    if (failures++ < 3)
+                        std::fprintf(stderr, "POST failed: %s\n",
+                                     res ? res->body.c_str() : httplib::to_string(res.error()).c_str());
                 }
             }
         });

@@ -14,6 +14,7 @@ run_suite() {
 }
 
 cd "$root"
+run_suite "format" bash scripts/check-format.sh
 run_suite "core (ctest)" ctest --preset native
 run_suite "interface (vitest)" bash -c 'cd web && npx vitest run'
 run_suite "browser (chromium)" bash -c 'cd web && npx vitest run --config vitest.e2e.config.ts'

@@ -19,16 +19,30 @@ namespace {
 
 // ---- Pitch model
 
-int tonicMidi1(val key) { return tonicMidi(toKey(key)); }
-int tonicMidi2(val key, val reference) { return tonicMidi(toKey(key), toOctaveReference(reference)); }
-int degreeMidi2(val degree, val key) { return degreeMidi(toDegree(degree), toKey(key)); }
-int degreeMidi3(val degree, val key, val mode) { return degreeMidi(toDegree(degree), toKey(key), toMode(mode)); }
+int tonicMidi1(val key) {
+    return tonicMidi(toKey(key));
+}
+int tonicMidi2(val key, val reference) {
+    return tonicMidi(toKey(key), toOctaveReference(reference));
+}
+int degreeMidi2(val degree, val key) {
+    return degreeMidi(toDegree(degree), toKey(key));
+}
+int degreeMidi3(val degree, val key, val mode) {
+    return degreeMidi(toDegree(degree), toKey(key), toMode(mode));
+}
 int degreeMidi4(val degree, val key, val mode, val reference) {
     return degreeMidi(toDegree(degree), toKey(key), toMode(mode), toOctaveReference(reference));
 }
-double midiToFrequencyJs(val midi) { return midiToFrequency(requireInteger(midi, "midi")); }
-bool isDegreeExcludedJs(val degree, val mode) { return isDegreeExcluded(toDegree(degree), toMode(mode)); }
-val scaleUpToJs(val mode, val degree) { return toArray(scaleUpTo(toMode(mode), toDegree(degree)), fromDegree); }
+double midiToFrequencyJs(val midi) {
+    return midiToFrequency(requireInteger(midi, "midi"));
+}
+bool isDegreeExcludedJs(val degree, val mode) {
+    return isDegreeExcluded(toDegree(degree), toMode(mode));
+}
+val scaleUpToJs(val mode, val degree) {
+    return toArray(scaleUpTo(toMode(mode), toDegree(degree)), fromDegree);
+}
 int randomOctaveOffsetJs(val octaves, val uniform) {
     return randomOctaveOffset(toOctaveSpread(octaves), requireNumber(uniform, "uniform"));
 }
@@ -62,9 +76,15 @@ val fromLesson(const Lesson& lesson) {
     return out;
 }
 
-std::string modeForLevelJs(val level) { return std::string(modeName(modeForLevel(requireInteger(level, "level")))); }
-int levelForModeJs(val mode) { return levelForMode(mode.isString() ? mode.as<std::string>() : std::string()); }
-val lessonByIdJs(val id) { return fromLesson(lessonById(requireInteger(id, "lesson"))); }
+std::string modeForLevelJs(val level) {
+    return std::string(modeName(modeForLevel(requireInteger(level, "level"))));
+}
+int levelForModeJs(val mode) {
+    return levelForMode(mode.isString() ? mode.as<std::string>() : std::string());
+}
+val lessonByIdJs(val id) {
+    return fromLesson(lessonById(requireInteger(id, "lesson")));
+}
 val lessonNoteSetJs(val level, val lesson) {
     if (!isObject(lesson)) throwTypeError("lesson must be a lesson record");
     Lesson record{0, toDegrees(lesson["playableNotes"], "playableNotes"), OctaveSpread::One};
@@ -115,9 +135,15 @@ val midiToStaffPitchWith(int midi, std::optional<Key> key, std::optional<Mode> m
     out.set("octave", pitch.octave);
     return out;
 }
-std::optional<Key> optionalKey(const val& v) { return isNone(v) ? std::nullopt : std::optional(toKey(v)); }
-std::optional<Mode> optionalMode(const val& v) { return isNone(v) ? std::nullopt : std::optional(toMode(v)); }
-val midiToStaffPitch1(val midi) { return midiToStaffPitchWith(requireInteger(midi, "midi"), {}, {}); }
+std::optional<Key> optionalKey(const val& v) {
+    return isNone(v) ? std::nullopt : std::optional(toKey(v));
+}
+std::optional<Mode> optionalMode(const val& v) {
+    return isNone(v) ? std::nullopt : std::optional(toMode(v));
+}
+val midiToStaffPitch1(val midi) {
+    return midiToStaffPitchWith(requireInteger(midi, "midi"), {}, {});
+}
 val midiToStaffPitch3(val midi, val key, val mode) {
     return midiToStaffPitchWith(requireInteger(midi, "midi"), optionalKey(key), optionalMode(mode));
 }
@@ -167,7 +193,9 @@ val fromTone(const TonePlan& tone) {
     return out;
 }
 
-double timeOf(const val& v) { return requireNumber(v, "t0"); }
+double timeOf(const val& v) {
+    return requireNumber(v, "t0");
+}
 
 val planTone4(val instrument, val midi, val duration, val peakGain) {
     return fromTone(planTone(toInstrument(instrument), requireInteger(midi, "midi"),
@@ -188,12 +216,24 @@ val planNoteN(const std::vector<val>& a) {
     double t0 = isNone(at(6)) ? 0 : timeOf(at(6));
     return fromTone(planNote(toDegree(at(0)), toKey(at(1)), mode, offset, instrument, reference, t0));
 }
-val planNote2(val a, val b) { return planNoteN({a, b}); }
-val planNote3(val a, val b, val c) { return planNoteN({a, b, c}); }
-val planNote4(val a, val b, val c, val d) { return planNoteN({a, b, c, d}); }
-val planNote5(val a, val b, val c, val d, val e) { return planNoteN({a, b, c, d, e}); }
-val planNote6(val a, val b, val c, val d, val e, val f) { return planNoteN({a, b, c, d, e, f}); }
-val planNote7(val a, val b, val c, val d, val e, val f, val g) { return planNoteN({a, b, c, d, e, f, g}); }
+val planNote2(val a, val b) {
+    return planNoteN({a, b});
+}
+val planNote3(val a, val b, val c) {
+    return planNoteN({a, b, c});
+}
+val planNote4(val a, val b, val c, val d) {
+    return planNoteN({a, b, c, d});
+}
+val planNote5(val a, val b, val c, val d, val e) {
+    return planNoteN({a, b, c, d, e});
+}
+val planNote6(val a, val b, val c, val d, val e, val f) {
+    return planNoteN({a, b, c, d, e, f});
+}
+val planNote7(val a, val b, val c, val d, val e, val f, val g) {
+    return planNoteN({a, b, c, d, e, f, g});
+}
 
 // planChord(key, mode, instrument, volume, octaveReference, t0)
 val planChordN(const std::vector<val>& a) {
@@ -204,10 +244,18 @@ val planChordN(const std::vector<val>& a) {
     auto tones = planChord(toKey(at(0)), toMode(at(1)), toInstrument(at(2)), volume, reference, t0);
     return toArray(tones, fromTone);
 }
-val planChord3(val a, val b, val c) { return planChordN({a, b, c}); }
-val planChord4(val a, val b, val c, val d) { return planChordN({a, b, c, d}); }
-val planChord5(val a, val b, val c, val d, val e) { return planChordN({a, b, c, d, e}); }
-val planChord6(val a, val b, val c, val d, val e, val f) { return planChordN({a, b, c, d, e, f}); }
+val planChord3(val a, val b, val c) {
+    return planChordN({a, b, c});
+}
+val planChord4(val a, val b, val c, val d) {
+    return planChordN({a, b, c, d});
+}
+val planChord5(val a, val b, val c, val d, val e) {
+    return planChordN({a, b, c, d, e});
+}
+val planChord6(val a, val b, val c, val d, val e, val f) {
+    return planChordN({a, b, c, d, e, f});
+}
 
 // planTonic(key, instrument, volume, octaveReference, t0)
 val planTonicN(const std::vector<val>& a) {
@@ -217,10 +265,18 @@ val planTonicN(const std::vector<val>& a) {
     double t0 = isNone(at(4)) ? 0 : timeOf(at(4));
     return fromTone(planTonic(toKey(at(0)), toInstrument(at(1)), volume, reference, t0));
 }
-val planTonic2(val a, val b) { return planTonicN({a, b}); }
-val planTonic3(val a, val b, val c) { return planTonicN({a, b, c}); }
-val planTonic4(val a, val b, val c, val d) { return planTonicN({a, b, c, d}); }
-val planTonic5(val a, val b, val c, val d, val e) { return planTonicN({a, b, c, d, e}); }
+val planTonic2(val a, val b) {
+    return planTonicN({a, b});
+}
+val planTonic3(val a, val b, val c) {
+    return planTonicN({a, b, c});
+}
+val planTonic4(val a, val b, val c, val d) {
+    return planTonicN({a, b, c, d});
+}
+val planTonic5(val a, val b, val c, val d, val e) {
+    return planTonicN({a, b, c, d, e});
+}
 
 // ---- Settings record
 

@@ -12,13 +12,21 @@
 
 namespace pimlow::js {
 
-inline Key toKey(const val& v) { return requireIdentifier(v, "key", parseKey); }
-inline Mode toMode(const val& v) { return requireIdentifier(v, "mode", parseMode); }
-inline Degree toDegree(const val& v) { return requireIdentifier(v, "degree", parseDegree); }
+inline Key toKey(const val& v) {
+    return requireIdentifier(v, "key", parseKey);
+}
+inline Mode toMode(const val& v) {
+    return requireIdentifier(v, "mode", parseMode);
+}
+inline Degree toDegree(const val& v) {
+    return requireIdentifier(v, "degree", parseDegree);
+}
 inline OctaveReference toOctaveReference(const val& v) {
     return requireIdentifier(v, "octave reference", parseOctaveReference);
 }
-inline Instrument toInstrument(const val& v) { return requireIdentifier(v, "instrument", parseInstrument); }
+inline Instrument toInstrument(const val& v) {
+    return requireIdentifier(v, "instrument", parseInstrument);
+}
 inline ReferenceSound toReferenceSound(const val& v) {
     return requireIdentifier(v, "reference sound", parseReferenceSound);
 }
@@ -41,7 +49,9 @@ inline val fromOctaveSpread(OctaveSpread spread) {
     return val(1);
 }
 
-inline val fromDegree(Degree d) { return str(degreeName(d)); }
+inline val fromDegree(Degree d) {
+    return str(degreeName(d));
+}
 
 inline std::vector<Degree> toDegrees(const val& v, std::string_view what) {
     std::vector<Degree> degrees;

@@ -17,9 +17,13 @@ using emscripten::val;
     val::global("TypeError").new_(val(message)).throw_();
 }
 
-inline bool isNone(const val& v) { return v.isNull() || v.isUndefined(); }
+inline bool isNone(const val& v) {
+    return v.isNull() || v.isUndefined();
+}
 
-inline bool isObject(const val& v) { return !v.isNull() && v.typeOf().as<std::string>() == "object"; }
+inline bool isObject(const val& v) {
+    return !v.isNull() && v.typeOf().as<std::string>() == "object";
+}
 
 inline std::string requireString(const val& v, std::string_view what) {
     if (!v.isString()) throwTypeError(std::string(what) + " must be a string");
@@ -74,6 +78,8 @@ inline std::optional<std::string> optionalString(const val& v, std::string_view 
     return requireString(v, what);
 }
 
-inline val str(std::string_view text) { return val(std::string(text)); }
+inline val str(std::string_view text) {
+    return val(std::string(text));
+}
 
 }  // namespace pimlow::js

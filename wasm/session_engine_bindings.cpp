@@ -12,7 +12,9 @@
 namespace pimlow::js {
 namespace {
 
-val optionalInt(const std::optional<int>& v) { return v ? val(*v) : val::null(); }
+val optionalInt(const std::optional<int>& v) {
+    return v ? val(*v) : val::null();
+}
 
 std::optional<int> toOptionalCount(const val& v, std::string_view what) {
     if (isNone(v)) return std::nullopt;
@@ -222,7 +224,9 @@ val fromView(const SessionView& v) {
     return out;
 }
 
-std::optional<std::string> storedText(const val& v, std::string_view what) { return optionalString(v, what); }
+std::optional<std::string> storedText(const val& v, std::string_view what) {
+    return optionalString(v, what);
+}
 
 SessionEngine makeEngine(const val& inputs, const std::optional<std::string>& parameters,
                          const std::optional<std::string>& position, val random, val now) {

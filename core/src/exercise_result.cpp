@@ -54,7 +54,9 @@ std::optional<OctaveSpread> parseOctavesText(std::string_view text) {
 
 }  // namespace
 
-bool isSuccess(const ExerciseResult& result) { return result.correct && result.attempts == 1; }
+bool isSuccess(const ExerciseResult& result) {
+    return result.correct && result.attempts == 1;
+}
 
 std::string exerciseResultJson(const ExerciseResult& r) {
     nlohmann::ordered_json out;
@@ -75,11 +77,11 @@ std::variant<ExerciseResult, FieldError> parseExerciseResult(const nlohmann::jso
     if (auto error = requireObject(body)) return *error;
     ExerciseResult r{};
     // Each check either fills its field or returns the first error, in the wire form's order.
-#define PIMLOW_TAKE(target, checked)                                         \
-    do {                                                                     \
-        auto value = (checked);                                              \
-        if (auto* e = std::get_if<FieldError>(&value)) return *e;           \
-        target = std::get<0>(std::move(value));                              \
+#define PIMLOW_TAKE(target, checked)                              \
+    do {                                                          \
+        auto value = (checked);                                   \
+        if (auto* e = std::get_if<FieldError>(&value)) return *e; \
+        target = std::get<0>(std::move(value));                   \
     } while (false)
     PIMLOW_TAKE(r.level, integerField(body, "level", 1, 5));
     PIMLOW_TAKE(r.lesson, integerField(body, "lesson", 1, 6));
@@ -94,8 +96,7 @@ std::variant<ExerciseResult, FieldError> parseExerciseResult(const nlohmann::jso
     }
     PIMLOW_TAKE(r.octaves, identifierField(body, "octaves", parseOctavesText, "\"1\", \"3\", \"5\", \"all\""));
     PIMLOW_TAKE(r.key, identifierField(body, "key", parseKey, "C, Db, D, Eb, E, F, F#, G, Ab, A, Bb, B"));
-    PIMLOW_TAKE(r.mode, identifierField(body, "mode", parseMode,
-                                        "major, minor, dominant7, diminished, augmented"));
+    PIMLOW_TAKE(r.mode, identifierField(body, "mode", parseMode, "major, minor, dominant7, diminished, augmented"));
 #undef PIMLOW_TAKE
     return r;
 }

@@ -9,9 +9,13 @@ namespace {
 // Natural pitch class of each letter A … G.
 constexpr std::array<int, 7> kLetterPitchClass{9, 11, 0, 2, 4, 5, 7};
 
-int letterPitchClass(char letter) { return kLetterPitchClass[static_cast<std::size_t>(letter - 'A')]; }
+int letterPitchClass(char letter) {
+    return kLetterPitchClass[static_cast<std::size_t>(letter - 'A')];
+}
 
-constexpr int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+constexpr int floorDiv(int a, int b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
 
 StaffPitch spell(int midi, char letter, int alter) {
     // The octave belongs to the letter: C flat sits a semitone below the C of its octave number.

@@ -31,7 +31,8 @@ LessonMastery lessonMastery(long long exercises, long long successes, std::span<
             std::count(recentSuccesses.begin(), recentSuccesses.begin() + static_cast<long>(window.size), true));
         if (window.size - hits > window.maxErrors) continue;
         byRun = true;
-        runRate = std::max(runRate, successPercentage(static_cast<long long>(hits), static_cast<long long>(window.size)));
+        runRate =
+            std::max(runRate, successPercentage(static_cast<long long>(hits), static_cast<long long>(window.size)));
     }
     if (byRun) return {true, runRate};
     int lifetime = successPercentage(successes, exercises);

@@ -9,8 +9,7 @@
 namespace pimlow {
 namespace {
 
-constexpr std::array<std::string_view, 12> kKeyNames{"C",  "Db", "D",  "Eb", "E",  "F",
-                                                     "F#", "G",  "Ab", "A",  "Bb", "B"};
+constexpr std::array<std::string_view, 12> kKeyNames{"C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
 constexpr std::array<std::string_view, 5> kModeNames{"major", "minor", "dominant7", "diminished", "augmented"};
 constexpr std::array<std::string_view, 8> kDegreeNames{"Do", "Re", "Mi", "Fa", "Sol", "La", "Si", "HighDo"};
 constexpr std::array<std::string_view, 2> kOctaveReferenceNames{"C3", "C4"};
@@ -62,9 +61,9 @@ constexpr std::array<int, 5> kSpreadFive{-2, -1, 0, 1, 2};
 constexpr std::array<int, 7> kSpreadAll{-3, -2, -1, 0, 1, 2, 3};
 
 constexpr std::array<std::string_view, 13> kIntervalKeys{
-    "intervalUnison",     "intervalMinor2nd",   "intervalMajor2nd", "intervalMinor3rd", "intervalMajor3rd",
-    "intervalPerfect4th", "intervalTritone",    "intervalPerfect5th", "intervalMinor6th", "intervalMajor6th",
-    "intervalMinor7th",   "intervalMajor7th",   "intervalOctave"};
+    "intervalUnison",     "intervalMinor2nd", "intervalMajor2nd",   "intervalMinor3rd", "intervalMajor3rd",
+    "intervalPerfect4th", "intervalTritone",  "intervalPerfect5th", "intervalMinor6th", "intervalMajor6th",
+    "intervalMinor7th",   "intervalMajor7th", "intervalOctave"};
 
 // One-syllable names of the chromatic pitch classes above the tonic; empty where there is none.
 constexpr std::array<std::string_view, 12> kMonoSyllables{"", "De", "", "Ri", "", "", "Fo", "", "Sa", "", "Li", ""};
@@ -72,7 +71,9 @@ constexpr std::array<std::string_view, 12> kMonoSyllables{"", "De", "", "Ri", ""
 constexpr std::string_view kSharpSign = "\u266F";
 constexpr std::string_view kFlatSign = "\u266D";
 
-std::size_t index(auto value) { return static_cast<std::size_t>(value); }
+std::size_t index(auto value) {
+    return static_cast<std::size_t>(value);
+}
 
 // Draws one member of a list of `count` from a uniform number in [0, 1); a value outside the
 // range is clamped so that a careless caller never indexes past the end.
@@ -84,17 +85,31 @@ std::size_t uniformIndex(double uniform, std::size_t count) {
 
 }  // namespace
 
-std::string_view keyName(Key key) { return detail::nameOf(kKeyNames, key); }
-std::string_view modeName(Mode mode) { return detail::nameOf(kModeNames, mode); }
-std::string_view degreeName(Degree degree) { return detail::nameOf(kDegreeNames, degree); }
+std::string_view keyName(Key key) {
+    return detail::nameOf(kKeyNames, key);
+}
+std::string_view modeName(Mode mode) {
+    return detail::nameOf(kModeNames, mode);
+}
+std::string_view degreeName(Degree degree) {
+    return detail::nameOf(kDegreeNames, degree);
+}
 std::string_view octaveReferenceName(OctaveReference reference) {
     return detail::nameOf(kOctaveReferenceNames, reference);
 }
-std::string_view octaveSpreadText(OctaveSpread spread) { return detail::nameOf(kOctaveSpreadTexts, spread); }
+std::string_view octaveSpreadText(OctaveSpread spread) {
+    return detail::nameOf(kOctaveSpreadTexts, spread);
+}
 
-std::optional<Key> parseKey(std::string_view text) { return detail::parseName<Key>(kKeyNames, text); }
-std::optional<Mode> parseMode(std::string_view text) { return detail::parseName<Mode>(kModeNames, text); }
-std::optional<Degree> parseDegree(std::string_view text) { return detail::parseName<Degree>(kDegreeNames, text); }
+std::optional<Key> parseKey(std::string_view text) {
+    return detail::parseName<Key>(kKeyNames, text);
+}
+std::optional<Mode> parseMode(std::string_view text) {
+    return detail::parseName<Mode>(kModeNames, text);
+}
+std::optional<Degree> parseDegree(std::string_view text) {
+    return detail::parseName<Degree>(kDegreeNames, text);
+}
 std::optional<OctaveReference> parseOctaveReference(std::string_view text) {
     return detail::parseName<OctaveReference>(kOctaveReferenceNames, text);
 }
@@ -107,9 +122,13 @@ std::optional<OctaveSpread> octaveSpreadFromNumber(int number) {
     }
 }
 
-int keyPitchClass(Key key) { return static_cast<int>(key); }
+int keyPitchClass(Key key) {
+    return static_cast<int>(key);
+}
 
-int modeAlteration(Degree degree, Mode mode) { return kAlterations[index(mode)][index(degree)]; }
+int modeAlteration(Degree degree, Mode mode) {
+    return kAlterations[index(mode)][index(degree)];
+}
 
 int degreeSemitones(Degree degree, Mode mode) {
     return kMajorSemitones[index(degree)] + modeAlteration(degree, mode);
@@ -134,7 +153,9 @@ int degreeMidi(Degree degree, Key key, Mode mode, OctaveReference reference) {
     return tonicMidi(key, reference) + degreeSemitones(degree, mode);
 }
 
-double midiToFrequency(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double midiToFrequency(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 bool isDegreeExcluded(Degree degree, Mode mode) {
     return mode == Mode::Augmented && degree == Degree::Fa;

@@ -70,9 +70,9 @@ void recordExerciseResult(Model& m, Effects& out, bool correct, bool timedOut) {
         auto elapsed = std::llround(m.now() - *m.exercise.noteStartMs);
         responseTimeMs = static_cast<int>(std::clamp<long long>(elapsed, 0, kMaxResponseTimeMs));
     }
-    out.push_back(effect::PostResult{ExerciseResult{m.level, m.lesson, *m.exercise.target, correct, timedOut,
-                                                    m.exercise.attempts, responseTimeMs, m.octaves(),
-                                                    m.parameters.key, m.mode()}});
+    out.push_back(
+        effect::PostResult{ExerciseResult{m.level, m.lesson, *m.exercise.target, correct, timedOut, m.exercise.attempts,
+                                          responseTimeMs, m.octaves(), m.parameters.key, m.mode()}});
 }
 
 void countMistake(Model& m) {
@@ -158,7 +158,8 @@ void submitAnswer(Model& m, Effects& out, Degree answer) {
         }
     } else {
         m.exercise.incorrect = true;
-        startTimer(m, out, kRetryReplayMs, PendingTimer{Kind::RetryReplay, m.exercise.serial, {target}, mode, offset, 0});
+        startTimer(m, out, kRetryReplayMs,
+                   PendingTimer{Kind::RetryReplay, m.exercise.serial, {target}, mode, offset, 0});
     }
 }
 
@@ -190,7 +191,8 @@ void demonstrateInterval(Model& m, Effects& out) {
     const Mode mode = m.mode();
     const int offset = m.exercise.octaveOffset;
     playNote(m, out, Degree::Do, mode, offset);
-    startTimer(m, out, kIntervalSecondMs, PendingTimer{Kind::IntervalNote, m.exercise.serial, {target}, mode, offset, 0});
+    startTimer(m, out, kIntervalSecondMs,
+               PendingTimer{Kind::IntervalNote, m.exercise.serial, {target}, mode, offset, 0});
     startTimer(m, out, kIntervalTogetherMs,
                PendingTimer{Kind::IntervalNote, m.exercise.serial, {Degree::Do, target}, mode, offset, 0});
 }
@@ -261,8 +263,10 @@ void timerFired(Model& m, Effects& out, TimerId id) {
             auto seconds = m.responseTimeSeconds();
             if (ex.finished || !seconds) return;
             ex.secondsLeft = *seconds;
-            ex.countdown = startTimer(m, out, kCountdownTickMs, PendingTimer{Kind::CountdownTick, ex.serial, {}, timer.mode, 0, 0});
-            ex.timeout = startTimer(m, out, *seconds * 1000, PendingTimer{Kind::ResponseTimeout, ex.serial, {}, timer.mode, 0, 0});
+            ex.countdown = startTimer(m, out, kCountdownTickMs,
+                                      PendingTimer{Kind::CountdownTick, ex.serial, {}, timer.mode, 0, 0});
+            ex.timeout = startTimer(m, out, *seconds * 1000,
+                                    PendingTimer{Kind::ResponseTimeout, ex.serial, {}, timer.mode, 0, 0});
             return;
         }
         case Kind::CountdownTick:
@@ -270,7 +274,8 @@ void timerFired(Model& m, Effects& out, TimerId id) {
             ex.countdown.reset();
             if (ex.secondsLeft && *ex.secondsLeft > 0) --*ex.secondsLeft;
             if (ex.secondsLeft && *ex.secondsLeft > 0) {
-                ex.countdown = startTimer(m, out, kCountdownTickMs, PendingTimer{Kind::CountdownTick, ex.serial, {}, timer.mode, 0, 0});
+                ex.countdown = startTimer(m, out, kCountdownTickMs,
+                                          PendingTimer{Kind::CountdownTick, ex.serial, {}, timer.mode, 0, 0});
             }
             return;
         case Kind::ResponseTimeout:

@@ -15,11 +15,15 @@ constexpr std::array<std::string_view, 4> kRunStateNames{"ready", "awaitingAnswe
 // Shortcut letters: the degrees' letter names in C major.
 constexpr std::array<char, 8> kShortcutLetters{'C', 'D', 'E', 'F', 'G', 'A', 'B', 'C'};
 
-bool contains(const std::vector<Degree>& list, Degree d) { return std::find(list.begin(), list.end(), d) != list.end(); }
+bool contains(const std::vector<Degree>& list, Degree d) {
+    return std::find(list.begin(), list.end(), d) != list.end();
+}
 
 }  // namespace
 
-std::string_view runStateName(RunState state) { return detail::nameOf(kRunStateNames, state); }
+std::string_view runStateName(RunState state) {
+    return detail::nameOf(kRunStateNames, state);
+}
 
 SessionView SessionEngine::view() const {
     const Model& m = *model_;
@@ -66,9 +70,9 @@ SessionView SessionEngine::view() const {
     }
     if (ex.finished && ex.target) {
         const OctaveReference reference = m.parameters.octaveReference;
-        v.interval = IntervalView{std::string(intervalNameKey(*ex.target, mode)),
-                                  degreeMidi(Degree::Do, key, mode, reference),
-                                  degreeMidi(*ex.target, key, mode, reference)};
+        v.interval =
+            IntervalView{std::string(intervalNameKey(*ex.target, mode)), degreeMidi(Degree::Do, key, mode, reference),
+                         degreeMidi(*ex.target, key, mode, reference)};
     }
 
     for (std::size_t i = 0; i < kAllDegrees.size(); ++i) {

@@ -33,7 +33,9 @@ std::optional<OctaveSpread> octavesMember(const nlohmann::json& object) {
 
 }  // namespace
 
-std::string_view referenceSoundName(ReferenceSound sound) { return detail::nameOf(kReferenceSoundNames, sound); }
+std::string_view referenceSoundName(ReferenceSound sound) {
+    return detail::nameOf(kReferenceSoundNames, sound);
+}
 std::optional<ReferenceSound> parseReferenceSound(std::string_view text) {
     return detail::parseName<ReferenceSound>(kReferenceSoundNames, text);
 }

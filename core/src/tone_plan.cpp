@@ -72,12 +72,18 @@ std::span<const Partial> partialsOf(Instrument instrument) {
 
 }  // namespace
 
-std::string_view instrumentName(Instrument instrument) { return detail::nameOf(kInstrumentNames, instrument); }
+std::string_view instrumentName(Instrument instrument) {
+    return detail::nameOf(kInstrumentNames, instrument);
+}
 std::optional<Instrument> parseInstrument(std::string_view text) {
     return detail::parseName<Instrument>(kInstrumentNames, text);
 }
-std::string_view waveformName(Waveform waveform) { return detail::nameOf(kWaveformNames, waveform); }
-std::string_view gainStepKindName(GainStep::Kind kind) { return detail::nameOf(kGainStepKindNames, kind); }
+std::string_view waveformName(Waveform waveform) {
+    return detail::nameOf(kWaveformNames, waveform);
+}
+std::string_view gainStepKindName(GainStep::Kind kind) {
+    return detail::nameOf(kGainStepKindNames, kind);
+}
 
 TonePlan planTone(Instrument instrument, int midi, double duration, double peakGain, double t0) {
     TonePlan plan;
@@ -103,8 +109,8 @@ TonePlan planTone(Instrument instrument, int midi, double duration, double peakG
         out.gain.push_back({Kind::LinearRampToValueAtTime, peak, t0 + attack});
         if (env.decay > 0) {
             // Higher partials die away faster, more steeply the larger the power.
-            const double tau = std::max(
-                kMinTimeConstant, 0.4 * duration / (env.decay * std::pow(partial.ratio, env.harmonicDecayPower)));
+            const double tau = std::max(kMinTimeConstant,
+                                        0.4 * duration / (env.decay * std::pow(partial.ratio, env.harmonicDecayPower)));
             out.gain.push_back({Kind::SetTargetAtTime, 0, t0 + attack, tau});
         } else {
             out.gain.push_back({Kind::SetValueAtTime, peak, t0 + holdEnd});
@@ -115,14 +121,14 @@ TonePlan planTone(Instrument instrument, int midi, double duration, double peakG
     return plan;
 }
 
-TonePlan planNote(Degree degree, Key key, Mode mode, int octaveOffset, Instrument instrument,
-                  OctaveReference reference, double t0) {
+TonePlan planNote(Degree degree, Key key, Mode mode, int octaveOffset, Instrument instrument, OctaveReference reference,
+                  double t0) {
     int midi = degreeMidi(degree, key, mode, reference) + 12 * octaveOffset;
     return planTone(instrument, midi, kNoteDuration, kNotePeakGain, t0);
 }
 
-std::vector<TonePlan> planChord(Key key, Mode mode, Instrument instrument, double volume,
-                                OctaveReference reference, double t0) {
+std::vector<TonePlan> planChord(Key key, Mode mode, Instrument instrument, double volume, OctaveReference reference,
+                                double t0) {
     const int root = tonicMidi(key, reference);
     const auto voicing = chordVoicing(mode);
     const double totalWeight = kRootWeight + kUpperToneWeight * static_cast<double>(voicing.size() - 1);

@@ -18,11 +18,21 @@ using namespace pimlow;
 
 namespace {
 
-Key key(const json& v) { return parseKey(v.get<std::string>()).value(); }
-Mode mode(const json& v) { return parseMode(v.get<std::string>()).value(); }
-Degree degree(const json& v) { return parseDegree(v.get<std::string>()).value(); }
-OctaveReference reference(const json& v) { return parseOctaveReference(v.get<std::string>()).value(); }
-Instrument instrument(const json& v) { return parseInstrument(v.get<std::string>()).value(); }
+Key key(const json& v) {
+    return parseKey(v.get<std::string>()).value();
+}
+Mode mode(const json& v) {
+    return parseMode(v.get<std::string>()).value();
+}
+Degree degree(const json& v) {
+    return parseDegree(v.get<std::string>()).value();
+}
+OctaveReference reference(const json& v) {
+    return parseOctaveReference(v.get<std::string>()).value();
+}
+Instrument instrument(const json& v) {
+    return parseInstrument(v.get<std::string>()).value();
+}
 OctaveSpread spread(const json& v) {
     return v.is_string() ? OctaveSpread::All : octaveSpreadFromNumber(v.get<int>()).value();
 }

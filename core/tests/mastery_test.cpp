@@ -40,7 +40,9 @@ private:
     std::size_t size_;
 };
 
-std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string repeat(char c, std::size_t n) {
+    return std::string(n, c);
+}
 
 TEST(LessonMastery, LifetimeRateAndRecentRuns) {
     struct Case {

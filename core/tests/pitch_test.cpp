@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,8 +87,9 @@ TEST(DegreeMidi, SemitonesAboveTheTonicPerMode) {
             // Fa is left out of augmented and has no pitch of its own there.
             if (row.mode == Mode::Augmented && degree == Degree::Fa) continue;
             SCOPED_TRACE(describe(degree, Key::E, row.mode));
-            EXPECT_EQ(degreeMidi(degree, Key::E, row.mode, OctaveReference::C4) - tonicMidi(Key::E, OctaveReference::C4),
-                      row.semitones[i]);
+            EXPECT_EQ(
+                degreeMidi(degree, Key::E, row.mode, OctaveReference::C4) - tonicMidi(Key::E, OctaveReference::C4),
+                row.semitones[i]);
         }
     }
 }
@@ -361,16 +362,11 @@ TEST(IntervalNameKey, FollowsTheSemitoneCount) {
         std::string_view key;
     };
     const Case cases[] = {
-        {D::Do, Mode::Major, "intervalUnison"},
-        {D::Re, Mode::Major, "intervalMajor2nd"},
-        {D::Re, Mode::Augmented, "intervalMinor3rd"},
-        {D::Mi, Mode::Minor, "intervalMinor3rd"},
-        {D::Mi, Mode::Major, "intervalMajor3rd"},
-        {D::Fa, Mode::Diminished, "intervalPerfect4th"},
-        {D::Sol, Mode::Augmented, "intervalPerfect5th"},
-        {D::La, Mode::Minor, "intervalMinor6th"},
-        {D::La, Mode::Dominant7, "intervalMajor6th"},
-        {D::Si, Mode::Dominant7, "intervalMinor7th"},
+        {D::Do, Mode::Major, "intervalUnison"},          {D::Re, Mode::Major, "intervalMajor2nd"},
+        {D::Re, Mode::Augmented, "intervalMinor3rd"},    {D::Mi, Mode::Minor, "intervalMinor3rd"},
+        {D::Mi, Mode::Major, "intervalMajor3rd"},        {D::Fa, Mode::Diminished, "intervalPerfect4th"},
+        {D::Sol, Mode::Augmented, "intervalPerfect5th"}, {D::La, Mode::Minor, "intervalMinor6th"},
+        {D::La, Mode::Dominant7, "intervalMajor6th"},    {D::Si, Mode::Dominant7, "intervalMinor7th"},
         {D::Si, Mode::Augmented, "intervalMajor7th"},
     };
     for (const Case& c : cases) {

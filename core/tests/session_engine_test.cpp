@@ -25,8 +25,8 @@ std::string show(const Effect& effect) {
         [&](const auto& e) {
             using T = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<T, effect::PlayChord>) {
-                s << "chord " << keyName(e.key) << ' ' << modeName(e.mode) << ' ' << instrumentName(e.instrument)
-                  << ' ' << e.volume << ' ' << octaveReferenceName(e.octaveReference);
+                s << "chord " << keyName(e.key) << ' ' << modeName(e.mode) << ' ' << instrumentName(e.instrument) << ' '
+                  << e.volume << ' ' << octaveReferenceName(e.octaveReference);
             } else if constexpr (std::is_same_v<T, effect::PlayTonic>) {
                 s << "tonic " << keyName(e.key) << ' ' << instrumentName(e.instrument) << ' ' << e.volume << ' '
                   << octaveReferenceName(e.octaveReference);
@@ -59,10 +59,11 @@ std::string show(const Effect& effect) {
 class Driver {
 public:
     explicit Driver(SessionInputs inputs, std::optional<std::string> parameters = std::nullopt,
-                 std::optional<std::string> position = std::nullopt)
-        : engine_(std::move(inputs), parameters ? std::optional<std::string_view>(*parameters) : std::nullopt,
-                  position ? std::optional<std::string_view>(*position) : std::nullopt,
-                  [this] { return nextDraw(); }, [this] { return now_; }) {}
+                    std::optional<std::string> position = std::nullopt)
+        : engine_(
+              std::move(inputs), parameters ? std::optional<std::string_view>(*parameters) : std::nullopt,
+              position ? std::optional<std::string_view>(*position) : std::nullopt, [this] { return nextDraw(); },
+              [this] { return now_; }) {}
 
     // One draw that picks entry `index` of `count` equally likely ones.
     Driver& pick(int index, int count) {
@@ -206,7 +207,8 @@ TEST(SessionEngine, LeadInFollowsTheReferenceSound) {
     const Case cases[] = {
         {"{}", {"chord C major guitar 1.5 C3", "start 1500"}, 1500},
         {R"({"referenceSound":"tonic","key":"A","chordVolume":2,"octaveReference":"C4"})",
-         {"tonic A guitar 2 C4", "start 1500"}, 1500},
+         {"tonic A guitar 2 C4", "start 1500"},
+         1500},
         {R"({"referenceSound":"none"})", {"start 300"}, 300},
     };
     for (const Case& c : cases) {
@@ -230,9 +232,9 @@ TEST(SessionEngine, BothTonicButtonsAnswerDoAndDoIsRightForEitherTonic) {
         Event answer;
     };
     const Case cases[] = {
-        {3, event::SubmitAnswer{D::Do}},   // HighDo, button 1 or 8
-        {3, event::KeyPressed{"C"}},       // HighDo, key C
-        {0, event::SubmitAnswer{D::Do}},   // Do
+        {3, event::SubmitAnswer{D::Do}},  // HighDo, button 1 or 8
+        {3, event::KeyPressed{"C"}},      // HighDo, key C
+        {0, event::SubmitAnswer{D::Do}},  // Do
         {0, event::KeyPressed{"c"}},
     };
     for (const Case& c : cases) {
@@ -269,8 +271,8 @@ TEST(SessionEngine, ResponseTimeStaysWithinWhatTheServerAccepts) {
         run.advance(clockMove);
         run.send(event::SubmitAnswer{D::Do});
         EXPECT_THAT(run.posts(), ElementsAre(R"({"level":1,"lesson":1,"note":"Do","correct":true,"timedOut":false,)"
-                                             R"("attempts":1,"responseTimeMs":)" + expected +
-                                             R"(,"octaves":"1","key":"C","mode":"major"})"));
+                                             R"("attempts":1,"responseTimeMs":)" +
+                                             expected + R"(,"octaves":"1","key":"C","mode":"major"})"));
     }
 }
 
@@ -295,8 +297,9 @@ TEST(SessionEngine, RetryOnErrorCountsEveryAnswerButRecordsOnce) {
     EXPECT_EQ(v.scoredCount, 1);
     EXPECT_FALSE(v.incorrectMark);
     EXPECT_TRUE(v.correctMark);
-    EXPECT_THAT(run.posts(), ElementsAre(R"({"level":1,"lesson":1,"note":"Mi","correct":true,"timedOut":false,)"
-                                         R"("attempts":3,"responseTimeMs":2000,"octaves":"1","key":"C","mode":"major"})"));
+    EXPECT_THAT(run.posts(),
+                ElementsAre(R"({"level":1,"lesson":1,"note":"Mi","correct":true,"timedOut":false,)"
+                            R"("attempts":3,"responseTimeMs":2000,"octaves":"1","key":"C","mode":"major"})"));
     run.target(0, 3);
     run.send(event::NewExercise{});
     run.advance(1500);
@@ -382,8 +385,9 @@ TEST(SessionEngine, TimeOutRecordsAMissAndTheCountdownStartsWithTheNote) {
     EXPECT_FALSE(v.correctMark);
     EXPECT_EQ(v.exercisesCompleted, 0);
     EXPECT_EQ(v.totalAttempts, 0);
-    EXPECT_THAT(run.posts(), ElementsAre(R"({"level":1,"lesson":1,"note":"Mi","correct":false,"timedOut":true,)"
-                                         R"("attempts":0,"responseTimeMs":10000,"octaves":"1","key":"C","mode":"major"})"));
+    EXPECT_THAT(run.posts(),
+                ElementsAre(R"({"level":1,"lesson":1,"note":"Mi","correct":false,"timedOut":true,)"
+                            R"("attempts":0,"responseTimeMs":10000,"octaves":"1","key":"C","mode":"major"})"));
     EXPECT_EQ(run.pendingTimers(), 0u);
     run.send(event::FinishPractice{});
     EXPECT_EQ(std::get<effect::Complete>(run.all().back()).totals.mistakes, (Mistakes{{D::Mi, 1}}));
@@ -481,7 +485,8 @@ TEST(SessionEngine, ScoredSessionCompletesOnItsThirdFinishedExercise) {
     // Nothing but "See Results" acts now.
     EXPECT_THAT(run.send(event::NewExercise{}), IsEmpty());
     EXPECT_THAT(run.send(event::SelectLesson{1, 2}), IsEmpty());
-    run.send(event::ResultsArrived{nlohmann::json::parse(R"({"summaryByLesson":[{"mode":"major","lesson":1,"mastered":true}]})")});
+    run.send(event::ResultsArrived{
+        nlohmann::json::parse(R"({"summaryByLesson":[{"mode":"major","lesson":1,"mastered":true}]})")});
     EXPECT_EQ(run.view().masteredLessons, (MasteredLessons{"1-1"}));
     run.send(event::FinishPractice{});
     EXPECT_TRUE(std::holds_alternative<effect::Complete>(run.all().back()));
@@ -586,7 +591,8 @@ TEST(SessionEngine, LessonSixSpreadsTheTargetOverSevenOctavesButNotTheReference)
         auto played = run.send(event::DemonstrateInterval{});
         EXPECT_EQ(played.front(), "note Do C major " + std::to_string(offsets[i]) + " guitar C3");
         EXPECT_THAT(std::vector(played.begin() + 1, played.end()), ElementsAre("start 700", "start 1600"));
-        EXPECT_THAT(run.advance(1600), ElementsAre(note, "note Do C major " + std::to_string(offsets[i]) + " guitar C3", note));
+        EXPECT_THAT(run.advance(1600),
+                    ElementsAre(note, "note Do C major " + std::to_string(offsets[i]) + " guitar C3", note));
     }
 }
 
@@ -607,8 +613,9 @@ TEST(SessionEngine, ChoosingALesson) {
     run.advance(500);
     ASSERT_EQ(run.view().totalAttempts, 2);
     // The current lesson again during a run: back to Ready, every counter 0, position saved again.
-    EXPECT_THAT(run.send(event::SelectLesson{2, 3}),
-                ElementsAre("cancel", "cancel", R"(store ear-training-level-lesson {"level":2,"lesson":3})", "clear pool"));
+    EXPECT_THAT(
+        run.send(event::SelectLesson{2, 3}),
+        ElementsAre("cancel", "cancel", R"(store ear-training-level-lesson {"level":2,"lesson":3})", "clear pool"));
     SessionView v = run.view();
     EXPECT_EQ(v.state, RunState::Ready);
     EXPECT_EQ(v.exercisesCompleted, 0);
@@ -640,12 +647,14 @@ TEST(SessionEngine, NewTrainingParametersAreSavedAndUsedFromTheNextSound) {
     run.send(event::SubmitAnswer{D::Sol});
     run.send(event::FinishPractice{});
     const auto& totals = std::get<effect::Complete>(run.all().back()).totals;
-    EXPECT_EQ(totals, (SessionTotals{1, 2,
+    EXPECT_EQ(totals, (SessionTotals{1,
+                                     2,
                                      SettingsRecord{{Key::D, Instrument::Violin, 0.5, ReferenceSound::Tonic,
                                                      OctaveReference::C4, false},
                                                     OctaveSpread::Three,
                                                     Mode::Diminished},
-                                     {}, false}));
+                                     {},
+                                     false}));
 }
 
 TEST(SessionEngine, MistakesKeepTheOrderOfTheirFirstMiss) {
@@ -658,7 +667,8 @@ TEST(SessionEngine, MistakesKeepTheOrderOfTheirFirstMiss) {
         run.send(event::SubmitAnswer{D::Si});
     }
     run.send(event::FinishPractice{});
-    EXPECT_EQ(std::get<effect::Complete>(run.all().back()).totals.mistakes, (Mistakes{{D::Sol, 2}, {D::Mi, 1}, {D::Do, 1}}));
+    EXPECT_EQ(std::get<effect::Complete>(run.all().back()).totals.mistakes,
+              (Mistakes{{D::Sol, 2}, {D::Mi, 1}, {D::Do, 1}}));
 }
 
 TEST(SessionEngine, AugmentedLevelLeavesFaOut) {
@@ -684,7 +694,8 @@ TEST(SessionEngine, DelayedActionsOfAReplacedExerciseSoundButChangeNothing) {
     run.send(event::NewExercise{});
     // The first exercise's target note and the rest of its scale run still sound ...
     EXPECT_THAT(run.advance(1400), ElementsAre("note Re C major 0 guitar C3", "note Sol C major 0 guitar C3",
-                                               "note Mi C major 0 guitar C3", "note Fa C major 0 guitar C3", "note Sol C major 0 guitar C3"));
+                                               "note Mi C major 0 guitar C3", "note Fa C major 0 guitar C3",
+                                               "note Sol C major 0 guitar C3"));
     // ... but neither starts a countdown nor touches the new exercise.
     SessionView v = run.view();
     EXPECT_THAT(v.scaleRunStarted, IsEmpty());

@@ -33,16 +33,17 @@ TEST(LoadSettingsRecord, NothingUsableGivesTheDefaults) {
     EXPECT_EQ(defaults.octaveReference, OctaveReference::C3);
     EXPECT_TRUE(defaults.playbackScaleOnError);
 
-    const std::optional<std::string_view> stored[] = {std::nullopt, "",     "not json", R"({"key":"D")",
-                                                      "null",       "[]",   "\"C\"",    "42",
-                                                      "true",       "{}"};
+    const std::optional<std::string_view> stored[] = {std::nullopt, "",      "not json", R"({"key":"D")", "null",
+                                                      "[]",         "\"C\"", "42",       "true",          "{}"};
     for (const auto& text : stored) {
         SCOPED_TRACE(text ? std::string(*text) : "(nothing)");
         EXPECT_EQ(loadSettingsRecord(text), defaults);
     }
 }
 
-TEST(LoadSettingsRecord, ValidFieldsAreKept) { EXPECT_EQ(loadSettingsRecord(kFullRecord), fullRecord()); }
+TEST(LoadSettingsRecord, ValidFieldsAreKept) {
+    EXPECT_EQ(loadSettingsRecord(kFullRecord), fullRecord());
+}
 
 TEST(LoadSettingsRecord, InvalidFieldsFallBackOneByOne) {
     SettingsRecord expected;
@@ -115,7 +116,7 @@ TEST(LoadSettingsRecord, AllowedOctavesAndVolumes) {
         OctaveSpread spread;
     };
     const OctavesCase octaves[] = {
-        {"1", OctaveSpread::One}, {"3", OctaveSpread::Three}, {"5", OctaveSpread::Five},
+        {"1", OctaveSpread::One},       {"3", OctaveSpread::Three},   {"5", OctaveSpread::Five},
         {"\"all\"", OctaveSpread::All}, {"3.0", OctaveSpread::Three},
     };
     for (const auto& c : octaves) {
@@ -149,18 +150,17 @@ TEST(SaveSettingsRecord, WritesTheMembersInOrderWithoutWhiteSpace) {
 
 TEST(SaveSettingsRecord, RoundTripsThroughLoad) {
     constexpr std::array<OctaveSpread, 4> kSpreads{OctaveSpread::One, OctaveSpread::Three, OctaveSpread::Five,
-                                                  OctaveSpread::All};
+                                                   OctaveSpread::All};
     constexpr std::array<Instrument, 4> kInstruments{Instrument::Piano, Instrument::Guitar, Instrument::Violin,
                                                      Instrument::Organ};
-    constexpr std::array<ReferenceSound, 3> kSounds{ReferenceSound::Chord, ReferenceSound::Tonic,
-                                                    ReferenceSound::None};
+    constexpr std::array<ReferenceSound, 3> kSounds{ReferenceSound::Chord, ReferenceSound::Tonic, ReferenceSound::None};
     constexpr std::array<double, 7> kVolumes{0.5, 0.75, 1, 1.25, 1.5, 1.75, 2};
     for (std::size_t i = 0; i < kAllKeys.size(); ++i) {
-        const SettingsRecord record{{kAllKeys[i], kInstruments[i % kInstruments.size()], kVolumes[i % kVolumes.size()],
-                                     kSounds[i % kSounds.size()],
-                                     i % 2 == 0 ? OctaveReference::C3 : OctaveReference::C4, i % 3 != 0},
-                                    kSpreads[i % kSpreads.size()],
-                                    kAllModes[i % kAllModes.size()]};
+        const SettingsRecord record{
+            {kAllKeys[i], kInstruments[i % kInstruments.size()], kVolumes[i % kVolumes.size()],
+             kSounds[i % kSounds.size()], i % 2 == 0 ? OctaveReference::C3 : OctaveReference::C4, i % 3 != 0},
+            kSpreads[i % kSpreads.size()],
+            kAllModes[i % kAllModes.size()]};
         const std::string text = saveSettingsRecord(record);
         SCOPED_TRACE(text);
         EXPECT_EQ(loadSettingsRecord(text), record);

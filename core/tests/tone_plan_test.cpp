@@ -22,7 +22,9 @@ void expectStep(const GainStep& actual, Kind kind, double value, double time) {
     EXPECT_NEAR(actual.time, time, kEps);
 }
 
-double fundamentalPeak(const TonePlan& plan) { return plan.partials.at(0).gain.at(1).value; }
+double fundamentalPeak(const TonePlan& plan) {
+    return plan.partials.at(0).gain.at(1).value;
+}
 
 TEST(PlanNote, PianoA4HasSixDecayingPartials) {
     const TonePlan plan = planNote(Degree::Do, Key::A, Mode::Major, 0, Instrument::Piano, OctaveReference::C4);
@@ -91,7 +93,10 @@ TEST(PlanTone, PartialsOfEachInstrument) {
           {5, 0.15, Waveform::Sine},
           {6, 0.08, Waveform::Sine}}},
         {Instrument::Guitar,
-         {{1, 1, Waveform::Sawtooth}, {2, 0.35, Waveform::Triangle}, {3, 0.2, Waveform::Triangle}, {4, 0.1, Waveform::Sine}}},
+         {{1, 1, Waveform::Sawtooth},
+          {2, 0.35, Waveform::Triangle},
+          {3, 0.2, Waveform::Triangle},
+          {4, 0.1, Waveform::Sine}}},
         {Instrument::Violin, {{1, 1, Waveform::Sawtooth}, {2, 0.3, Waveform::Sine}, {3, 0.15, Waveform::Sine}}},
         {Instrument::Organ,
          {{1, 1, Waveform::Sine}, {2, 0.5, Waveform::Sine}, {3, 0.3, Waveform::Sine}, {4, 0.2, Waveform::Sine}}},
@@ -185,10 +190,8 @@ TEST(PlanChord, VoicingAndSharedGain) {
         double upperPeak;
     };
     const Case cases[] = {
-        {Mode::Major, {0, 4, 7}, 0.5 / 2.4, 0.35 / 2.4},
-        {Mode::Minor, {0, 3, 7}, 0.5 / 2.4, 0.35 / 2.4},
-        {Mode::Dominant7, {0, 4, 7, 10}, 0.5 / 3.1, 0.35 / 3.1},
-        {Mode::Diminished, {0, 3, 6}, 0.5 / 2.4, 0.35 / 2.4},
+        {Mode::Major, {0, 4, 7}, 0.5 / 2.4, 0.35 / 2.4},         {Mode::Minor, {0, 3, 7}, 0.5 / 2.4, 0.35 / 2.4},
+        {Mode::Dominant7, {0, 4, 7, 10}, 0.5 / 3.1, 0.35 / 3.1}, {Mode::Diminished, {0, 3, 6}, 0.5 / 2.4, 0.35 / 2.4},
         {Mode::Augmented, {0, 4, 8}, 0.5 / 2.4, 0.35 / 2.4},
     };
     for (const Case& c : cases) {

@@ -33,7 +33,9 @@ void sendJson(Response& res, int status, const json& body) {
     res.set_content(body.dump(), "application/json");
 }
 
-void sendError(Response& res, int status, const std::string& message) { sendJson(res, status, {{"error", message}}); }
+void sendError(Response& res, int status, const std::string& message) {
+    sendJson(res, status, {{"error", message}});
+}
 
 // The body as JSON, or an answer of 400 already given.
 std::optional<json> jsonBody(const Request& req, Response& res) {
@@ -108,7 +110,9 @@ std::string cookieValue(const Request& req, const std::string& name) {
     return "";
 }
 
-bool changesState(const std::string& method) { return method != "GET" && method != "HEAD" && method != "OPTIONS"; }
+bool changesState(const std::string& method) {
+    return method != "GET" && method != "HEAD" && method != "OPTIONS";
+}
 
 bool isJsonContentType(const std::string& value) {
     std::string type = value.substr(0, value.find(';'));
@@ -158,8 +162,9 @@ void Api::openSession(Response& res, std::int64_t userId) {
     const std::string token = newSessionToken();
     const std::int64_t now = nowMs();
     stores_.forThisThread().createSession(hasher_.hash(token), userId, now + kSessionLifetimeMs, now);
-    res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
-                                     std::to_string(kSessionLifetimeMs / 1000));
+    res.set_header("Set-Cookie",
+                   std::string(kSessionCookie) + "=" + token +
+                       "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" + std::to_string(kSessionLifetimeMs / 1000));
 }
 
 void Api::install(httplib::Server& server) {
@@ -191,7 +196,9 @@ void Api::install(httplib::Server& server) {
     });
 
     using Handler = void (Api::*)(const Request&, Response&);
-    auto bind = [this](Handler handler) { return [this, handler](const Request& req, Response& res) { (this->*handler)(req, res); }; };
+    auto bind = [this](Handler handler) {
+        return [this, handler](const Request& req, Response& res) { (this->*handler)(req, res); };
+    };
     server.Post("/api/auth/register", bind(&Api::registerUser));
     server.Post("/api/auth/login", bind(&Api::logIn));
     server.Post("/api/auth/logout", bind(&Api::logOut));
@@ -226,8 +233,7 @@ void Api::install(httplib::Server& server) {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
             what = e.what();
-        } catch (...) {
-        }
+        } catch (...) {}
         spdlog::error("{} {} failed: {}", req.method, req.path, what);
         sendError(res, 500, "Internal server error");
     });
@@ -265,13 +271,14 @@ void Api::logIn(const Request& req, Response& res) {
     const auto now = LoginThrottle::Clock::now();
     if (auto wait = throttle_.waitSeconds(name, now); wait > 0) {
         res.set_header("Retry-After", std::to_string(wait));
-        return sendError(res, 429, "Too many failed log-ins. Try again in " + std::to_string(wait) +
-                                       (wait == 1 ? " second." : " seconds."));
+        return sendError(
+            res, 429,
+            "Too many failed log-ins. Try again in " + std::to_string(wait) + (wait == 1 ? " second." : " seconds."));
     }
-    auto user = creds->password.size() <= kMaxPasswordBytes ? stores_.forThisThread().findUser(creds->username)
-                                                             : std::nullopt;
-    const bool ok = user ? verifyPassword(user->passwordHash, creds->password)
-                         : (verifyAgainstDummy(creds->password), false);
+    auto user =
+        creds->password.size() <= kMaxPasswordBytes ? stores_.forThisThread().findUser(creds->username) : std::nullopt;
+    const bool ok =
+        user ? verifyPassword(user->passwordHash, creds->password) : (verifyAgainstDummy(creds->password), false);
     if (!ok) {
         throttle_.recordFailure(name, now);
         return sendError(res, 401, "Invalid username or password");

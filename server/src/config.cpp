@@ -28,7 +28,8 @@ std::filesystem::path defaultDataDir() {
 // Installed, "dist" lies beside the server; in the build tree the interface is built in web/dist.
 std::filesystem::path defaultDistDir(const std::filesystem::path& executable) {
     auto dir = executable.parent_path();
-    for (const auto& candidate : {dir / "dist", dir / ".." / "share" / "pimlow" / "dist", dir / ".." / ".." / "web" / "dist"}) {
+    for (const auto& candidate :
+         {dir / "dist", dir / ".." / "share" / "pimlow" / "dist", dir / ".." / ".." / "web" / "dist"}) {
         std::error_code ec;
         if (std::filesystem::is_directory(candidate, ec)) return std::filesystem::weakly_canonical(candidate, ec);
     }

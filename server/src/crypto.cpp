@@ -21,7 +21,9 @@ std::string toHex(const unsigned char* data, size_t size) {
 
 }  // namespace
 
-bool initCrypto() { return sodium_init() >= 0; }
+bool initCrypto() {
+    return sodium_init() >= 0;
+}
 
 std::optional<std::string> hashPassword(std::string_view password) {
     char out[crypto_pwhash_STRBYTES];
@@ -50,8 +52,8 @@ std::string newSessionToken() {
 
 TokenHasher::TokenHasher(std::string_view secret) {
     // Derive a fixed-size key so that a secret of any length can be used.
-    crypto_generichash(key_, sizeof key_, reinterpret_cast<const unsigned char*>(secret.data()), secret.size(),
-                       nullptr, 0);
+    crypto_generichash(key_, sizeof key_, reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), nullptr,
+                       0);
 }
 
 std::string TokenHasher::hash(std::string_view token) const {

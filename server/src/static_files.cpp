@@ -94,10 +94,11 @@ void StaticFiles::serve(const httplib::Request& req, httplib::Response& res) con
         if (!body) break;
         res.set_header("Content-Encoding", coding);
         // A sized content provider goes out as it is: the server does not compress it again.
-        res.set_content_provider(body->size(), type, [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            sink.write(body->data() + offset, length);
-            return true;
-        });
+        res.set_content_provider(body->size(), type,
+                                 [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     sink.write(body->data() + offset, length);
+                                     return true;
+                                 });
         return;
     }
     auto body = readFile(file);

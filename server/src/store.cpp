@@ -110,7 +110,9 @@ std::filesystem::path ensureParent(const std::filesystem::path& file) {
     return file;
 }
 
-std::int64_t roundedMean(std::int64_t sum, std::int64_t count) { return (2 * sum + count) / (2 * count); }
+std::int64_t roundedMean(std::int64_t sum, std::int64_t count) {
+    return (2 * sum + count) / (2 * count);
+}
 
 nlohmann::json averageOrNull(std::int64_t sum, std::int64_t count) {
     return count > 0 ? nlohmann::json(roundedMean(sum, count)) : nlohmann::json(nullptr);
@@ -141,7 +143,9 @@ std::string isoTimestamp(std::int64_t ms) {
     return text;
 }
 
-std::filesystem::path Store::fileIn(const std::filesystem::path& dataDir) { return dataDir / "pimlow.sqlite3"; }
+std::filesystem::path Store::fileIn(const std::filesystem::path& dataDir) {
+    return dataDir / "pimlow.sqlite3";
+}
 
 Store::Store(const std::filesystem::path& file)
     : db_(ensureParent(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
@@ -321,8 +325,8 @@ nlohmann::json Store::resultsSummary(std::int64_t userId) {
         }
     };
     std::map<int, Totals> byLevel;
-    std::map<std::pair<int, std::string>, Totals> byMode;                     // (mode order, mode)
-    std::map<std::tuple<int, std::string, int>, Totals> byLesson;             // (mode order, mode, lesson)
+    std::map<std::pair<int, std::string>, Totals> byMode;          // (mode order, mode)
+    std::map<std::tuple<int, std::string, int>, Totals> byLesson;  // (mode order, mode, lesson)
 
     auto totals = statement(
         "SELECT level, mode, lesson, exercises, successes, response_time_sum, response_time_count, last_result_id, "
@@ -390,7 +394,9 @@ nlohmann::json Store::resultsSummary(std::int64_t userId) {
                           {"correct", latest->getColumn(7).getInt() != 0},
                           {"timedOut", latest->getColumn(8).getInt() != 0}});
     }
-    return {{"summary", summary}, {"summaryByMode", summaryByMode}, {"summaryByLesson", summaryByLesson},
+    return {{"summary", summary},
+            {"summaryByMode", summaryByMode},
+            {"summaryByLesson", summaryByLesson},
             {"recent", recent}};
 }
 

@@ -35,8 +35,7 @@ public:
                                                           std::int64_t nowMs);
     std::optional<User> findUser(const std::string& username);
 
-    void createSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expiresAtMs,
-                       std::int64_t nowMs);
+    void createSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expiresAtMs, std::int64_t nowMs);
     std::optional<User> sessionUser(const std::string& tokenHash, std::int64_t nowMs);
     void deleteSession(const std::string& tokenHash);
 

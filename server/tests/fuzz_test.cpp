@@ -78,20 +78,15 @@ public:
 
     json value(int depth = 0) {
         switch (below(depth > 3 ? 7 : 9)) {
-            case 0:
-                return nullptr;
-            case 1:
-                return chance(50);
+            case 0: return nullptr;
+            case 1: return chance(50);
             case 2:
                 return pick(std::vector<long long>{0, 1, -1, 5, 6, 100, 101, 1000, 1001, 3600000, 3600001, 2147483647,
                                                    -2147483648LL, 9007199254740993LL});
-            case 3:
-                return static_cast<std::uint64_t>(18446744073709551615ULL);
-            case 4:
-                return pick(std::vector<double>{0.5, -0.0, 1e308, -1e308, 2.0, 1e-300, 4294967296.0});
+            case 3: return static_cast<std::uint64_t>(18446744073709551615ULL);
+            case 4: return pick(std::vector<double>{0.5, -0.0, 1e308, -1e308, 2.0, 1e-300, 4294967296.0});
             case 5:
-            case 6:
-                return validText();
+            case 6: return validText();
             case 7: {
                 json array = json::array();
                 for (int n = below(4); n > 0; --n) array.push_back(value(depth + 1));
@@ -123,10 +118,8 @@ json validSettings() {
 std::string body(Fuzzer& fuzz, const Endpoint& endpoint) {
     json base = endpoint.valid.is_null() ? json::object() : endpoint.valid;
     switch (fuzz.below(8)) {
-        case 0:
-            return fuzz.bytes(300);
-        case 1:
-            return fuzz.value().dump();
+        case 0: return fuzz.bytes(300);
+        case 1: return fuzz.value().dump();
         case 2: {  // one field spoilt
             if (!base.empty()) {
                 auto it = base.begin();

@@ -217,8 +217,12 @@ void ServerProcess::signalAndReap(int signal) {
     pid_ = -1;
 }
 
-void ServerProcess::stop() { signalAndReap(SIGTERM); }
-void ServerProcess::crash() { signalAndReap(SIGKILL); }
+void ServerProcess::stop() {
+    signalAndReap(SIGTERM);
+}
+void ServerProcess::crash() {
+    signalAndReap(SIGKILL);
+}
 
 bool ServerProcess::running() {
     if (pid_ <= 0) return false;
@@ -230,14 +234,18 @@ bool ServerProcess::running() {
     return true;
 }
 
-std::string ServerProcess::log() const { return readWholeFile(logFile_); }
+std::string ServerProcess::log() const {
+    return readWholeFile(logFile_);
+}
 
 std::string Reply::header(const std::string& name) const {
     auto it = headers.find(name);
     return it == headers.end() ? "" : it->second;
 }
 
-json Reply::parsed() const { return json::parse(body, nullptr, false); }
+json Reply::parsed() const {
+    return json::parse(body, nullptr, false);
+}
 
 std::string Reply::error() const {
     const json value = parsed();

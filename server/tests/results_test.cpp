@@ -265,17 +265,10 @@ TEST_F(ServerTest, MasteryFollowsLifetimeRateAndRecentRuns) {
             json body =
                 result({{"level", level}, {"mode", kModes[level - 1]}, {"lesson", static_cast<int>(i / 5) + 1}});
             switch (history[step]) {
-                case 'x':
-                    body.update({{"correct", false}});
-                    break;
-                case 'r':
-                    body.update({{"attempts", 3}});
-                    break;
-                case 't':
-                    body.update({{"correct", false}, {"timedOut", true}, {"attempts", 0}});
-                    break;
-                default:
-                    break;
+                case 'x': body.update({{"correct", false}}); break;
+                case 'r': body.update({{"attempts", 3}}); break;
+                case 't': body.update({{"correct", false}, {"timedOut", true}, {"attempts", 0}}); break;
+                default: break;
             }
             ASSERT_EQ(client.postResult(body).status, 201);
         }

@@ -18,7 +18,9 @@
 namespace pimlow::shell {
 namespace {
 
-QString portFile(const QString& dataDir) { return QDir(dataDir).filePath(QStringLiteral("last-port")); }
+QString portFile(const QString& dataDir) {
+    return QDir(dataDir).filePath(QStringLiteral("last-port"));
+}
 
 bool someoneListens(quint16 port) {
     QTcpSocket socket;

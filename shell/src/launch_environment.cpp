@@ -19,7 +19,8 @@ QProcessEnvironment launchEnvironment(QProcessEnvironment inherited, const Launc
     inherited.insert(QStringLiteral("PORT"), QString::number(settings.port));
     inherited.insert(QStringLiteral("DATA_DIR"), settings.dataDir);
     inherited.insert(QStringLiteral("DIST_DIR"), join(settings.resourceDir, QStringLiteral("dist")));
-    inherited.insert(QStringLiteral("BETTER_SQLITE3_BINDING"), join(settings.resourceDir, QStringLiteral("better_sqlite3.node")));
+    inherited.insert(QStringLiteral("BETTER_SQLITE3_BINDING"),
+                     join(settings.resourceDir, QStringLiteral("better_sqlite3.node")));
     inherited.insert(QStringLiteral("SESSION_SECRET"), settings.sessionSecret);
     return inherited;
 }

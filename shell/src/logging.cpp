@@ -1,9 +1,9 @@
 #include "logging.h"
 
-#include <QDir>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <QDir>
 
 namespace pimlow::shell {
 namespace {
@@ -29,7 +29,8 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message
 
 std::shared_ptr<spdlog::logger> appLog() {
     static const std::shared_ptr<spdlog::logger> log = [] {
-        auto created = std::make_shared<spdlog::logger>(kLoggerName, std::make_shared<spdlog::sinks::stdout_color_sink_mt>());
+        auto created =
+            std::make_shared<spdlog::logger>(kLoggerName, std::make_shared<spdlog::sinks::stdout_color_sink_mt>());
         created->set_pattern(kPattern);
         created->set_level(spdlog::level::info);
         created->flush_on(spdlog::level::info);  // a crash or a kill must not eat the last records

@@ -1,7 +1,7 @@
 // pimlow: the desktop shell of Pimlow.
+#include <spdlog/spdlog.h>
 #include <QApplication>
 #include <cstdio>
-#include <spdlog/spdlog.h>
 
 #include "logging.h"
 #include "quit_on_signal.h"

@@ -1,11 +1,11 @@
 #include "main_window.h"
 
+#include <spdlog/spdlog.h>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
 #include <QWebEngineView>
-#include <spdlog/spdlog.h>
 
 #include "identity.h"
 #include "web_page.h"
@@ -24,14 +24,18 @@ MainWindow::MainWindow(QWebEngineProfile* profile, const QUrl& address, std::fun
     // window.print() does nothing in QtWebEngine unless the shell answers it.
     connect(page_, &QWebEnginePage::printRequested, this, &MainWindow::print);
     connect(page_, &QWebEnginePage::pdfPrintingFinished, this, [this](const QString& file, bool ok) {
-        if (ok) log_->info("saved the page as {}", file.toStdString());
-        else log_->warn("could not save the page as {}", file.toStdString());
+        if (ok)
+            log_->info("saved the page as {}", file.toStdString());
+        else
+            log_->warn("could not save the page as {}", file.toStdString());
     });
     view_->setUrl(address);
 }
 
 // The page must go before the profile it uses, which outlives the window.
-MainWindow::~MainWindow() { delete view_; }
+MainWindow::~MainWindow() {
+    delete view_;
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     onCloseRequest_();
@@ -40,9 +44,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::print() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString file = QFileDialog::getSaveFileName(this, tr("Save as PDF"),
-                                                      QDir(documents).filePath(QStringLiteral("Pimlow.pdf")),
-                                                      tr("PDF documents (*.pdf)"));
+    const QString file = QFileDialog::getSaveFileName(
+        this, tr("Save as PDF"), QDir(documents).filePath(QStringLiteral("Pimlow.pdf")), tr("PDF documents (*.pdf)"));
     if (!file.isEmpty()) page_->printToPdf(file);
 }
 

@@ -1,11 +1,13 @@
 #include "output_relay.h"
 
-#include <QString>
 #include <spdlog/spdlog.h>
+#include <QString>
 
 namespace pimlow::shell {
 namespace {
-std::size_t index(OutputStream stream) { return stream == OutputStream::Standard ? 0 : 1; }
+std::size_t index(OutputStream stream) {
+    return stream == OutputStream::Standard ? 0 : 1;
+}
 }  // namespace
 
 OutputRelay::OutputRelay(std::shared_ptr<spdlog::logger> log) : log_(std::move(log)) {}

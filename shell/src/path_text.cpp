@@ -19,7 +19,8 @@ QString pathText(const std::filesystem::path& path) {
     if (!valid) text = QString::fromUtf8(text.toUtf8());  // lone surrogates become replacement characters
 #else
     const std::string& native = path.native();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);  // a cut-off sequence at the end is an error too
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless);  // a cut-off sequence at the end is an error too
     QString text = decoder(QByteArrayView(native.data(), static_cast<qsizetype>(native.size())));
     const bool valid = !decoder.hasError();
 #endif

@@ -19,12 +19,18 @@ struct Grant {
 // The window shell's default groups, opening an address, and starting the server program.
 // Not granted (and so refused): "log:*", "shell:kill", "shell:stdin-write" and everything else.
 constexpr std::array kGrants{
-    Grant{"app:*", Argument::Any},           Grant{"event:*", Argument::Any},
-    Grant{"image:*", Argument::Any},         Grant{"menu:*", Argument::Any},
-    Grant{"path:*", Argument::Any},          Grant{"resources:*", Argument::Any},
-    Grant{"tray:*", Argument::Any},          Grant{"webview:*", Argument::Any},
-    Grant{"window:*", Argument::Any},        Grant{"shell:open", Argument::OpenableAddress},
-    Grant{"shell:execute", Argument::ServerProgram}, Grant{"shell:spawn", Argument::ServerProgram},
+    Grant{"app:*", Argument::Any},
+    Grant{"event:*", Argument::Any},
+    Grant{"image:*", Argument::Any},
+    Grant{"menu:*", Argument::Any},
+    Grant{"path:*", Argument::Any},
+    Grant{"resources:*", Argument::Any},
+    Grant{"tray:*", Argument::Any},
+    Grant{"webview:*", Argument::Any},
+    Grant{"window:*", Argument::Any},
+    Grant{"shell:open", Argument::OpenableAddress},
+    Grant{"shell:execute", Argument::ServerProgram},
+    Grant{"shell:spawn", Argument::ServerProgram},
 };
 
 constexpr std::array kWindows{identity::kWindowLabel};
@@ -61,8 +67,9 @@ bool isOpenableAddress(const QString& address) {
 }
 
 bool isAllowed(const PermissionRequest& request) {
-    const bool windowKnown = std::any_of(kWindows.begin(), kWindows.end(),
-                                         [&](const char* label) { return request.windowLabel == QLatin1String(label); });
+    const bool windowKnown = std::any_of(kWindows.begin(), kWindows.end(), [&](const char* label) {
+        return request.windowLabel == QLatin1String(label);
+    });
     if (!windowKnown || !isAllowedOrigin(request.pageUrl)) return false;
     return std::any_of(kGrants.begin(), kGrants.end(), [&](const Grant& grant) {
         return matches(grant, request.operation) && argumentAllowed(grant.argument, request.argument);

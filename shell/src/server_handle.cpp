@@ -5,9 +5,9 @@
 #include <future>
 
 #ifdef Q_OS_LINUX
-#include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 #include "output_relay.h"
@@ -84,6 +84,8 @@ ServerHandle::~ServerHandle() {
     runner_->wait();
 }
 
-qint64 ServerHandle::pid() const { return pid_; }
+qint64 ServerHandle::pid() const {
+    return pid_;
+}
 
 }  // namespace pimlow::shell

@@ -1,5 +1,6 @@
 #include "shell.h"
 
+#include <spdlog/spdlog.h>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
-#include <spdlog/spdlog.h>
 
 #include "identity.h"
 #include "logging.h"
@@ -23,11 +23,14 @@ void Shell::identify(QApplication& app) {
     QCoreApplication::setApplicationVersion(QString::fromLatin1(identity::kVersion));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(identity::kIdentifier));
     QIcon icon;
-    for (const char* size : {"32", "128", "256"}) icon.addFile(QStringLiteral(":/pimlow/icon-%1.png").arg(QLatin1String(size)));
+    for (const char* size : {"32", "128", "256"})
+        icon.addFile(QStringLiteral(":/pimlow/icon-%1.png").arg(QLatin1String(size)));
     app.setWindowIcon(icon);
 }
 
-Shell::Shell() { sinceStart_.start(); }
+Shell::Shell() {
+    sinceStart_.start();
+}
 
 Shell::~Shell() {
     window_.reset();
@@ -47,13 +50,15 @@ void Shell::start(const SupervisorOptions& options, PageBridge::Opener opener) {
     const quint16 port = Supervisor(server_, log).start(options);
 
     const QUrl address(QStringLiteral("http://127.0.0.1:%1/").arg(port), QUrl::StrictMode);
-    if (!address.isValid()) throw StartupError(QStringLiteral("failed to parse the window address"), address.errorString());
+    if (!address.isValid())
+        throw StartupError(QStringLiteral("failed to parse the window address"), address.errorString());
 
     // A named profile keeps the interface's local storage and cookies between runs; the default one forgets.
     profile_ = std::make_unique<QWebEngineProfile>(QStringLiteral("pimlow"));
     profile_->setPersistentStoragePath(QDir(options.dataDir).filePath(QStringLiteral("web-profile")));
     if (!opener) opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    window_ = std::make_unique<MainWindow>(profile_.get(), address, [this] { stopServer(); }, std::move(opener), log);
+    window_ = std::make_unique<MainWindow>(
+        profile_.get(), address, [this] { stopServer(); }, std::move(opener), log);
     QObject::connect(window_->view(), &QWebEngineView::loadFinished, window_.get(), [this, log, address](bool ok) {
         log->info("window shows {} ({}), {} ms after start", address.toString().toStdString(), ok ? "loaded" : "failed",
                   sinceStart_.elapsed());

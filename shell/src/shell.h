@@ -27,8 +27,7 @@ public:
     Shell& operator=(const Shell&) = delete;
 
     // The start-up hook: logging, the server, the window. Throws StartupError.
-    void start(const SupervisorOptions& options = SupervisorOptions::forThisProgram(),
-               PageBridge::Opener opener = {});
+    void start(const SupervisorOptions& options = SupervisorOptions::forThisProgram(), PageBridge::Opener opener = {});
     // The exit handler; the window's close request does the same.
     void stopServer();
 

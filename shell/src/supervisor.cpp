@@ -1,12 +1,12 @@
 #include "supervisor.h"
 
+#include <spdlog/spdlog.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <spdlog/spdlog.h>
 
 #include "free_port.h"
 #include "identity.h"
@@ -42,7 +42,8 @@ quint16 Supervisor::start(const SupervisorOptions& options) {
                                 ? QDir(options.resourceDir).filePath(QString::fromLatin1(identity::kServerProgram))
                                 : options.serverProgram;
     if (!QFileInfo(program).isAbsolute()) {
-        throw StartupError(QStringLiteral("failed to create sidecar command"), QStringLiteral("no absolute path: ") + program);
+        throw StartupError(QStringLiteral("failed to create sidecar command"),
+                           QStringLiteral("no absolute path: ") + program);
     }
     const auto environment = launchEnvironment(QProcessEnvironment::systemEnvironment(),
                                                {port, dataDir, resourceDir, options.sessionSecret});

@@ -39,7 +39,8 @@ private:
 WebPage::WebPage(QWebEngineProfile* profile, const QString& windowLabel, PageBridge::Opener opener,
                  std::shared_ptr<spdlog::logger> log, QObject* parent)
     : QWebEnginePage(profile, parent),
-      bridge_(new PageBridge(windowLabel, [this] { return url(); }, std::move(opener), std::move(log), this)) {
+      bridge_(new PageBridge(
+          windowLabel, [this] { return url(); }, std::move(opener), std::move(log), this)) {
     // The bridge lives in an isolated world: the interface's own scripts cannot reach it.
     auto* channel = new QWebChannel(this);
     channel->registerObject(QStringLiteral("pimlowShell"), bridge_);
@@ -55,7 +56,9 @@ WebPage::WebPage(QWebEngineProfile* profile, const QString& windowLabel, PageBri
     scripts().insert(script);
 }
 
-QWebEnginePage* WebPage::createWindow(WebWindowType) { return new NewWindowCatcher(profile(), bridge_, this); }
+QWebEnginePage* WebPage::createWindow(WebWindowType) {
+    return new NewWindowCatcher(profile(), bridge_, this);
+}
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     if (isMainFrame && type == NavigationTypeLinkClicked && !sameOrigin(url, this->url())) {

@@ -1,9 +1,9 @@
 #include "free_port.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace pimlow::shell {
 namespace {

@@ -1,22 +1,25 @@
 #include "launch_environment.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 #include "identity.h"
 
 namespace pimlow::shell {
 namespace {
 
-QString sep() { return QString(QDir::separator()); }
+QString sep() {
+    return QString(QDir::separator());
+}
 
 TEST(LaunchEnvironment, AddsTheSixVariablesToTheInheritedEnvironment) {
     QProcessEnvironment inherited;
     inherited.insert(QStringLiteral("LANG"), QStringLiteral("it_IT.UTF-8"));
     inherited.insert(QStringLiteral("PORT"), QStringLiteral("8080"));  // the shell's own values give way
     inherited.insert(QStringLiteral("HOST"), QStringLiteral("0.0.0.0"));
-    const auto env = launchEnvironment(inherited, {7, QStringLiteral("/data/net.drovik.pimlow"), QStringLiteral("/opt/pimlow"),
-                                                   QStringLiteral("abcdefghijklmnopqrstuvwxyza")});
+    const auto env =
+        launchEnvironment(inherited, {7, QStringLiteral("/data/net.drovik.pimlow"), QStringLiteral("/opt/pimlow"),
+                                      QStringLiteral("abcdefghijklmnopqrstuvwxyza")});
     EXPECT_EQ(env.value("LANG"), "it_IT.UTF-8");
     EXPECT_EQ(env.value("HOST"), "127.0.0.1");
     EXPECT_EQ(env.value("PORT"), "7");

@@ -11,10 +11,13 @@ TEST(PageBridge, OpensOnlyWhatTheTableAllowsForTheCurrentPage) {
     testing::CapturedLog log;
     QUrl page(QStringLiteral("http://127.0.0.1:47100/"));
     std::vector<QUrl> opened;
-    PageBridge bridge(QStringLiteral("main"), [&] { return page; }, [&](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    }, log.logger());
+    PageBridge bridge(
+        QStringLiteral("main"), [&] { return page; },
+        [&](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        },
+        log.logger());
 
     EXPECT_TRUE(bridge.open(QStringLiteral("https://example.org/help")));
     EXPECT_FALSE(bridge.open(QStringLiteral("file:///etc/passwd")));
@@ -24,12 +27,13 @@ TEST(PageBridge, OpensOnlyWhatTheTableAllowsForTheCurrentPage) {
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.org/help")));
     EXPECT_EQ(log.startingWith("refused to open").size(), 2U);
 
-    PageBridge other(QStringLiteral("second"), [] { return QUrl(QStringLiteral("http://127.0.0.1:1/")); },
-                     [&](const QUrl& url) {
-                         opened.push_back(url);
-                         return true;
-                     },
-                     log.logger());
+    PageBridge other(
+        QStringLiteral("second"), [] { return QUrl(QStringLiteral("http://127.0.0.1:1/")); },
+        [&](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        },
+        log.logger());
     EXPECT_FALSE(other.open(QStringLiteral("https://example.org/")));
     EXPECT_EQ(opened.size(), 1U);
 }

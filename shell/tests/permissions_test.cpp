@@ -60,7 +60,8 @@ TEST(Permissions, DecideByWindowOriginOperationAndArgument) {
     for (const auto& c : cases) {
         const PermissionRequest request{QString::fromUtf8(c.window), QUrl(QString::fromUtf8(c.page)),
                                         QString::fromUtf8(c.operation), QString::fromUtf8(c.argument)};
-        EXPECT_EQ(isAllowed(request), c.allowed) << c.window << " " << c.page << " " << c.operation << " " << c.argument;
+        EXPECT_EQ(isAllowed(request), c.allowed)
+            << c.window << " " << c.page << " " << c.operation << " " << c.argument;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "readiness.h"
 
-#include <QTcpServer>
 #include <gtest/gtest.h>
+#include <QTcpServer>
 
 #include "free_port.h"
 

@@ -1,6 +1,6 @@
 // Sockets and processes want a QCoreApplication; the tests block where the shell blocks.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

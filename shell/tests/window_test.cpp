@@ -1,10 +1,11 @@
 // The real pimlow, started as a user starts it, with the real server and interface, on an X display
 // (run under xvfb-run). The page is read through Chromium's remote debugging port; the window is found
 // and closed through X11 as a window manager would.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebSocket>
-#include <gtest/gtest.h>
 
 #include "process_state.h"
 
@@ -98,7 +98,8 @@ public:
     // Evaluates `expression` in the page at `address` through the remote debugging protocol.
     QJsonValue evaluate(const QString& address, const QString& expression) {
         QNetworkAccessManager network;
-        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(debugPort_))));
+        QNetworkReply* reply =
+            network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(debugPort_))));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -113,9 +114,10 @@ public:
         QWebSocket socket;
         QJsonValue result;
         QObject::connect(&socket, &QWebSocket::connected, [&] {
-            const QJsonObject call{{"id", 1},
-                                   {"method", "Runtime.evaluate"},
-                                   {"params", QJsonObject{{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}}};
+            const QJsonObject call{
+                {"id", 1},
+                {"method", "Runtime.evaluate"},
+                {"params", QJsonObject{{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}}};
             socket.sendTextMessage(QString::fromUtf8(QJsonDocument(call).toJson(QJsonDocument::Compact)));
         });
         QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& message) {
@@ -210,10 +212,13 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
     EXPECT_EQ(address, "http://127.0.0.1:" + port + "/");
 
     QString text;
-    EXPECT_TRUE(eventually([&] {
-        text = shell.evaluate(address, "document.body.innerText").toString();
-        return text.contains("Core ready");
-    }, 30s)) << text.toStdString();
+    EXPECT_TRUE(eventually(
+        [&] {
+            text = shell.evaluate(address, "document.body.innerText").toString();
+            return text.contains("Core ready");
+        },
+        30s))
+        << text.toStdString();
     // A click inside a link that targets a new window opens its address in the system's handler, if the
     // table allows it, and the window stays where it is.
     const QString clickLinks = R"((() => {
@@ -231,11 +236,13 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
       })())";
     EXPECT_EQ(shell.evaluate(address, clickLinks).toString(), address);
     QString opened;
-    EXPECT_TRUE(eventually([&] {
-        QFile file(home.path() + "/bin/opened");
-        if (file.open(QIODevice::ReadOnly)) opened = QString::fromUtf8(file.readAll());
-        return !opened.isEmpty();
-    }, 10s));
+    EXPECT_TRUE(eventually(
+        [&] {
+            QFile file(home.path() + "/bin/opened");
+            if (file.open(QIODevice::ReadOnly)) opened = QString::fromUtf8(file.readAll());
+            return !opened.isEmpty();
+        },
+        10s));
     EXPECT_EQ(opened, "https://example.org/help\n");
     EXPECT_TRUE(shell.waitForLog("refused to open an address", 10s)) << shell.log().toStdString();
     EXPECT_EQ(shell.evaluate(address, "location.href").toString(), address);
@@ -270,7 +277,8 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
     QFile logFile(home.path() + "/data/net.drovik.pimlow/logs/pimlow.log");
     ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(logFile.readAll());
-    EXPECT_TRUE(logged.contains(QRegularExpression(R"(info \[app_lib\] \[server\] .*listening on)"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QRegularExpression(R"(info \[app_lib\] \[server\] .*listening on)")))
+        << logged.toStdString();
     EXPECT_TRUE(logged.contains("stopped the server"));
 
     // The next run takes the same port, so the interface finds what it stored.

@@ -38,7 +38,10 @@ it.each([
   ['violin', note('La', 'G', 1, 'violin'), 659.2551],
   ['organ', note('Mi', 'C', 0, 'organ'), 164.8138],
 ] as const)('renders a %s note with its fundamental where the plan puts it', async (_, sound, hertz) => {
-  const m: Measurement = await page.evaluate((s) => (window as unknown as { measure(s: SoundEffect): Promise<Measurement> }).measure(s), sound);
+  const m: Measurement = await page.evaluate(
+    (s) => (window as unknown as { measure(s: SoundEffect): Promise<Measurement> }).measure(s),
+    sound,
+  );
   expect(m.planned).toBeCloseTo(hertz, 3);
   // The violin's vibrato swings by 1 %; the others stay put.
   expect(Math.abs(m.strongest - m.planned)).toBeLessThanOrEqual(sound.instrument === 'violin' ? m.planned * 0.01 : 1);

@@ -63,8 +63,10 @@ describe('core module under Node', () => {
       ['unknown mode: lydian', () => core.degreeMidi('Do', 'C', 'lydian' as never)],
       ['midi must be an integer', () => core.midiToFrequency(60.5)],
       ['octaves must be 1, 3, 5 or "all"', () => core.randomOctaveOffset(2 as never, 0)],
-      ['chordVolume must be greater than 0', () =>
-        core.saveSettingsRecord({ ...core.loadSettingsRecord(null), chordVolume: 0 })],
+      [
+        'chordVolume must be greater than 0',
+        () => core.saveSettingsRecord({ ...core.loadSettingsRecord(null), chordVolume: 0 }),
+      ],
     ];
     for (const [message, call] of cases) {
       expect(call, message).toThrow(new TypeError(message));

@@ -28,7 +28,7 @@ function sampleCalls(): Call[] {
       for (const degree of degrees) {
         calls.push(['degreeMidi', degree, key, mode, key < 'E' ? 'C3' : 'C4']);
         for (const nomenclature of nomenclatures) calls.push(['degreeLabel', degree, nomenclature, key, mode]);
-        const midi = 48 + keys.indexOf(key) + (degrees.indexOf(degree) * 7) % 12;
+        const midi = 48 + keys.indexOf(key) + ((degrees.indexOf(degree) * 7) % 12);
         calls.push(['midiToStaffPitch', midi, key, mode], ['midiToStaffPitch', midi, null, null]);
       }
     }
@@ -63,7 +63,15 @@ function sampleCalls(): Call[] {
       { mode: 'major', lesson: 3, mastered: false },
     ],
   ]);
-  for (const stored of [null, '', 'nope', '[]', '{"level":2,"lesson":6}', '{"level":2.5,"lesson":3}', '{"level":"2"}']) {
+  for (const stored of [
+    null,
+    '',
+    'nope',
+    '[]',
+    '{"level":2,"lesson":6}',
+    '{"level":2.5,"lesson":3}',
+    '{"level":"2"}',
+  ]) {
     calls.push(['loadCurriculumPosition', stored, 3]);
   }
   for (const stored of [
@@ -75,7 +83,10 @@ function sampleCalls(): Call[] {
     calls.push(['settingsRoundTrip', stored]);
   }
   calls.push(['buildIntervalScore', 59, 71], ['buildIntervalScore', 61, 70]);
-  calls.push(['planNote', 'Sol', 'Eb', 'minor', -2, 'guitar', 'C4', 3.5], ['planNote', 'La', 'A', 'major', 1, 'violin', 'C3', 0]);
+  calls.push(
+    ['planNote', 'Sol', 'Eb', 'minor', -2, 'guitar', 'C4', 3.5],
+    ['planNote', 'La', 'A', 'major', 1, 'violin', 'C3', 0],
+  );
   calls.push(['planTonic', 'G', 'organ', 2, 'C4', 1], ['planTonic', 'G', 'piano', 0, 'C3', 0]);
   return calls;
 }
@@ -96,7 +107,8 @@ function expectSame(actual: unknown, expected: unknown, where: string): void {
   } else if (expected !== null && typeof expected === 'object') {
     expect(actual, where).toBeTypeOf('object');
     expect(Object.keys(actual as object).sort(), where).toEqual(Object.keys(expected).sort());
-    for (const [k, v] of Object.entries(expected)) expectSame((actual as Record<string, unknown>)[k], v, `${where}.${k}`);
+    for (const [k, v] of Object.entries(expected))
+      expectSame((actual as Record<string, unknown>)[k], v, `${where}.${k}`);
   } else {
     expect(actual, where).toEqual(expected);
   }

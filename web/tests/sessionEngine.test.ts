@@ -23,7 +23,14 @@ it('draws the whole practice screen after a wrong answer with the scale played',
     engine.dispatch({ type: 'timerFired', id: 1 });
     now = 2500;
     const effects = engine.dispatch({ type: 'submitAnswer', degree: 'Do' });
-    expect(effects.map((e) => e.type)).toEqual(['cancelTimer', 'cancelTimer', 'postResult', 'playNote', 'startTimer', 'startTimer']);
+    expect(effects.map((e) => e.type)).toEqual([
+      'cancelTimer',
+      'cancelTimer',
+      'postResult',
+      'playNote',
+      'startTimer',
+      'startTimer',
+    ]);
     engine.dispatch({ type: 'timerFired', id: 4 });
     const labels = ['D', 'E', 'F', 'G', 'A', 'Bb', 'C', 'D'];
     expect(engine.view()).toEqual({
@@ -82,7 +89,9 @@ it('draws the whole practice screen after a wrong answer with the scale played',
 });
 
 it('rejects malformed events and inputs with a TypeError', () => {
-  expect(() => new core.SessionEngine({ practiceNotePool: ['Ti'] as never }, null, null, Math.random, Date.now)).toThrow(TypeError);
+  expect(
+    () => new core.SessionEngine({ practiceNotePool: ['Ti'] as never }, null, null, Math.random, Date.now),
+  ).toThrow(TypeError);
   const engine = new core.SessionEngine({}, null, null, Math.random, Date.now);
   try {
     expect(() => engine.dispatch({ type: 'jump' } as never)).toThrow('unknown event type: jump');

@@ -19,8 +19,7 @@ struct StaffPitch {
 // Pitch classes without a step of their own are spelled as the degree of `key` and `mode` that
 // sounds them, when both are given and such a degree exists; otherwise with the usual accidental
 // (C#, Eb, F#, Ab, Bb).
-StaffPitch midiToStaffPitch(int midi, std::optional<Key> key = std::nullopt,
-                            std::optional<Mode> mode = std::nullopt);
+StaffPitch midiToStaffPitch(int midi, std::optional<Key> key = std::nullopt, std::optional<Mode> mode = std::nullopt);
 
 std::string buildIntervalScore(int refMidi, int targetMidi, std::optional<Key> key = std::nullopt,
                                std::optional<Mode> mode = std::nullopt);

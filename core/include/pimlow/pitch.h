@@ -47,8 +47,7 @@ int modeAlteration(Degree degree, Mode mode);
 std::span<const int> chordVoicing(Mode mode);
 
 int tonicMidi(Key key, OctaveReference reference = OctaveReference::C3);
-int degreeMidi(Degree degree, Key key, Mode mode = Mode::Major,
-               OctaveReference reference = OctaveReference::C3);
+int degreeMidi(Degree degree, Key key, Mode mode = Mode::Major, OctaveReference reference = OctaveReference::C3);
 double midiToFrequency(int midi);
 bool isDegreeExcluded(Degree degree, Mode mode);
 std::vector<Degree> scaleUpTo(Mode mode, Degree degree);
@@ -56,8 +55,8 @@ std::span<const int> octaveOffsets(OctaveSpread spread);
 
 // `uniform` is one draw in [0, 1).
 int randomOctaveOffset(OctaveSpread spread, double uniform);
-std::optional<Degree> pickTargetDegree(std::span<const Degree> notes, Mode mode,
-                                       std::optional<Degree> previous, double uniform);
+std::optional<Degree> pickTargetDegree(std::span<const Degree> notes, Mode mode, std::optional<Degree> previous,
+                                       double uniform);
 
 // Nomenclature is "latin", "latinMono" or "anglo"; unknown values fall back as the labels expect
 // ("anglo" for degrees, "latin" for keys).

@@ -81,8 +81,8 @@ struct ResultsFailed {};
 
 using Event = std::variant<event::Created, event::StartPractice, event::NewExercise, event::SubmitAnswer,
                            event::KeyPressed, event::RevealAnswer, event::ReplayTarget, event::DemonstrateInterval,
-                           event::SelectLesson, event::ChangeTrainingParameters, event::FinishPractice,
-                           event::Closed, event::TimerFired, event::ResultsArrived, event::ResultsFailed>;
+                           event::SelectLesson, event::ChangeTrainingParameters, event::FinishPractice, event::Closed,
+                           event::TimerFired, event::ResultsArrived, event::ResultsFailed>;
 
 // ---- Effects
 

@@ -65,7 +65,7 @@ TonePlan planNote(Degree degree, Key key, Mode mode = Mode::Major, int octaveOff
                   double t0 = 0);
 std::vector<TonePlan> planChord(Key key, Mode mode, Instrument instrument, double volume = 1,
                                 OctaveReference reference = OctaveReference::C3, double t0 = 0);
-TonePlan planTonic(Key key, Instrument instrument, double volume = 1,
-                   OctaveReference reference = OctaveReference::C3, double t0 = 0);
+TonePlan planTonic(Key key, Instrument instrument, double volume = 1, OctaveReference reference = OctaveReference::C3,
+                   double t0 = 0);
 
 }  // namespace pimlow

@@ -38,9 +38,7 @@ export async function request<T = unknown>(path: string, options: RequestOptions
       body = {};
     }
     const error = body !== null && typeof body === 'object' ? (body as { error?: unknown }).error : undefined;
-    throw new RequestError(
-      typeof error === 'string' && error !== '' ? error : `Request failed (${response.status})`,
-    );
+    throw new RequestError(typeof error === 'string' && error !== '' ? error : `Request failed (${response.status})`);
   }
   try {
     return (await response.json()) as T;

@@ -263,7 +263,13 @@ export interface PimlowCore {
     octaveReference?: OctaveReference,
     t0?: number,
   ): TonePlan[];
-  planTonic(key: Key, instrument: Instrument, volume?: number, octaveReference?: OctaveReference, t0?: number): TonePlan;
+  planTonic(
+    key: Key,
+    instrument: Instrument,
+    volume?: number,
+    octaveReference?: OctaveReference,
+    t0?: number,
+  ): TonePlan;
 
   loadSettingsRecord(stored: string | null): SettingsRecord;
   saveSettingsRecord(record: SettingsRecord): string;

@@ -1,6 +1,14 @@
 // Carries out what the session engine asks for — sounds, timers, requests, storage — and feeds
 // the outcomes back as events. It decides nothing itself.
-import type { PimlowCore, SessionEffect, SessionEvent, SessionInputs, SessionTotals, SessionView, SoundEffect } from '../core';
+import type {
+  PimlowCore,
+  SessionEffect,
+  SessionEvent,
+  SessionInputs,
+  SessionTotals,
+  SessionView,
+  SoundEffect,
+} from '../core';
 import type { ResultsApi } from '../api/results';
 import { readStorage, writeStorage, type TextStorage } from './storage';
 import { Timers } from './timers';

@@ -10,7 +10,11 @@ export function sharedAudioContext(): AudioContext {
   return shared;
 }
 
-export function scheduleTone(context: BaseAudioContext, plan: TonePlan, destination: AudioNode = context.destination): void {
+export function scheduleTone(
+  context: BaseAudioContext,
+  plan: TonePlan,
+  destination: AudioNode = context.destination,
+): void {
   let vibrato: AudioNode | undefined;
   if (plan.vibrato && plan.partials.length > 0) {
     const v = plan.vibrato;
@@ -44,7 +48,17 @@ export function scheduleTone(context: BaseAudioContext, plan: TonePlan, destinat
 export function planSound(core: PimlowCore, sound: SoundEffect, t0: number): TonePlan[] {
   switch (sound.type) {
     case 'playNote':
-      return [core.planNote(sound.degree, sound.key, sound.mode, sound.octaveOffset, sound.instrument, sound.octaveReference, t0)];
+      return [
+        core.planNote(
+          sound.degree,
+          sound.key,
+          sound.mode,
+          sound.octaveOffset,
+          sound.instrument,
+          sound.octaveReference,
+          t0,
+        ),
+      ];
     case 'playChord':
       return core.planChord(sound.key, sound.mode, sound.instrument, sound.volume, sound.octaveReference, t0);
     case 'playTonic':

@@ -33,7 +33,12 @@ function readBody(req: IncomingMessage): Promise<string> {
 
 beforeAll(async () => {
   server = createServer(async (req, res) => {
-    seen.push({ method: req.method, url: req.url, contentType: req.headers['content-type'], body: await readBody(req) });
+    seen.push({
+      method: req.method,
+      url: req.url,
+      contentType: req.headers['content-type'],
+      body: await readBody(req),
+    });
     const answer = answers[req.url ?? ''] ?? { status: 404, body: '{}' };
     res.writeHead(answer.status, { 'Content-Type': 'application/json' });
     res.end(answer.body);
@@ -47,7 +52,17 @@ afterAll(() => new Promise<void>((resolve) => server.close(() => resolve())));
 it('posts a result and gets the summary as JSON, always saying the body is JSON', async () => {
   seen.length = 0;
   const api = resultsApi(base);
-  const result = { level: 1, lesson: 1, note: 'Sol', correct: true, timedOut: false, attempts: 1, octaves: '1', key: 'C', mode: 'major' } as const;
+  const result = {
+    level: 1,
+    lesson: 1,
+    note: 'Sol',
+    correct: true,
+    timedOut: false,
+    attempts: 1,
+    octaves: '1',
+    key: 'C',
+    mode: 'major',
+  } as const;
   await api.postResult(result);
   await expect(api.getResults()).resolves.toEqual({ summary: [], summaryByMode: [], summaryByLesson: [], recent: [] });
   expect(seen).toEqual([

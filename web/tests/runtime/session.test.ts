@@ -66,7 +66,9 @@ function harness(draws: number[], stored: Record<string, string> = {}) {
 }
 
 it('runs a signed-in scored session on real timers’ ids, storage and requests', async () => {
-  const h = harness([pick(1, 4), 0.5, pick(0, 3), 0.5], { [PARAMETERS_KEY]: '{"referenceSound":"none","instrument":"organ"}' });
+  const h = harness([pick(1, 4), 0.5, pick(0, 3), 0.5], {
+    [PARAMETERS_KEY]: '{"referenceSound":"none","instrument":"organ"}',
+  });
   const session = startSession(h.deps, { loggedIn: true, iterationsPerLevel: 2, responseTimeSeconds: 5 }, h.host);
   expect(h.fetches).toBe(1);
   await vi.advanceTimersByTimeAsync(0); // the failed fetch changes nothing
@@ -76,13 +78,32 @@ it('runs a signed-in scored session on real timers’ ids, storage and requests'
   expect(h.views.at(-1)!.secondsLeft).toBe(5);
   vi.advanceTimersByTime(300);
   expect(h.sounds).toEqual([
-    { type: 'playNote', degree: 'Mi', key: 'C', mode: 'major', octaveOffset: 0, instrument: 'organ', octaveReference: 'C3' },
+    {
+      type: 'playNote',
+      degree: 'Mi',
+      key: 'C',
+      mode: 'major',
+      octaveOffset: 0,
+      instrument: 'organ',
+      octaveReference: 'C3',
+    },
   ]);
   vi.advanceTimersByTime(2000);
   expect(h.views.at(-1)!.secondsLeft).toBe(3);
   session.dispatch({ type: 'keyPressed', key: 'E' });
   expect(h.posted).toEqual([
-    { level: 1, lesson: 1, note: 'Mi', correct: true, timedOut: false, attempts: 1, responseTimeMs: 2000, octaves: '1', key: 'C', mode: 'major' },
+    {
+      level: 1,
+      lesson: 1,
+      note: 'Mi',
+      correct: true,
+      timedOut: false,
+      attempts: 1,
+      responseTimeMs: 2000,
+      octaves: '1',
+      key: 'C',
+      mode: 'major',
+    },
   ]);
 
   h.answerSummaryWith({ summaryByLesson: [{ mode: 'major', lesson: 1, mastered: true }] });
@@ -126,9 +147,21 @@ it('saves the lesson and the parameters, and clears the practice pool, as the en
   session.dispatch({ type: 'onChangeTrainingParameters', parameters: { key: 'D', chordVolume: 0.75 } });
   session.dispatch({ type: 'onSelectLesson', level: 3, lesson: 5 });
   expect(h.entries.get(POSITION_KEY)).toBe('{"level":3,"lesson":5}');
-  expect(core.loadSettingsRecord(h.entries.get(PARAMETERS_KEY)!)).toMatchObject({ key: 'D', chordVolume: 0.75, mode: 'major', octaves: 1 });
+  expect(core.loadSettingsRecord(h.entries.get(PARAMETERS_KEY)!)).toMatchObject({
+    key: 'D',
+    chordVolume: 0.75,
+    mode: 'major',
+    octaves: 1,
+  });
   expect(h.poolCleared).toBe(1);
-  expect(h.views.at(-1)).toMatchObject({ state: 'ready', level: 3, lesson: 5, mode: 'dominant7', octaves: 3, isPracticeSession: false });
+  expect(h.views.at(-1)).toMatchObject({
+    state: 'ready',
+    level: 3,
+    lesson: 5,
+    mode: 'dominant7',
+    octaves: 3,
+    isPracticeSession: false,
+  });
 });
 
 it('after closing, stops the countdown but lets the notes already on their way sound', () => {
@@ -141,7 +174,14 @@ it('after closing, stops the countdown but lets the notes already on their way s
   session.close();
   const viewsAtClose = h.views.length;
   vi.advanceTimersByTime(5000);
-  expect(h.sounds.map((s) => (s.type === 'playNote' ? s.degree : s.type))).toEqual(['Sol', 'Do', 'Re', 'Mi', 'Fa', 'Sol']);
+  expect(h.sounds.map((s) => (s.type === 'playNote' ? s.degree : s.type))).toEqual([
+    'Sol',
+    'Do',
+    'Re',
+    'Mi',
+    'Fa',
+    'Sol',
+  ]);
   expect(h.views.length).toBe(viewsAtClose);
   expect(vi.getTimerCount()).toBe(0);
 });

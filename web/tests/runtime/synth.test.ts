@@ -84,7 +84,18 @@ function play(sound: Parameters<Synthesiser['play']>[0], time = 2) {
 }
 
 it('plays a piano A4 with six partials at the plan’s frequencies and peaks, from the clock’s time', () => {
-  const context = play({ type: 'playNote', degree: 'Do', key: 'A', mode: 'major', octaveOffset: 0, instrument: 'piano', octaveReference: 'C4' }, 3.5);
+  const context = play(
+    {
+      type: 'playNote',
+      degree: 'Do',
+      key: 'A',
+      mode: 'major',
+      octaveOffset: 0,
+      instrument: 'piano',
+      octaveReference: 'C4',
+    },
+    3.5,
+  );
   const tone = partials(context);
   expect(tone.map((p) => [p.type, p.frequency])).toEqual([
     ['triangle', 440],
@@ -104,7 +115,11 @@ it('plays a piano A4 with six partials at the plan’s frequencies and peaks, fr
   // The same plan the core computes, step for step.
   const plan = core.planNote('Do', 'A', 'major', 0, 'piano', 'C4', 3.5);
   expect(tone.map((p) => p.gain.gain.calls)).toEqual(
-    plan.partials.map((p) => p.gain.map((s) => (s.kind === 'setTargetAtTime' ? [s.kind, s.value, s.time, s.timeConstant] : [s.kind, s.value, s.time]))),
+    plan.partials.map((p) =>
+      p.gain.map((s) =>
+        s.kind === 'setTargetAtTime' ? [s.kind, s.value, s.time, s.timeConstant] : [s.kind, s.value, s.time],
+      ),
+    ),
   );
 });
 
@@ -120,7 +135,18 @@ it.each([
 });
 
 it('starts the violin’s vibrato after its attack and feeds it to every partial’s frequency', () => {
-  const context = play({ type: 'playNote', degree: 'Do', key: 'A', mode: 'major', octaveOffset: 0, instrument: 'violin', octaveReference: 'C4' }, 1);
+  const context = play(
+    {
+      type: 'playNote',
+      degree: 'Do',
+      key: 'A',
+      mode: 'major',
+      octaveOffset: 0,
+      instrument: 'violin',
+      octaveReference: 'C4',
+    },
+    1,
+  );
   const tone = partials(context);
   expect(tone).toHaveLength(3);
   const vibrato = context.oscillators.find((o) => !tone.some((p) => p.frequency === o.frequency.value))!;
@@ -134,7 +160,9 @@ it('starts the violin’s vibrato after its attack and feeds it to every partial
 });
 
 it('makes no nodes for a silent reference sound, and the volume leaves notes alone', () => {
-  expect(play({ type: 'playTonic', key: 'C', instrument: 'piano', volume: 0, octaveReference: 'C3' }).oscillators).toEqual([]);
+  expect(
+    play({ type: 'playTonic', key: 'C', instrument: 'piano', volume: 0, octaveReference: 'C3' }).oscillators,
+  ).toEqual([]);
   const loud = play({ type: 'playTonic', key: 'C', instrument: 'piano', volume: 2, octaveReference: 'C3' });
   expect(partials(loud)[0]!.peak).toBeCloseTo(1.6, 12);
 });
@@ -156,7 +184,15 @@ it('shares one audio context, made on the first sound and never closed', async (
     const synth = new Fresh(core);
     expect(made).toHaveLength(0);
     synth.play({ type: 'playTonic', key: 'C', instrument: 'organ', volume: 1, octaveReference: 'C3' });
-    synth.play({ type: 'playNote', degree: 'Mi', key: 'C', mode: 'major', octaveOffset: 0, instrument: 'organ', octaveReference: 'C3' });
+    synth.play({
+      type: 'playNote',
+      degree: 'Mi',
+      key: 'C',
+      mode: 'major',
+      octaveOffset: 0,
+      instrument: 'organ',
+      octaveReference: 'C3',
+    });
     expect(made).toHaveLength(1);
     expect(made[0]!.oscillators).toHaveLength(8);
   } finally {
