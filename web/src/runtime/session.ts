@@ -50,8 +50,10 @@ export function startSession(deps: SessionDeps, inputs: SessionInputs, host: Ses
   let closed = false;
   let freed = false;
 
+  let lastView: SessionView;
   const freeWhenIdle = () => {
     if (closed && !freed && timers.size === 0) {
+      lastView = engine.view();
       freed = true;
       engine.delete();
     }
@@ -110,7 +112,8 @@ export function startSession(deps: SessionDeps, inputs: SessionInputs, host: Ses
     dispatch(event) {
       if (!closed) dispatch(event);
     },
-    view: () => engine.view(),
+    // A closed session's engine is freed; its last view stays readable.
+    view: () => (freed ? lastView : engine.view()),
     close() {
       if (closed) return;
       closed = true;

@@ -200,6 +200,7 @@ it.each([
   expect(h.views.length).toBe(views);
   session.dispatch({ type: 'submitAnswer', degree: 'Sol' });
   expect(h.posted.length).toBe(posted);
+  expect(session.view()).toEqual(h.views.at(-1)); // still readable, though the engine is freed
 });
 
 it('hands the scale run over in one step, each note with its offset', () => {
