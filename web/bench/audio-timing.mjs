@@ -32,7 +32,10 @@ try {
   const worst = new Map();
   for (const r of reports) worst.set(r.name, Math.max(worst.get(r.name) ?? 0, r.worstErrorMs));
   console.log(`audio timing (${rounds} rounds, main thread busy 30 ms every 100 ms): worst onset error`);
-  for (const [name, ms] of worst) console.log(`  ${name}: ${ms.toFixed(2)} ms`);
+  for (const [name, ms] of worst) {
+    // An onset that never came within the group's window counts as missing, not as a number.
+    console.log(`  ${name}: ${Number.isFinite(ms) ? `${ms.toFixed(2)} ms` : 'an onset missed its measuring window'}`);
+  }
 } finally {
   await browser.close();
   await server.close();
