@@ -42,7 +42,7 @@ HttpResponse sendError(int status, const std::string& message) {
 // nothing may follow the value, not even after a NUL.
 std::variant<json, HttpResponse> jsonBody(const HttpRequest& req) {
     auto body = req.body.find('\0') == std::string::npos ? json::parse(req.body, nullptr, false)
-                                                          : json(json::value_t::discarded);
+                                                         : json(json::value_t::discarded);
     if (body.is_discarded()) return sendError(400, "Malformed JSON");
     return body;
 }
@@ -191,7 +191,8 @@ Dispatch Api::route(HttpRequest&& request) {
     const std::string& method = request.method == "HEAD" ? std::string("GET") : request.method;
     for (const Route& route : routes()) {
         if (method == route.method && request.path == route.path) {
-            return {route.lane, [this, handler = route.handler, req = std::move(request)] { return (this->*handler)(req); }};
+            return {route.lane,
+                    [this, handler = route.handler, req = std::move(request)] { return (this->*handler)(req); }};
         }
     }
     if (isApiPath(request.path)) return answer(sendError(404, "Not found"));
@@ -209,9 +210,9 @@ void Api::openSession(HttpResponse& res, std::int64_t userId) {
     const std::string token = newSessionToken();
     const std::int64_t now = nowMs();
     stores_.forThisThread().createSession(hasher_.hash(token), userId, now + kSessionLifetimeMs, now);
-    res.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" + token +
-                                               "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
-                                               std::to_string(kSessionLifetimeMs / 1000));
+    res.headers.emplace_back(
+        "Set-Cookie", std::string(kSessionCookie) + "=" + token +
+                          "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" + std::to_string(kSessionLifetimeMs / 1000));
 }
 
 HttpResponse Api::registerUser(const HttpRequest& req) {

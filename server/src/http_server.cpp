@@ -31,7 +31,7 @@ constexpr auto kWriteTimeout = std::chrono::seconds(30);
 // a moment, so that closing with unread input does not reset the connection before the answer
 // has been read.
 constexpr auto kLingerTimeout = std::chrono::seconds(2);
-constexpr std::size_t kLingerBytes = 1 << 20;
+constexpr std::size_t kLingerBytes = 8 << 20;
 constexpr std::uint32_t kHeaderLimit = 16 * 1024;
 constexpr std::uint64_t kBodyLimit = 64 * 1024;
 constexpr int kIoThreads = 2;

@@ -179,7 +179,8 @@ void Store::foldLegacyNames() {
     std::vector<std::pair<std::int64_t, std::string>> unfolded;
     {
         auto query = statement("SELECT id, username FROM users WHERE name_fold IS NULL");
-        while (query->executeStep()) unfolded.emplace_back(query->getColumn(0).getInt64(), query->getColumn(1).getString());
+        while (query->executeStep())
+            unfolded.emplace_back(query->getColumn(0).getInt64(), query->getColumn(1).getString());
     }
     if (unfolded.empty()) return;
     WriteTransaction tx(db_);
@@ -218,12 +219,14 @@ std::pair<CreateUserOutcome, std::int64_t> Store::createUser(const std::string& 
 }
 
 std::optional<User> Store::findUser(const std::string& username, const std::string& folded) {
-    auto query = statement("SELECT id, username, password_hash, username_key FROM users WHERE name_fold = ? ORDER BY id");
+    auto query =
+        statement("SELECT id, username, password_hash, username_key FROM users WHERE name_fold = ? ORDER BY id");
     query->bind(1, folded);
     std::vector<std::pair<User, std::string>> found;
     while (query->executeStep()) {
-        found.push_back({User{query->getColumn(0).getInt64(), query->getColumn(1).getString(), query->getColumn(2).getString()},
-                         query->getColumn(3).getString()});
+        found.push_back(
+            {User{query->getColumn(0).getInt64(), query->getColumn(1).getString(), query->getColumn(2).getString()},
+             query->getColumn(3).getString()});
     }
     if (found.size() == 1) return found.front().first;
     for (const auto& [user, key] : found) {
@@ -282,8 +285,7 @@ void Store::saveAccountSettings(std::int64_t userId, const AccountSettings& s) {
         "note_nomenclature) VALUES (?, ?, ?, ?, ?) ON CONFLICT (user_id) DO UPDATE SET "
         "default_level = excluded.default_level, iterations_per_level = excluded.iterations_per_level, "
         "response_time_seconds = excluded.response_time_seconds, note_nomenclature = excluded.note_nomenclature");
-    SQLite::bind(*upsert, userId, s.defaultLevel, s.iterationsPerLevel, s.responseTimeSeconds,
-                 s.noteNomenclature);
+    SQLite::bind(*upsert, userId, s.defaultLevel, s.iterationsPerLevel, s.responseTimeSeconds, s.noteNomenclature);
     upsert->exec();
     tx.commit();
 }
@@ -296,8 +298,8 @@ void Store::addResult(std::int64_t userId, const ExerciseResult& r, std::int64_t
     auto insert = statement(
         "INSERT INTO results (user_id, created_at, level, lesson, note, correct, timed_out, attempts, "
         "response_time_ms, octaves, key, mode, success) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    SQLite::bind(*insert, userId, nowMs, r.level, r.lesson, std::string(degreeName(r.note)),
-                 r.correct ? 1 : 0, r.timedOut ? 1 : 0, r.attempts);
+    SQLite::bind(*insert, userId, nowMs, r.level, r.lesson, std::string(degreeName(r.note)), r.correct ? 1 : 0,
+                 r.timedOut ? 1 : 0, r.attempts);
     if (r.responseTimeMs) {
         insert->bind(9, *r.responseTimeMs);
     } else {
@@ -336,8 +338,8 @@ ResultsSummary Store::resultsSummary(std::int64_t userId) {
     }
 
     std::vector<LessonRecent> lessons;
-    auto window = statement(
-        "SELECT success FROM results WHERE user_id = ? AND mode = ? AND lesson = ? ORDER BY id DESC LIMIT ?");
+    auto window =
+        statement("SELECT success FROM results WHERE user_id = ? AND mode = ? AND lesson = ? ORDER BY id DESC LIMIT ?");
     for (const ResultTotals& row : totals) {
         const bool seen = std::any_of(lessons.begin(), lessons.end(), [&](const LessonRecent& l) {
             return l.mode == row.mode && l.lesson == row.lesson;
@@ -358,9 +360,9 @@ ResultsSummary Store::resultsSummary(std::int64_t userId) {
         latest->bind(1, userId);
         while (latest->executeStep()) {
             recent.push_back({latest->getColumn(0).getInt64(), isoTimestamp(latest->getColumn(1).getInt64()),
-                              latest->getColumn(2).getInt(), latest->getColumn(3).getString(), latest->getColumn(4).getString(),
-                              latest->getColumn(5).getString(), latest->getColumn(6).getString(),
-                              latest->getColumn(7).getInt() != 0,
+                              latest->getColumn(2).getInt(), latest->getColumn(3).getString(),
+                              latest->getColumn(4).getString(), latest->getColumn(5).getString(),
+                              latest->getColumn(6).getString(), latest->getColumn(7).getInt() != 0,
                               latest->getColumn(8).getInt() != 0});
         }
     }

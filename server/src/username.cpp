@@ -23,9 +23,8 @@ bool isHidden(UChar32 c) {
         case U_PARAGRAPH_SEPARATOR: return true;
         default: break;
     }
-    return u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
-           u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL) || u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT) ||
-           u_hasBinaryProperty(c, UCHAR_VARIATION_SELECTOR);
+    return u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL) ||
+           u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT) || u_hasBinaryProperty(c, UCHAR_VARIATION_SELECTOR);
 }
 
 }  // namespace

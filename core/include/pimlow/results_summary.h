@@ -76,10 +76,10 @@ struct LessonSummary {
 };
 
 struct ResultsSummary {
-    std::vector<LevelSummary> summary;        // by level, ascending
-    std::vector<ModeSummary> summaryByMode;   // in level order of the chord types, unknown ones last
+    std::vector<LevelSummary> summary;           // by level, ascending
+    std::vector<ModeSummary> summaryByMode;      // in level order of the chord types, unknown ones last
     std::vector<LessonSummary> summaryByLesson;  // by chord type as above, then lesson
-    std::vector<RecentResult> recent;         // as given: newest first
+    std::vector<RecentResult> recent;            // as given: newest first
 
     bool operator==(const ResultsSummary&) const = default;
 };
