@@ -157,8 +157,12 @@ TEST_F(ServerTest, AtMostTwoPasswordHashesRunAtOnce) {
     std::vector<std::thread> guessers;
     for (int i = 0; i < 16; ++i) {
         guessers.emplace_back([&, i] {
-            ApiClient client(port());
-            EXPECT_EQ(client.logIn("nobody " + std::to_string(i), "wrong password").status, 401);
+            try {
+                ApiClient client(port());
+                EXPECT_EQ(client.logIn("nobody " + std::to_string(i), "wrong password").status, 401);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
             ++finished;
         });
     }
