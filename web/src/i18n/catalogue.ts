@@ -1,0 +1,720 @@
+// Every word the interface shows, in each language. Screens look texts up by key through `t`;
+// placeholders such as {count} are filled by the screen that shows the text.
+
+export const LANGUAGES = ['en', 'it', 'pt'] as const;
+export type Lang = (typeof LANGUAGES)[number];
+
+export const catalogue = {
+  yourProgress: {
+    en: 'Your Progress',
+    it: 'I tuoi progressi',
+    pt: 'Seu progresso',
+  },
+  userManual: {
+    en: 'User Manual',
+    it: 'Manuale utente',
+    pt: 'Manual do usuário',
+  },
+  settings: {
+    en: 'Settings',
+    it: 'Impostazioni',
+    pt: 'Configurações',
+  },
+  logOut: {
+    en: 'Log Out',
+    it: 'Esci',
+    pt: 'Sair',
+  },
+  logInRegister: {
+    en: 'Log In / Register',
+    it: 'Accedi / Registrati',
+    pt: 'Entrar / Cadastrar-se',
+  },
+  hi: {
+    en: 'Hi',
+    it: 'Ciao',
+    pt: 'Olá',
+  },
+  earTrainingExercise: {
+    en: 'Ear Training Exercise',
+    it: 'Esercizio di educazione dell’orecchio',
+    pt: 'Exercício de percepção musical',
+  },
+  exerciseInstructions: {
+    en: 'Listen to the chord followed by a single note, then click on the note you hear.',
+    it: 'Ascolta l’accordo seguito da una singola nota, poi fai clic sulla nota che senti.',
+    pt: 'Ouça o acorde seguido de uma única nota e clique na nota que você ouvir.',
+  },
+  keyboardShortcuts: {
+    en: 'Keyboard shortcuts',
+    it: 'Scorciatoie da tastiera',
+    pt: 'Atalhos de teclado',
+  },
+  practiceSessionBanner: {
+    en: 'Practice Session — focusing on',
+    it: 'Sessione di pratica — concentrata su',
+    pt: 'Sessão de prática — com foco em',
+  },
+  shortcutFor: {
+    en: 'for',
+    it: 'per',
+    pt: 'para',
+  },
+  selectLevelPrompt: {
+    en: 'Choose a level on the left, then hit Start when you’re ready.',
+    it: 'Scegli un livello a sinistra, poi premi Inizia quando sei pronto.',
+    pt: 'Escolha um nível à esquerda e clique em Iniciar quando estiver pronto.',
+  },
+  start: {
+    en: 'Start',
+    it: 'Inizia',
+    pt: 'Iniciar',
+  },
+  rePlay: {
+    en: 'Re-Play',
+    it: 'Riascolta',
+    pt: 'Ouvir de novo',
+  },
+  answer: {
+    en: 'Answer',
+    it: 'Risposta',
+    pt: 'Resposta',
+  },
+  incorrectTryAgain: {
+    en: 'Incorrect, try again!',
+    it: 'Sbagliato, riprova!',
+    pt: 'Incorreto, tente de novo!',
+  },
+  continueLabel: {
+    en: 'Continue',
+    it: 'Continua',
+    pt: 'Continuar',
+  },
+  quit: {
+    en: 'Quit',
+    it: 'Esci',
+    pt: 'Sair',
+  },
+  exercisesCompleted: {
+    en: 'Exercises completed',
+    it: 'Esercizi completati',
+    pt: 'Exercícios concluídos',
+  },
+  totalAttempts: {
+    en: 'Total attempts',
+    it: 'Tentativi totali',
+    pt: 'Tentativas totais',
+  },
+  session: {
+    en: 'Session',
+    it: 'Sessione',
+    pt: 'Sessão',
+  },
+  interval: {
+    en: 'Interval',
+    it: 'Intervallo',
+    pt: 'Intervalo',
+  },
+  playInterval: {
+    en: 'Play Interval',
+    it: 'Suona l’intervallo',
+    pt: 'Tocar intervalo',
+  },
+  scoredSessionComplete: {
+    en: 'Scored Session Complete!',
+    it: 'Sessione valutata completata!',
+    pt: 'Sessão avaliada concluída!',
+  },
+  sessionSummary: {
+    en: 'You completed {count} exercises at {level}: {correct} correct, {attempts} total attempts.',
+    it: 'Hai completato {count} esercizi al {level}: {correct} corretti, {attempts} tentativi totali.',
+    pt: 'Você completou {count} exercícios no {level}: {correct} corretos, {attempts} tentativas totais.',
+  },
+  seeResults: {
+    en: 'See Results',
+    it: 'Vedi i risultati',
+    pt: 'Ver resultados',
+  },
+  level: {
+    en: 'Level',
+    it: 'Livello',
+    pt: 'Nível',
+  },
+  lesson: {
+    en: 'Lesson',
+    it: 'Lezione',
+    pt: 'Lição',
+  },
+  lessonLocked: {
+    en: 'Locked — master the previous lesson first',
+    it: 'Bloccata — supera prima la lezione precedente',
+    pt: 'Bloqueada — domine primeiro a lição anterior',
+  },
+  soundInstrument: {
+    en: 'Sound Instrument',
+    it: 'Strumento',
+    pt: 'Instrumento',
+  },
+  instrumentPiano: {
+    en: 'Piano',
+    it: 'Pianoforte',
+    pt: 'Piano',
+  },
+  instrumentGuitar: {
+    en: 'Guitar',
+    it: 'Chitarra',
+    pt: 'Violão',
+  },
+  instrumentViolin: {
+    en: 'Violin',
+    it: 'Violino',
+    pt: 'Violino',
+  },
+  instrumentOrgan: {
+    en: 'Organ',
+    it: 'Organo',
+    pt: 'Órgão',
+  },
+  chordVolume: {
+    en: 'Reference Sound Volume',
+    it: 'Volume del suono di riferimento',
+    pt: 'Volume do som de referência',
+  },
+  chordVolumeHelp: {
+    en: 'Boost this if the reference sound is hard to hear, especially on phone speakers.',
+    it: 'Alzalo se il suono di riferimento si sente poco, soprattutto dagli altoparlanti del telefono.',
+    pt: 'Aumente se o som de referência estiver difícil de ouvir, principalmente no alto-falante do celular.',
+  },
+  referenceSound: {
+    en: 'Reference Sound',
+    it: 'Suono di riferimento',
+    pt: 'Som de referência',
+  },
+  referenceSoundChord: {
+    en: 'Chord',
+    it: 'Accordo',
+    pt: 'Acorde',
+  },
+  referenceSoundTonic: {
+    en: 'Tonic Note Only',
+    it: 'Solo la tonica',
+    pt: 'Só a tônica',
+  },
+  referenceSoundNone: {
+    en: 'No Sound',
+    it: 'Nessun suono',
+    pt: 'Sem som',
+  },
+  octaveReference: {
+    en: 'Octave Reference',
+    it: 'Ottava di riferimento',
+    pt: 'Oitava de referência',
+  },
+  octaveReferenceHelp: {
+    en: 'The pitch "Do" is anchored to: C3 is near a guitar\'s low open string; C4 is one octave higher (middle C).',
+    it: 'La nota "Do" è ancorata a: C3 è vicino alla corda a vuoto più grave della chitarra; C4 è un’ottava sopra (il Do centrale).',
+    pt: 'A nota "Do" fica ancorada em: C3 é próximo da corda solta mais grave do violão; C4 fica uma oitava acima (o dó central).',
+  },
+  playbackScaleOnError: {
+    en: 'Playback Scale on Error',
+    it: 'Suona la scala in caso di errore',
+    pt: 'Tocar a escala ao errar',
+  },
+  playbackScaleOnErrorHelp: {
+    en: 'On a wrong answer, play the scale up to the correct note and move on (counted as an error), instead of replaying just that note so you can retry.',
+    it: 'A una risposta sbagliata, suona la scala fino alla nota giusta e passa oltre (conta come errore), invece di ripetere solo quella nota per riprovare.',
+    pt: 'Ao errar, toca a escala até a nota correta e segue em frente (conta como erro), em vez de repetir só aquela nota para você tentar de novo.',
+  },
+  incorrectScalePlayed: {
+    en: 'Incorrect — here’s the scale up to the correct note.',
+    it: 'Sbagliato — ecco la scala fino alla nota giusta.',
+    pt: 'Incorreto — aqui está a escala até a nota correta.',
+  },
+  correctAnswerFeedback: {
+    en: 'Correct!',
+    it: 'Giusto!',
+    pt: 'Correto!',
+  },
+  anonymousNoProgressLockNotice: {
+    en: 'You are not logged in: your results won’t be saved and every Lesson is open to try, ungraded. Log in or register to track progress and unlock Lessons as you master each one.',
+    it: 'Non hai effettuato l’accesso: i tuoi risultati non verranno salvati e ogni lezione è libera da provare, senza valutazione. Accedi o registrati per seguire i tuoi progressi e sbloccare le lezioni man mano che le superi.',
+    pt: 'Você não está conectado: seus resultados não serão salvos e todas as lições estão liberadas para testar, sem avaliação. Entre ou cadastre-se para acompanhar seu progresso e desbloquear as lições à medida que dominar cada uma.',
+  },
+  loggedInProgressionNotice: {
+    en: 'As a registered user, you must Master a Lesson (score 95%+ in a scored session) to unlock the next one, and master a Level’s last Lesson to unlock the next Level.',
+    it: 'Da utente registrato, devi superare una lezione (95%+ in una sessione valutata) per sbloccare la successiva, e superare l’ultima lezione di un livello per sbloccare il livello successivo.',
+    pt: 'Como usuário cadastrado, você precisa dominar uma lição (95%+ em uma sessão avaliada) para desbloquear a próxima, e dominar a última lição de um nível para desbloquear o nível seguinte.',
+  },
+  intervalUnison: {
+    en: 'Unison',
+    it: 'Unisono',
+    pt: 'Uníssono',
+  },
+  intervalMinor2nd: {
+    en: 'Minor 2nd',
+    it: 'Seconda Minore',
+    pt: 'Segunda Menor',
+  },
+  intervalMajor2nd: {
+    en: 'Major 2nd',
+    it: 'Seconda Maggiore',
+    pt: 'Segunda Maior',
+  },
+  intervalMinor3rd: {
+    en: 'Minor 3rd',
+    it: 'Terza Minore',
+    pt: 'Terça Menor',
+  },
+  intervalMajor3rd: {
+    en: 'Major 3rd',
+    it: 'Terza Maggiore',
+    pt: 'Terça Maior',
+  },
+  intervalPerfect4th: {
+    en: 'Perfect 4th',
+    it: 'Quarta Giusta',
+    pt: 'Quarta Justa',
+  },
+  intervalTritone: {
+    en: 'Tritone',
+    it: 'Tritono',
+    pt: 'Trítono',
+  },
+  intervalPerfect5th: {
+    en: 'Perfect 5th',
+    it: 'Quinta Giusta',
+    pt: 'Quinta Justa',
+  },
+  intervalMinor6th: {
+    en: 'Minor 6th',
+    it: 'Sesta Minore',
+    pt: 'Sexta Menor',
+  },
+  intervalMajor6th: {
+    en: 'Major 6th',
+    it: 'Sesta Maggiore',
+    pt: 'Sexta Maior',
+  },
+  intervalMinor7th: {
+    en: 'Minor 7th',
+    it: 'Settima Minore',
+    pt: 'Sétima Menor',
+  },
+  intervalMajor7th: {
+    en: 'Major 7th',
+    it: 'Settima Maggiore',
+    pt: 'Sétima Maior',
+  },
+  intervalOctave: {
+    en: 'Octave',
+    it: 'Ottava',
+    pt: 'Oitava',
+  },
+  defaultLevel: {
+    en: 'Default Level',
+    it: 'Livello predefinito',
+    pt: 'Nível padrão',
+  },
+  iterationsPerLevel: {
+    en: 'Iterations per Level (to be scored)',
+    it: 'Esercizi per livello (da valutare)',
+    pt: 'Exercícios por nível (avaliados)',
+  },
+  iterationsHelp: {
+    en: 'A scored session ends after this many exercises at the current level.',
+    it: 'Una sessione valutata termina dopo questo numero di esercizi al livello attuale.',
+    pt: 'Uma sessão avaliada termina após esse número de exercícios no nível atual.',
+  },
+  responseTime: {
+    en: 'Response Time (seconds)',
+    it: 'Tempo di risposta (secondi)',
+    pt: 'Tempo de resposta (segundos)',
+  },
+  responseTimeHelp: {
+    en: 'How long you have to answer before an exercise is scored as missed.',
+    it: 'Quanto tempo hai per rispondere prima che un esercizio venga contato come mancato.',
+    pt: 'Quanto tempo você tem para responder antes que o exercício conte como perdido.',
+  },
+  noteNomenclature: {
+    en: 'Note Nomenclature',
+    it: 'Nomenclatura delle note',
+    pt: 'Nomenclatura das notas',
+  },
+  nomenclatureLatin: {
+    en: 'Latin (Do, Re, Mi...)',
+    it: 'Latina (Do, Re, Mi...)',
+    pt: 'Latina (Do, Ré, Mi...)',
+  },
+  nomenclatureLatinMono: {
+    en: 'Latin – Mono-Syllable (De, Ri, Fo, Sa, Li)',
+    it: 'Latina – monosillabica (De, Ri, Fo, Sa, Li)',
+    pt: 'Latina – monossilábica (De, Ri, Fo, Sa, Li)',
+  },
+  nomenclatureAnglo: {
+    en: 'Anglo (C, D, E...)',
+    it: 'Anglosassone (C, D, E...)',
+    pt: 'Anglo-saxônica (C, D, E...)',
+  },
+  saveSettings: {
+    en: 'Save Settings',
+    it: 'Salva impostazioni',
+    pt: 'Salvar configurações',
+  },
+  saving: {
+    en: 'Saving…',
+    it: 'Salvataggio…',
+    pt: 'Salvando…',
+  },
+  settingsSaved: {
+    en: 'Settings saved!',
+    it: 'Impostazioni salvate!',
+    pt: 'Configurações salvas!',
+  },
+  loadingSettings: {
+    en: 'Loading settings…',
+    it: 'Caricamento impostazioni…',
+    pt: 'Carregando configurações…',
+  },
+  logIn: {
+    en: 'Log In',
+    it: 'Accedi',
+    pt: 'Entrar',
+  },
+  createAccount: {
+    en: 'Create an Account',
+    it: 'Crea un account',
+    pt: 'Crie uma conta',
+  },
+  username: {
+    en: 'Username',
+    it: 'Nome utente',
+    pt: 'Nome de usuário',
+  },
+  password: {
+    en: 'Password',
+    it: 'Password',
+    pt: 'Senha',
+  },
+  createAccountButton: {
+    en: 'Create Account',
+    it: 'Crea account',
+    pt: 'Criar conta',
+  },
+  pleaseWait: {
+    en: 'Please wait…',
+    it: 'Attendere…',
+    pt: 'Aguarde…',
+  },
+  noAccountYet: {
+    en: 'Don’t have an account?',
+    it: 'Non hai un account?',
+    pt: 'Não tem uma conta?',
+  },
+  register: {
+    en: 'Register',
+    it: 'Registrati',
+    pt: 'Cadastre-se',
+  },
+  alreadyHaveAccount: {
+    en: 'Already have an account?',
+    it: 'Hai già un account?',
+    pt: 'Já tem uma conta?',
+  },
+  somethingWentWrong: {
+    en: 'Something went wrong',
+    it: 'Qualcosa è andato storto',
+    pt: 'Algo deu errado',
+  },
+  loading: {
+    en: 'Loading…',
+    it: 'Caricamento…',
+    pt: 'Carregando…',
+  },
+  noExercisesYet: {
+    en: 'No exercises completed yet. Start training to see your progress!',
+    it: 'Nessun esercizio completato finora. Inizia ad allenarti per vedere i tuoi progressi!',
+    pt: 'Nenhum exercício concluído ainda. Comece a treinar para ver seu progresso!',
+  },
+  byMode: {
+    en: 'By Mode',
+    it: 'Per modo',
+    pt: 'Por modo',
+  },
+  byLesson: {
+    en: 'By Lesson',
+    it: 'Per lezione',
+    pt: 'Por lição',
+  },
+  modeUnspecified: {
+    en: 'Unspecified',
+    it: 'Non specificato',
+    pt: 'Não especificado',
+  },
+  exercises: {
+    en: 'Exercises',
+    it: 'Esercizi',
+    pt: 'Exercícios',
+  },
+  successRate: {
+    en: 'Success Rate',
+    it: 'Percentuale di successo',
+    pt: 'Taxa de acerto',
+  },
+  avgResponse: {
+    en: 'Avg Response',
+    it: 'Risposta media',
+    pt: 'Resposta média',
+  },
+  recentExercises: {
+    en: 'Recent Exercises',
+    it: 'Esercizi recenti',
+    pt: 'Exercícios recentes',
+  },
+  correct: {
+    en: 'Correct',
+    it: 'Corretto',
+    pt: 'Correto',
+  },
+  timedOut: {
+    en: 'Timed out',
+    it: 'Tempo scaduto',
+    pt: 'Tempo esgotado',
+  },
+  incorrect: {
+    en: 'Incorrect',
+    it: 'Sbagliato',
+    pt: 'Incorreto',
+  },
+  loginRequiredForProgress: {
+    en: 'Progress tracking is only available for registered users. Please log in or create an account to see your results.',
+    it: 'Il monitoraggio dei progressi è disponibile solo per gli utenti registrati. Accedi o crea un account per vedere i tuoi risultati.',
+    pt: 'O acompanhamento do progresso está disponível apenas para usuários cadastrados. Entre ou crie uma conta para ver seus resultados.',
+  },
+  rating: {
+    en: 'Rating',
+    it: 'Valutazione',
+    pt: 'Avaliação',
+  },
+  overallRating: {
+    en: 'Overall Rating',
+    it: 'Valutazione complessiva',
+    pt: 'Avaliação geral',
+  },
+  ratingMastered: {
+    en: 'Mastered',
+    it: 'Superato',
+    pt: 'Dominado',
+  },
+  ratingKeepTraining: {
+    en: 'Keep Training',
+    it: 'Continua ad allenarti',
+    pt: 'Continue treinando',
+  },
+  ratingNovice: {
+    en: 'Novice',
+    it: 'Principiante',
+    pt: 'Iniciante',
+  },
+  ratingNoData: {
+    en: 'No data',
+    it: 'Nessun dato',
+    pt: 'Sem dados',
+  },
+  exportPdf: {
+    en: 'Export to PDF',
+    it: 'Esporta in PDF',
+    pt: 'Exportar para PDF',
+  },
+  octaveAbbrev: {
+    en: 'oct',
+    it: 'ott',
+    pt: 'oit',
+  },
+  exerciseSummary: {
+    en: 'Exercise Summary',
+    it: 'Riepilogo degli esercizi',
+    pt: 'Resumo dos exercícios',
+  },
+  totalExercisesCompleted: {
+    en: 'Total exercises completed',
+    it: 'Esercizi completati in totale',
+    pt: 'Total de exercícios concluídos',
+  },
+  totalAttemptsMade: {
+    en: 'Total attempts made',
+    it: 'Tentativi fatti in totale',
+    pt: 'Total de tentativas feitas',
+  },
+  perfectScore: {
+    en: 'Perfect score! You’re ready for the next level!',
+    it: 'Punteggio perfetto! Sei pronto per il livello successivo!',
+    pt: 'Pontuação perfeita! Você está pronto para o próximo nível!',
+  },
+  keepPracticing: {
+    en: 'Keep practicing! Try to achieve 100% success rate before moving to the next level.',
+    it: 'Continua a esercitarti! Cerca di arrivare al 100% di successo prima di passare al livello successivo.',
+    pt: 'Continue praticando! Tente chegar a 100% de acerto antes de passar para o próximo nível.',
+  },
+  returnHome: {
+    en: 'Return to Training Page',
+    it: 'Torna alla pagina di allenamento',
+    pt: 'Voltar à página de treino',
+  },
+  mistakenNotesHeading: {
+    en: 'Notes You Missed',
+    it: 'Note sbagliate',
+    pt: 'Notas que você errou',
+  },
+  practiceMistakenNotesBtn: {
+    en: 'Practice Mistaken Notes',
+    it: 'Esercitati sulle note sbagliate',
+    pt: 'Praticar as notas erradas',
+  },
+  continuePracticingBtn: {
+    en: 'Continue Practicing Mistaken Notes',
+    it: 'Continua a esercitarti sulle note sbagliate',
+    pt: 'Continuar praticando as notas erradas',
+  },
+  returnToLessonBtn: {
+    en: 'Return to Lesson',
+    it: 'Torna alla lezione',
+    pt: 'Voltar à lição',
+  },
+  backToTraining: {
+    en: 'Back to Training',
+    it: 'Torna all’allenamento',
+    pt: 'Voltar ao treino',
+  },
+  seeYourProgress: {
+    en: 'See Your Progress',
+    it: 'Vedi i tuoi progressi',
+    pt: 'Ver seu progresso',
+  },
+  userManualTitle: {
+    en: 'User Manual',
+    it: 'Manuale utente',
+    pt: 'Manual do usuário',
+  },
+  whyEarTraining: {
+    en: 'Why Ear Training?',
+    it: 'Perché educare l’orecchio?',
+    pt: 'Por que treinar a percepção musical?',
+  },
+  whyEarTrainingBody: {
+    en: 'Ear training is the process of developing your ear to recognize musical elements such as intervals, chords, rhythms, and melodies. By training your ear, you’ll be able to improve your musical memory, transcribe songs more easily, understand music theory concepts better, enhance your improvisation skills, and play music by ear. Ear training is essential for any musician regardless of the instrument you play or your musical style.',
+    it: 'Educare l’orecchio significa sviluppare la capacità di riconoscere gli elementi della musica, come intervalli, accordi, ritmi e melodie. Allenando l’orecchio potrai migliorare la tua memoria musicale, trascrivere brani più facilmente, capire meglio i concetti della teoria musicale, arricchire la tua improvvisazione e suonare a orecchio. L’educazione dell’orecchio è essenziale per ogni musicista, qualunque sia lo strumento che suoni o il tuo genere musicale.',
+    pt: 'Percepção musical é o processo de desenvolver o ouvido para reconhecer elementos musicais como intervalos, acordes, ritmos e melodias. Treinando o ouvido, você vai melhorar sua memória musical, tirar músicas com mais facilidade, entender melhor os conceitos de teoria musical, aprimorar sua improvisação e tocar de ouvido. A percepção musical é essencial para qualquer músico, seja qual for o seu instrumento ou estilo musical.',
+  },
+  understandingNotes: {
+    en: 'Understanding Notes',
+    it: 'Capire le note',
+    pt: 'Entendendo as notas',
+  },
+  understandingNotesBody: {
+    en: 'Notes are the building blocks of music. In Western music, there are 12 unique notes in an octave. In this application, we use the Latin notation system (Do, Re, Mi) instead of the Anglo-Saxon (C, D, E): Do = C, Re = D, Mi = E, Fa = F, Sol = G, La = A, Si/Ti = B. The beginner exercises focus on three key notes: Do (the tonic), Fa (the fourth), and Sol (the fifth). Higher levels add Mi, La, Re, and Si.',
+    it: 'Le note sono i mattoni della musica. Nella musica occidentale ci sono 12 note diverse in un’ottava. In questa applicazione usiamo il sistema di notazione latino (Do, Re, Mi) invece di quello anglosassone (C, D, E): Do = C, Re = D, Mi = E, Fa = F, Sol = G, La = A, Si = B. Gli esercizi per principianti si concentrano su tre note chiave: Do (la tonica), Fa (la quarta) e Sol (la quinta). I livelli successivi aggiungono Mi, La, Re e Si.',
+    pt: 'As notas são os blocos de construção da música. Na música ocidental, há 12 notas diferentes em uma oitava. Neste aplicativo, usamos o sistema de notação latino (Do, Ré, Mi) em vez do anglo-saxônico (C, D, E): Do = C, Ré = D, Mi = E, Fá = F, Sol = G, Lá = A, Si = B. Os exercícios iniciais se concentram em três notas principais: Do (a tônica), Fá (a quarta) e Sol (a quinta). Os níveis seguintes acrescentam Mi, Lá, Ré e Si.',
+  },
+  intervalsTopic: {
+    en: 'Intervals',
+    it: 'Intervalli',
+    pt: 'Intervalos',
+  },
+  intervalsBody: {
+    en: 'An interval is the distance between two notes. The smallest interval in Western music is a semitone or half step. Common intervals include: Unison (same note), Minor 2nd, Major 2nd, Minor 3rd, Major 3rd, Perfect 4th, Perfect 5th, and Octave. Recognizing intervals is a fundamental skill in ear training.',
+    it: 'Un intervallo è la distanza tra due note. L’intervallo più piccolo nella musica occidentale è il semitono. Tra gli intervalli più comuni ci sono: unisono (la stessa nota), seconda minore, seconda maggiore, terza minore, terza maggiore, quarta giusta, quinta giusta e ottava. Riconoscere gli intervalli è un’abilità fondamentale nell’educazione dell’orecchio.',
+    pt: 'Um intervalo é a distância entre duas notas. O menor intervalo da música ocidental é o semitom, ou meio tom. Entre os intervalos mais comuns estão: uníssono (a mesma nota), segunda menor, segunda maior, terça menor, terça maior, quarta justa, quinta justa e oitava. Reconhecer intervalos é uma habilidade fundamental da percepção musical.',
+  },
+  chordsTopic: {
+    en: 'Chords',
+    it: 'Accordi',
+    pt: 'Acordes',
+  },
+  trainingParameters: {
+    en: 'Training Parameters',
+    it: 'Parametri di allenamento',
+    pt: 'Parâmetros de treino',
+  },
+  numberOfOctaves: {
+    en: 'Number of Octaves',
+    it: 'Numero di ottave',
+    pt: 'Número de oitavas',
+  },
+  octavesAll: {
+    en: 'All',
+    it: 'Tutte',
+    pt: 'Todas',
+  },
+  keySelection: {
+    en: 'Key',
+    it: 'Tonalità',
+    pt: 'Tom',
+  },
+  modeSelection: {
+    en: 'Mode',
+    it: 'Modo',
+    pt: 'Modo',
+  },
+  chordModeMajor: {
+    en: 'Major',
+    it: 'Maggiore',
+    pt: 'Maior',
+  },
+  chordModeMinor: {
+    en: 'Minor',
+    it: 'Minore',
+    pt: 'Menor',
+  },
+  chordModeDominant7: {
+    en: 'Dominant 7',
+    it: 'Settima di Dominante',
+    pt: 'Dominante 7',
+  },
+  chordModeAugmented: {
+    en: 'Augmented',
+    it: 'Aumentato',
+    pt: 'Aumentado',
+  },
+  chordModeDiminished: {
+    en: 'Diminished',
+    it: 'Diminuito',
+    pt: 'Diminuto',
+  },
+  cancel: {
+    en: 'Cancel',
+    it: 'Annulla',
+    pt: 'Cancelar',
+  },
+  saveAndExit: {
+    en: 'Save and Exit',
+    it: 'Salva ed esci',
+    pt: 'Salvar e sair',
+  },
+  chordsBody: {
+    en: 'A chord is a group of three or more notes played together. The most basic chord is a triad, which consists of three notes. Common chord types include major, minor, augmented, and diminished triads, plus seventh chords. In these exercises, we start with a C major chord (Do-Mi-Sol) to establish the tonal center.',
+    it: 'Un accordo è un insieme di tre o più note suonate insieme. L’accordo più semplice è la triade, formata da tre note. Tra i tipi di accordo più comuni ci sono le triadi maggiori, minori, aumentate e diminuite, oltre agli accordi di settima. In questi esercizi partiamo da un accordo di Do maggiore (Do-Mi-Sol) per stabilire il centro tonale.',
+    pt: 'Um acorde é um grupo de três ou mais notas tocadas juntas. O acorde mais básico é a tríade, formada por três notas. Entre os tipos de acorde mais comuns estão as tríades maiores, menores, aumentadas e diminutas, além dos acordes com sétima. Nestes exercícios, começamos com um acorde de Do maior (Do-Mi-Sol) para estabelecer o centro tonal.',
+  },
+  accountsAndProgressTopic: {
+    en: 'Accounts & Progress',
+    it: 'Account e progressi',
+    pt: 'Conta e progresso',
+  },
+  accountsAndProgressBody: {
+    en: 'You can use the app without an account: every Level and Lesson is open to try, but your results aren’t saved anywhere and nothing is locked. Registering (free) adds progress tracking (see Your Progress) and a locked, structured path through the material: each Level corresponds to a mode (Major, Minor, Dominant7, Diminished, Augmented) trained in that order, and each Level has 6 Lessons that build up the note set and pitch range step by step. As a registered user, you must score 95% or better on a scored session ("Mastered") in a Lesson to unlock the next one, and master a Level’s last Lesson to unlock the next Level’s first Lesson. A locked Lesson shows a lock icon in the left-hand menu and can’t be selected until the one before it is mastered.',
+    it: 'Puoi usare l’app senza account: ogni livello e ogni lezione sono liberi da provare, ma i tuoi risultati non vengono salvati da nessuna parte e nulla è bloccato. La registrazione (gratuita) aggiunge il monitoraggio dei progressi (vedi I tuoi progressi) e un percorso strutturato a sblocchi attraverso il materiale: ogni livello corrisponde a un modo (Maggiore, Minore, Settima di Dominante, Diminuito, Aumentato), affrontati in quest’ordine, e ogni livello ha 6 lezioni che ampliano passo dopo passo l’insieme delle note e l’estensione. Da utente registrato, devi ottenere il 95% o più in una sessione valutata ("Superato") in una lezione per sbloccare la successiva, e superare l’ultima lezione di un livello per sbloccare la prima lezione del livello successivo. Una lezione bloccata mostra un lucchetto nel menu a sinistra e non si può selezionare finché quella precedente non è superata.',
+    pt: 'Você pode usar o app sem conta: todos os níveis e lições estão liberados para testar, mas seus resultados não ficam salvos em lugar nenhum e nada fica bloqueado. O cadastro (gratuito) acrescenta o acompanhamento do progresso (veja Seu progresso) e um caminho estruturado e com bloqueios pelo conteúdo: cada nível corresponde a um modo (Maior, Menor, Dominante 7, Diminuto, Aumentado), treinados nessa ordem, e cada nível tem 6 lições que ampliam passo a passo o conjunto de notas e a extensão. Como usuário cadastrado, você precisa fazer 95% ou mais em uma sessão avaliada ("Dominado") de uma lição para desbloquear a próxima, e dominar a última lição de um nível para desbloquear a primeira lição do nível seguinte. Uma lição bloqueada mostra um cadeado no menu à esquerda e não pode ser selecionada até que a anterior seja dominada.',
+  },
+  masteryRulesTopic: {
+    en: 'How Lesson Mastery Is Calculated',
+    it: 'Come si stabilisce se una lezione è superata',
+    pt: 'Como é calculado o domínio de uma lição',
+  },
+  masteryRulesBody: {
+    en: 'A Lesson is marked "Mastered" (unlocking the next one) as soon as EITHER of these is true: (1) your lifetime cumulative success rate for that Lesson reaches 95% or better, counting every exercise you have ever done in it; or (2) your most recent exercises show a strong enough run on their own -- 10 exercises in a row with zero errors, OR your last 15 exercises with at most 1 error, OR your last 20 exercises with at most 2 errors. The second path exists because a cumulative average is unforgiving: the more exercises you have logged in a Lesson, the more perfect exercises in a row it takes to drag a low average back up to 95%, to the point where it can become practically unreachable even once you have genuinely learned the material. A strong recent run is its own solid proof of mastery, independent of how rocky an earlier stretch was. The "Exercises" count in Your Progress always reflects every exercise you have ever done in that Lesson; "Success Rate" shows whichever of the two measures above actually applies -- the recent-run rate once you have mastered a Lesson that way, otherwise your lifetime cumulative rate.',
+    it: 'Una lezione riceve il giudizio "Superato" (e sblocca la successiva) appena vale UNA di queste condizioni: (1) la tua percentuale di successo cumulativa di sempre in quella lezione raggiunge il 95% o più, contando ogni esercizio che vi hai mai fatto; oppure (2) i tuoi esercizi più recenti mostrano da soli una serie abbastanza buona -- 10 esercizi di fila senza errori, OPPURE gli ultimi 15 esercizi con al massimo 1 errore, OPPURE gli ultimi 20 esercizi con al massimo 2 errori. La seconda via esiste perché una media cumulativa non perdona: più esercizi hai registrato in una lezione, più esercizi perfetti di fila servono per riportare una media bassa al 95%, fino a renderlo quasi irraggiungibile anche quando hai davvero imparato il materiale. Una buona serie recente è di per sé una prova solida di padronanza, indipendentemente da quanto sia stato accidentato il percorso precedente. Il numero di "Esercizi" in I tuoi progressi conta sempre ogni esercizio che hai mai fatto in quella lezione; "Percentuale di successo" mostra quella delle due misure che si applica davvero -- la percentuale della serie recente se hai superato la lezione in quel modo, altrimenti la tua percentuale cumulativa di sempre.',
+    pt: 'Uma lição recebe o status "Dominado" (e desbloqueia a próxima) assim que QUALQUER UMA destas condições for verdadeira: (1) sua taxa de acerto acumulada de todos os tempos nessa lição chega a 95% ou mais, contando todos os exercícios que você já fez nela; ou (2) seus exercícios mais recentes mostram, por si sós, uma sequência boa o bastante -- 10 exercícios seguidos sem nenhum erro, OU seus últimos 15 exercícios com no máximo 1 erro, OU seus últimos 20 exercícios com no máximo 2 erros. O segundo caminho existe porque uma média acumulada não perdoa: quanto mais exercícios você registrou em uma lição, mais exercícios perfeitos seguidos são necessários para levar uma média baixa de volta a 95%, a ponto de isso se tornar praticamente inalcançável mesmo depois de você ter realmente aprendido o conteúdo. Uma boa sequência recente é, por si só, uma prova sólida de domínio, independentemente de quão difícil tenha sido o começo. A contagem de "Exercícios" em Seu progresso sempre reflete todos os exercícios que você já fez nessa lição; "Taxa de acerto" mostra a medida que de fato se aplica entre as duas acima -- a taxa da sequência recente quando você dominou a lição desse jeito, ou então sua taxa acumulada de todos os tempos.',
+  },
+} as const satisfies Record<string, Record<Lang, string>>;
+
+export type TextKey = keyof typeof catalogue;

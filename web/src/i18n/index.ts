@@ -1,0 +1,11 @@
+export { LANGUAGES, catalogue, type Lang, type TextKey } from './catalogue';
+export {
+  LANGUAGE_KEY,
+  LanguageProvider,
+  isLang,
+  readStoredLanguage,
+  useLanguage,
+  type LanguageContextValue,
+  type LanguageProviderProps,
+} from './language';
+export { fillPlaceholders, placeholdersOf } from './placeholders';
