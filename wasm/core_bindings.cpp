@@ -222,13 +222,11 @@ val planTonic5(val a, val b, val c, val d, val e) {
 // ---- Settings record
 
 val accountSettingRangesJs() {
-    return toArray(pimlow::accountSettingRanges(), [](const pimlow::AccountSettingRange& r) {
-        val range = val::object();
-        range.set("name", str(r.name));
-        range.set("min", r.low);
-        range.set("max", r.high);
-        return range;
-    });
+    WireJson ranges = WireJson::array();
+    for (const pimlow::AccountSettingRange& r : pimlow::accountSettingRanges()) {
+        ranges.push_back(WireJson{{"name", r.name}, {"min", r.low}, {"max", r.high}});
+    }
+    return toVal(ranges);
 }
 
 val defaultAccountSettingsJs() {
