@@ -30,6 +30,7 @@ const { values: args } = parseArgs({
     ninja: { type: 'string', default: '' },
     depends: { type: 'string', default: '' },
     maintainer: { type: 'string', default: 'Drovik' },
+    'app-dir': { type: 'string', default: 'usr/lib/pimlow' },
     out: { type: 'string' },
   },
 });
@@ -37,6 +38,8 @@ for (const required of ['source', 'dist', 'out']) {
   if (!args[required]) throw new Error(`notices: --${required} is required`);
 }
 const source = resolve(args.source);
+// Where the programs and the interface lie in the package, as the copyright file names paths.
+const appDir = args['app-dir'].replace(/^\/+/, '');
 const words = (text) => text.split(/\s+/).filter(Boolean);
 const byName = (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
 
@@ -261,7 +264,7 @@ function copyrightFile(components, packages) {
     ].join('\n'),
     ['Files: *', `Copyright: ${copyrightYear()} Drovik`, 'License: Expat'].join('\n'),
     [
-      'Files: usr/lib/pimlow/dist/*',
+      `Files: ${appDir}/dist/*`,
       field('Copyright', [`${copyrightYear()} Drovik`, ...copyrightsOf(components)]),
       `License: Expat and ${[...dist]
         .filter((name) => name !== 'Expat')
@@ -275,7 +278,7 @@ function copyrightFile(components, packages) {
       ]),
     ].join('\n'),
     [
-      'Files: usr/lib/pimlow/pimlow usr/lib/pimlow/pimlow-server',
+      `Files: ${appDir}/pimlow ${appDir}/pimlow-server`,
       `Copyright: ${copyrightYear()} Drovik`,
       'License: Expat',
       field('Comment', [
@@ -320,7 +323,7 @@ function noticesFile(components, packages) {
     '/usr/share/doc/pimlow-desktop/copyright). It ships or uses the components below.',
     '',
     rule,
-    'Part A. npm packages bundled into the interface (/usr/lib/pimlow/dist)',
+    `Part A. npm packages bundled into the interface (/${appDir}/dist)`,
     rule,
   ];
   for (const c of components) {

@@ -34,8 +34,14 @@ for file in "$work"/first/*; do
   fi
 done
 
-# lintian prints nothing at all when it finds no error, warning or informational tag to report by default.
-lintian_output="$(lintian --fail-on none "$deb" 2>&1)"
+# lintian prints nothing when it finds no error and no warning. As root it warns about that instead, so it
+# runs as an unprivileged user, as a distribution's checker would.
+lintian=(lintian)
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$work"
+  lintian=(runuser -u nobody -- env HOME=/tmp lintian)
+fi
+lintian_output="$("${lintian[@]}" --fail-on none "$deb" 2>&1)"
 if [ -n "$lintian_output" ]; then
   echo "$lintian_output"
   fail "lintian reported the lines above"

@@ -64,7 +64,7 @@ if(UNIX AND NOT APPLE)
         --source \"${PROJECT_SOURCE_DIR}\" --dist \"${PROJECT_SOURCE_DIR}/web/dist\"
         --binaries \"$<TARGET_FILE:pimlow> $<TARGET_FILE:pimlow-server>\"
         --ninja \"${PROJECT_BINARY_DIR}:pimlow ${PROJECT_BINARY_DIR}:pimlow-server ${PIMLOW_WASM_BUILD_DIR}:pimlow_core_wasm\"
-        --depends \"${PIMLOW_EXTRA_DEPENDS}\" --maintainer \"${PIMLOW_MAINTAINER}\" --out \"${pimlow_notices_dir}\"
+        --app-dir \"usr/${PIMLOW_APP_DIR}\" --depends \"${PIMLOW_EXTRA_DEPENDS}\" --maintainer \"${PIMLOW_MAINTAINER}\" --out \"${pimlow_notices_dir}\"
       COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND \"${PIMLOW_GZIP}\" -9nf \"${pimlow_notices_dir}/third-party-notices\" COMMAND_ERROR_IS_FATAL ANY)
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${PIMLOW_DOC_DIR}\" TYPE FILE
@@ -99,6 +99,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${PIMLOW_EXTRA_DEPENDS}")
 # The binaries are stripped into the package and their debug symbols go to a -dbgsym package beside it.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS "${PIMLOW_PACKAGING_DIR}/cpack-dbgsym-md5sums.cmake")
 # Read by cpack itself: the time stamps of the package come from the last commit.
 configure_file("${PIMLOW_PACKAGING_DIR}/cpack-project-config.cmake.in" "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake" @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
