@@ -19,7 +19,7 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { basename, join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 
 const { values: args } = parseArgs({
@@ -170,7 +170,8 @@ function compiledInFiles(buildDir, target) {
     .split('\n')
     .filter(Boolean);
   const objects = inputs.filter((input) => input.endsWith('.o'));
-  const files = new Set(inputs.filter((input) => input.startsWith('/usr/')));
+  // Shared libraries among the inputs are linked at run time: dpkg-shlibdeps accounts for them.
+  const files = new Set(inputs.filter((input) => input.startsWith('/usr/') && input.endsWith('.a')));
   if (objects.length > 0) {
     const deps = execFileSync('ninja', ['-C', buildDir, '-t', 'deps', ...objects], {
       encoding: 'utf8',
@@ -178,7 +179,13 @@ function compiledInFiles(buildDir, target) {
     });
     for (const line of deps.split('\n')) {
       const path = line.trim();
-      if (path.startsWith('/usr/')) files.add(path);
+      if (path.startsWith('/usr/')) {
+        files.add(path);
+      } else if (path.startsWith('/') && existsSync(path)) {
+        // A header reached through a link in the build tree (the WebAssembly build's JSON headers).
+        const real = realpathSync(path);
+        if (real.startsWith('/usr/')) files.add(real);
+      }
     }
   }
   // Libraries named on the link line (Emscripten's system libraries, for one) are inputs too.
@@ -203,7 +210,7 @@ function debianPackages() {
     const [dir, target] = spec.split(':');
     for (const file of compiledInFiles(dir, target)) {
       const pkg = ownerOf(owners, file);
-      if (pkg) note(pkg, 'compiled in');
+      if (pkg) note(pkg, `compiled into ${target}`);
     }
   }
   const packages = [];
@@ -248,8 +255,11 @@ function copyrightFile(components, packages) {
       }
     }
   }
-  const compiledIn = packages.filter((p) => p.roles.includes('compiled in')).map((p) => p.name);
-  const linked = packages.filter((p) => !p.roles.includes('compiled in')).map((p) => p.name);
+  const programs = words(args.binaries).map((binary) => `compiled into ${basename(binary)}`);
+  const intoPrograms = (p) => p.roles.some((role) => programs.includes(role));
+  const intoInterface = (p) => p.roles.some((role) => role.startsWith('compiled into') && !programs.includes(role));
+  const linkedAtRunTime = (p) => p.roles.some((role) => !role.startsWith('compiled into'));
+  const names = (filter) => packages.filter(filter).map((p) => p.name);
   const paragraphs = [
     [
       'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/',
@@ -273,8 +283,8 @@ function copyrightFile(components, packages) {
       field('Comment', [
         'The interface bundles these npm packages:',
         ...components.map((c) => `${c.name} ${c.version}, ${c.license.replace(/^\((.*)\)$/, '$1')}`),
-        "Its core module is compiled by Emscripten and carries Emscripten's runtime",
-        'libraries; see the notices for the package emscripten.',
+        'Its core module is compiled by Emscripten with code from the Debian packages:',
+        ...wrap(names(intoInterface).join(', ')),
       ]),
     ].join('\n'),
     [
@@ -283,9 +293,9 @@ function copyrightFile(components, packages) {
       'License: Expat',
       field('Comment', [
         'Compiled in from Debian packages (headers and static libraries):',
-        ...wrap(compiledIn.join(', ')),
+        ...wrap(names(intoPrograms).join(', ')),
         'Linked at run time from Debian packages:',
-        ...wrap(linked.join(', ')),
+        ...wrap(names(linkedAtRunTime).join(', ')),
       ]),
     ].join('\n'),
     ...[...terms.keys()].sort().map((name) => `License: ${name}\n${indent(terms.get(name))}`),
