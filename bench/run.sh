@@ -6,3 +6,4 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/build.sh" > /dev/null
 "$root/build/bench/pimlow-server-load" "$root/build/server/pimlow-server" "$root/web/dist" "${RESULTS:-100000}"
 "$root/bench/shell_start.sh" "${SHELL_RUNS:-5}"
+node "$root/bench/interface_load.mjs" "$root/build/server/pimlow-server" "$root/web/dist" "${INTERFACE_RUNS:-15}"
