@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and prints the benchmark figures.
+# Builds everything and prints the benchmark figures: server load, shell start-up, and the onset
+# timing of scheduled sounds with a busy main thread, and the interface's first-load size and times.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" > /dev/null
-"$root/build/bench/pimlow-server-load" "$root/build/server/pimlow-server" "$root/web/dist" "${RESULTS:-100000}"
+"$root/build/bench/pimlow-server-load" "$root/build/server/pimlow-server" "$root/web/dist" "${RESULTS:-100000}" \
+  ${EARLIER_SERVER:+"$EARLIER_SERVER"}
 "$root/bench/shell_start.sh" "${SHELL_RUNS:-5}"
+(cd "$root/web" && node bench/audio-timing.mjs "${AUDIO_ROUNDS:-5}")
 node "$root/bench/interface_load.mjs" "$root/build/server/pimlow-server" "$root/web/dist" "${INTERFACE_RUNS:-15}"
