@@ -9,4 +9,4 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   ${EARLIER_SERVER:+"$EARLIER_SERVER"}
 "$root/bench/shell_start.sh" "${SHELL_RUNS:-5}"
 (cd "$root/web" && node bench/audio-timing.mjs "${AUDIO_ROUNDS:-5}")
-node "$root/bench/interface_load.mjs" "$root/build/server/pimlow-server" "$root/web/dist" "${INTERFACE_RUNS:-15}"
+(cd "$root/web" && node bench/interface-load.mjs "$root/build/server/pimlow-server" dist "${INTERFACE_RUNS:-15}")
