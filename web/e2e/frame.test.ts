@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import type { Browser, BrowserContextOptions, Page } from 'playwright-core';
 import { launchChromium } from './browser';
 import { startServer, type RunningServer } from './server';
 
@@ -16,8 +16,8 @@ afterAll(async () => {
   await server?.stop();
 });
 
-async function freshPage(): Promise<{ page: Page; errors: string[] }> {
-  const context = await browser.newContext();
+async function freshPage(options: BrowserContextOptions = {}): Promise<{ page: Page; errors: string[] }> {
+  const context = await browser.newContext(options);
   const page = await context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -113,7 +113,8 @@ it('switches to Italian and back, remembered across a reload', async () => {
 });
 
 it('toggles the theme and paints the kept one before the interface has loaded', async () => {
-  const { page } = await freshPage();
+  // Without the offline worker, whose cached answers the held-back route below could not hold.
+  const { page } = await freshPage({ serviceWorkers: 'block' });
   await expect(rootIsDark(page)).resolves.toBe(false);
   await page.getByRole('button', { name: 'Toggle dark/light', exact: true }).click();
   await expect(rootIsDark(page)).resolves.toBe(true);
