@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { Instrument, Key, OctaveReference, PimlowCore, ReferenceSound, TrainingParameters } from '../../core';
 import { useLanguage, type TextKey } from '../../i18n';
 import { Modal } from '../dialog/Modal';
@@ -38,6 +38,11 @@ export function TrainingParametersDialog({
   const { t } = useLanguage();
   const [draft, setDraft] = useState<TrainingParameters>(() => ({ ...applied }));
   const edit = (change: Partial<TrainingParameters>) => setDraft((current) => ({ ...current, ...change }));
+  const volumeList = useRef<HTMLSelectElement>(null);
+  // A stored volume outside the list leaves no entry chosen until one is picked.
+  useLayoutEffect(() => {
+    if (volumeList.current && !VOLUMES.includes(draft.chordVolume)) volumeList.current.selectedIndex = -1;
+  });
   const value = (event: Event) => (event.currentTarget as HTMLSelectElement).value;
 
   return (
@@ -111,9 +116,9 @@ export function TrainingParametersDialog({
         {draft.referenceSound !== 'none' && (
           <div class="parameter-field">
             <label for="parameter-volume">{t('chordVolume')}</label>
-            {/* A stored volume outside the list leaves no entry chosen until one is picked. */}
             <select
               id="parameter-volume"
+              ref={volumeList}
               value={String(draft.chordVolume)}
               aria-describedby="parameter-volume-help"
               onChange={(e) => edit({ chordVolume: Number(value(e)) })}

@@ -1,7 +1,9 @@
 import { Keyboard, Music, Timer } from 'lucide-preact';
 import { useEffect, useRef } from 'preact/hooks';
-import type { Degree, Key, Mode, Nomenclature, PimlowCore, SessionEvent, SessionTotals, SessionView } from '../../core';
+import type { Key, Mode, PimlowCore, SessionEvent, SessionTotals, SessionView } from '../../core';
 import { useCore } from '../../core/useCore';
+import { useApi } from '../../api/context';
+import type { PracticeInputs } from '../frame/frameState';
 import { useLanguage, type TextKey } from '../../i18n';
 import { LessonMenu } from '../../components/lesson-menu/LessonMenu';
 import { StaffDisplay } from '../../components/staff/StaffDisplay';
@@ -11,13 +13,8 @@ import { usePracticeSession, type SessionOverrides } from './usePracticeSession'
 import '../../components/button/button.css';
 import './PracticeScreen.css';
 
-export interface PracticeScreenProps {
-  loggedIn: boolean;
-  initialLevel: number;
-  iterationsPerLevel: number | null;
-  responseTimeSeconds: number | null;
-  noteNomenclature: Nomenclature;
-  practiceNotePool: Degree[] | null;
+// The engine's inputs (see src/core/README.md) and the frame operations the screen calls.
+export interface PracticeScreenProps extends PracticeInputs {
   onComplete(totals: SessionTotals): void;
   onClearPracticeNotePool(): void;
   // Tests only: what stands in for the sound card, the server or the window's storage.
@@ -29,6 +26,7 @@ const URGENT_SECONDS = 3;
 
 export function PracticeScreen(props: PracticeScreenProps) {
   const core = useCore();
+  const { results } = useApi();
   const { view, dispatch } = usePracticeSession(
     core,
     {
@@ -40,7 +38,7 @@ export function PracticeScreen(props: PracticeScreenProps) {
       practiceNotePool: props.practiceNotePool,
     },
     { onComplete: props.onComplete, onClearPracticeNotePool: props.onClearPracticeNotePool },
-    props.runtime,
+    { api: results, ...props.runtime },
   );
 
   useEffect(() => {

@@ -1,16 +1,12 @@
-import type { Degree, Nomenclature, SettingsRecord } from '../../core';
+import type { Degree, Nomenclature, SessionTotals } from '../../core';
 import { useCore } from '../../core/useCore';
 import { useLanguage } from '../../i18n';
 import { parameterLine } from '../../components/parameterLine';
 import '../../components/button/button.css';
 import './ExerciseSummary.css';
 
-export interface ExerciseSummaryProps {
-  exercises: number;
-  attempts: number;
-  trainingParameters: SettingsRecord;
-  mistakes: Partial<Record<Degree, number>>;
-  isPracticeSession: boolean;
+// The five values of the last run, as `onComplete` handed them to the frame, and the frame operations.
+export interface ExerciseSummaryProps extends SessionTotals {
   noteNomenclature: Nomenclature;
   loggedIn: boolean;
   onReturn(): void;
