@@ -113,3 +113,23 @@ describe('training parameters dialog', () => {
     expect(select('Reference Sound Volume').selectedIndex).toBe(-1);
   });
 });
+
+describe('focus', () => {
+  it('the dialog takes the focus, keeps Tab inside and gives it back on close', () => {
+    renderMenu();
+    const opener = screen.getByRole('button', { name: 'Training Parameters' });
+    opener.focus();
+    fireEvent.click(opener);
+    const dialog = screen.getByRole('dialog');
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    const saveButton = within(dialog).getByRole('button', { name: 'Save and Exit' });
+    saveButton.focus();
+    fireEvent.keyDown(document, { key: 'Tab' });
+    expect(document.activeElement).toBe(within(dialog).getAllByRole('button', { name: 'Cancel' })[0]);
+    fireEvent.keyDown(document, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(saveButton);
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+});
