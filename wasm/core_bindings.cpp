@@ -8,6 +8,7 @@
 
 #include "core_values.h"
 #include "js_value.h"
+#include "pimlow/account_settings.h"
 #include "pimlow/curriculum.h"
 #include "pimlow/exercise_summary.h"
 #include "pimlow/interval_score.h"
@@ -281,6 +282,20 @@ val planTonic5(val a, val b, val c, val d, val e) {
 
 // ---- Settings record
 
+val accountSettingRangesJs() {
+    return toArray(pimlow::accountSettingRanges(), [](const pimlow::AccountSettingRange& r) {
+        val range = val::object();
+        range.set("name", str(r.name));
+        range.set("min", r.low);
+        range.set("max", r.high);
+        return range;
+    });
+}
+
+val defaultAccountSettingsJs() {
+    return val::global("JSON").call<val>("parse", pimlow::toJson(pimlow::AccountSettings{}).dump());
+}
+
 val loadSettingsRecordJs(val stored) {
     auto text = optionalString(stored, "stored settings");
     return fromSettingsRecord(loadSettingsRecord(text ? std::optional<std::string_view>(*text) : std::nullopt));
@@ -373,6 +388,8 @@ EMSCRIPTEN_BINDINGS(pimlow_core) {
     function("planTonic", &planTonic4);
     function("planTonic", &planTonic5);
 
+    function("accountSettingRanges", &accountSettingRangesJs);
+    function("defaultAccountSettings", &defaultAccountSettingsJs);
     function("loadSettingsRecord", &loadSettingsRecordJs);
     function("saveSettingsRecord", &saveSettingsRecordJs);
 

@@ -25,6 +25,12 @@ constexpr std::array<Range, 3> kRanges{{
 
 }  // namespace
 
+std::vector<AccountSettingRange> accountSettingRanges() {
+    std::vector<AccountSettingRange> ranges;
+    for (const auto& r : kRanges) ranges.push_back({r.name, r.low, r.high});
+    return ranges;
+}
+
 bool isNoteNomenclature(std::string_view text) {
     for (auto n : kNomenclatures) {
         if (n == text) return true;

@@ -67,6 +67,19 @@ export interface SettingsRecord {
   playbackScaleOnError: boolean;
 }
 
+export interface AccountSettingsRecord {
+  defaultLevel: number;
+  iterationsPerLevel: number;
+  responseTimeSeconds: number;
+  noteNomenclature: Nomenclature;
+}
+
+export interface AccountSettingRange {
+  name: 'defaultLevel' | 'iterationsPerLevel' | 'responseTimeSeconds';
+  min: number;
+  max: number;
+}
+
 export interface LessonSummaryEntry {
   mode: string;
   lesson: number | null;
@@ -270,6 +283,9 @@ export interface PimlowCore {
     octaveReference?: OctaveReference,
     t0?: number,
   ): TonePlan;
+
+  accountSettingRanges(): AccountSettingRange[];
+  defaultAccountSettings(): AccountSettingsRecord;
 
   loadSettingsRecord(stored: string | null): SettingsRecord;
   saveSettingsRecord(record: SettingsRecord): string;
