@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json_value.h"
+#include "pimlow/curriculum.h"
 
 namespace pimlow {
 namespace {
@@ -18,7 +19,7 @@ struct Range {
     int AccountSettings::*field;
 };
 constexpr std::array<Range, 3> kRanges{{
-    {"defaultLevel", 1, 5, &AccountSettings::defaultLevel},
+    {"defaultLevel", 1, kLevelCount, &AccountSettings::defaultLevel},
     {"iterationsPerLevel", 1, 100, &AccountSettings::iterationsPerLevel},
     {"responseTimeSeconds", 3, 120, &AccountSettings::responseTimeSeconds},
 }};

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json_value.h"
+#include "pimlow/curriculum.h"
 
 namespace pimlow {
 namespace {
@@ -44,14 +45,6 @@ auto identifierField(const json& body, const char* name, Parse parse, const char
     return FieldError{std::string(name) + " must be one of " + allowed};
 }
 
-std::optional<OctaveSpread> parseOctavesText(std::string_view text) {
-    if (text == "1") return OctaveSpread::One;
-    if (text == "3") return OctaveSpread::Three;
-    if (text == "5") return OctaveSpread::Five;
-    if (text == "all") return OctaveSpread::All;
-    return std::nullopt;
-}
-
 }  // namespace
 
 bool isSuccess(const ExerciseResult& result) {
@@ -83,8 +76,8 @@ std::variant<ExerciseResult, FieldError> parseExerciseResult(const nlohmann::jso
         if (auto* e = std::get_if<FieldError>(&value)) return *e; \
         target = std::get<0>(std::move(value));                   \
     } while (false)
-    PIMLOW_TAKE(r.level, integerField(body, "level", 1, 5));
-    PIMLOW_TAKE(r.lesson, integerField(body, "lesson", 1, 6));
+    PIMLOW_TAKE(r.level, integerField(body, "level", 1, kLevelCount));
+    PIMLOW_TAKE(r.lesson, integerField(body, "lesson", 1, kLessonCount));
     PIMLOW_TAKE(r.note, identifierField(body, "note", parseDegree, "Do, Re, Mi, Fa, Sol, La, Si, HighDo"));
     PIMLOW_TAKE(r.correct, booleanField(body, "correct"));
     PIMLOW_TAKE(r.timedOut, booleanField(body, "timedOut"));
@@ -94,7 +87,7 @@ std::variant<ExerciseResult, FieldError> parseExerciseResult(const nlohmann::jso
         PIMLOW_TAKE(ms, integerField(body, "responseTimeMs", 0, kMaxResponseTimeMs));
         r.responseTimeMs = ms;
     }
-    PIMLOW_TAKE(r.octaves, identifierField(body, "octaves", parseOctavesText, "\"1\", \"3\", \"5\", \"all\""));
+    PIMLOW_TAKE(r.octaves, identifierField(body, "octaves", parseOctaveSpreadText, "\"1\", \"3\", \"5\", \"all\""));
     PIMLOW_TAKE(r.key, identifierField(body, "key", parseKey, "C, Db, D, Eb, E, F, F#, G, Ab, A, Bb, B"));
     PIMLOW_TAKE(r.mode, identifierField(body, "mode", parseMode, "major, minor, dominant7, diminished, augmented"));
 #undef PIMLOW_TAKE

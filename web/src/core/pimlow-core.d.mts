@@ -169,6 +169,8 @@ export interface PlayNoteEffect {
   octaveOffset: number;
   instrument: Instrument;
   octaveReference: OctaveReference;
+  /** Starts this long after the moment the effect is handed over, on the audio clock. */
+  delayMs: number;
 }
 export type SoundEffect = PlayChordEffect | PlayTonicEffect | PlayNoteEffect;
 
@@ -209,7 +211,8 @@ export interface SessionView {
   showRetryMessage: boolean;
   showScaleBlock: boolean;
   scaleRunStarted: LabelledDegree[];
-  interval: { nameKey: string; refMidi: number; targetMidi: number } | null;
+  /** In the key, mode and octave reference the exercise was played in. */
+  interval: { nameKey: string; refMidi: number; targetMidi: number; key: Key; mode: Mode } | null;
   noteButtons: { number: number; note: Degree; degree: Degree; label: string; active: boolean; enabled: boolean }[];
   shortcuts: { letter: string; degree: Degree; label: string }[];
   exercisesCompleted: number;
@@ -296,6 +299,10 @@ export interface PimlowCore {
   sortMissedDegrees(mistakes: Partial<Record<Degree, number>>): { degree: Degree; count: number }[];
 
   SessionEngine: SessionEngineConstructor;
+  /** "ear-training-parameters": the Settings record. */
+  readonly parametersStorageKey: string;
+  /** "ear-training-level-lesson": the curriculum position. */
+  readonly positionStorageKey: string;
 }
 
 declare function createPimlowCore(overrides?: object): Promise<PimlowCore>;
