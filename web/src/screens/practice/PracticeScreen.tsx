@@ -1,6 +1,6 @@
 import { Keyboard, Music, Timer } from 'lucide-preact';
 import { useEffect, useRef } from 'preact/hooks';
-import type { Key, Mode, PimlowCore, SessionEvent, SessionTotals, SessionView } from '../../core';
+import type { PimlowCore, SessionEvent, SessionTotals, SessionView } from '../../core';
 import { useCore } from '../../core/useCore';
 import { useApi } from '../../api/context';
 import type { PracticeInputs } from '../frame/frameState';
@@ -82,8 +82,7 @@ interface CardProps {
 function ExerciseCard({ core, view, dispatch }: CardProps) {
   const { t } = useLanguage();
   const finished = view.state === 'finished';
-  // The exercise's own key and mode, once the engine reports them; until then the run's.
-  const interval = view.interval as (SessionView['interval'] & { key?: Key; mode?: Mode }) | null;
+  const interval = view.interval;
   const intervalText = view.interval ? `${t('interval')}: ${t(view.interval.nameKey as TextKey)}` : '';
   const labels = (list: { label: string }[]) => list.map((d) => d.label).join(', ');
   const card = useRef<HTMLElement>(null);
@@ -202,8 +201,8 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
               core={core}
               refMidi={interval.refMidi}
               targetMidi={interval.targetMidi}
-              keyName={interval.key ?? view.trainingParameters.key}
-              mode={interval.mode ?? view.mode}
+              keyName={interval.key}
+              mode={interval.mode}
             />
           </div>
         </div>
