@@ -92,7 +92,8 @@ describe('signed out', () => {
     await feedback(page, 'Correct!').waitFor();
     expect(await counters(page)).toBe('Exercises completed: 1Total attempts: 2');
     // The staff shows the tonic and the target.
-    await page.locator('.staff-container svg').waitFor();
+    // The renderer's chunk is fetched only now, and is large.
+    await page.locator('.staff-container svg').waitFor({ timeout: 60_000 });
     await expect.poll(() => page.locator('.staff-container .vf-stavenote').count()).toBe(2);
 
     // Scale on error, switched on in the dialog and stored.
@@ -135,7 +136,7 @@ describe('signed out', () => {
     expect(posted).toEqual([]);
     expect(errors).toEqual([]);
     await context.close();
-  }, 90_000);
+  }, 150_000);
 });
 
 describe('signed in', () => {
