@@ -225,7 +225,8 @@ const QString kShown = QStringLiteral(R"(window shows (http://127\.0\.0\.1:\d+/)
     if (eventually(
             [&] {
                 text = shell.evaluate(address, "document.body.innerText").toString();
-                return text.contains("Core ready");
+                // The header's account button, in the first start's language.
+                return text.contains("Log In / Register", Qt::CaseInsensitive);
             },
             30s))
         return ::testing::AssertionSuccess();
