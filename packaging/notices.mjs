@@ -206,8 +206,8 @@ function debianPackages() {
   };
   for (const pkg of runtimeDepends(words(args.binaries))) note(pkg, 'linked at run time');
   for (const pkg of words(args.depends)) note(pkg, 'run-time dependency');
-  for (const spec of words(args.ninja)) {
-    const [dir, target] = spec.split(':');
+  for (const entry of words(args.ninja)) {
+    const [dir, target] = entry.split(':');
     for (const file of compiledInFiles(dir, target)) {
       const pkg = ownerOf(owners, file);
       if (pkg) note(pkg, `compiled into ${target}`);
