@@ -266,12 +266,14 @@ val sortMissedDegreesJs(val mistakes) {
     for (const val& degree : fromArray(val::global("Object").call<val>("keys", mistakes), "mistakes")) {
         missed.push_back({toDegree(degree), requireInteger(mistakes[degree], "count")});
     }
-    return toArray(sortMissedDegrees(missed), [](const MissedDegree& m) {
-        val out = val::object();
-        out.set("degree", fromDegree(m.degree));
-        out.set("count", m.count);
-        return out;
-    });
+    val out = val::array();
+    for (const MissedDegree& m : sortMissedDegrees(missed)) {
+        val item = val::object();
+        item.set("degree", std::string(degreeName(m.degree)));
+        item.set("count", m.count);
+        out.call<void>("push", item);
+    }
+    return out;
 }
 
 }  // namespace
