@@ -8,7 +8,7 @@ export default defineConfig({
   // The core module carries its WebAssembly inline; pre-bundling it gains nothing.
   optimizeDeps: { exclude: ['./src/core/pimlow-core.mjs'] },
   test: {
-    include: ['tests/**/*.test.ts', 'src/**/*.test.ts'],
+    include: ['tests/**/*.test.{ts,tsx}', 'src/**/*.test.{ts,tsx}'],
     environment: 'node',
   },
 });

@@ -221,7 +221,6 @@ export interface SessionEngineConstructor {
   ): SessionEngine;
 }
 
-
 // ---- Progress page
 
 export type Rating = 'mastered' | 'keepTraining' | 'novice' | 'noData';
