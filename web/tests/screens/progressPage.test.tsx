@@ -1,9 +1,12 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { loadCore } from '../../src/core';
 import { LanguageProvider, type Lang } from '../../src/i18n';
 import { ProgressPage, type ProgressPageProps } from '../../src/screens/progress';
 
+// Compiling the WebAssembly once up front keeps each test about the page, not the compiler.
+beforeAll(() => loadCore(), 30_000);
 afterEach(cleanup);
 
 // The local server's answers for this page; browser tests use the real server.
