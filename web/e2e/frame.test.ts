@@ -16,11 +16,18 @@ afterAll(async () => {
   await server?.stop();
 });
 
-it('loads the core module in the page served by pimlow-server', async () => {
+it('shows the frame at "/" and the not-found page elsewhere', async () => {
   const page = await browser.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(server.url);
-  await expect(page.getByTestId('core-ready').textContent()).resolves.toContain('440 Hz');
+  await expect(page.getByRole('button', { name: 'Pimlow 1' }).isVisible()).resolves.toBe(true);
+  await expect(page.title()).resolves.toBe('Drovik - Pimlow 1');
+
+  await page.goto(new URL('/foo', server.url).href);
+  await expect(page.getByText('Oops! Page not found').isVisible()).resolves.toBe(true);
+  await page.getByRole('link', { name: 'Return to Home' }).click();
+  await page.getByRole('button', { name: 'Pimlow 1' }).waitFor();
+  expect(new URL(page.url()).pathname).toBe('/');
   expect(errors).toEqual([]);
 });

@@ -1,0 +1,52 @@
+import { useCallback, useEffect, useState } from 'preact/hooks';
+import type { AccountApi } from './account';
+
+export interface SessionState {
+  loggedIn: boolean;
+  username: string | null;
+  checked: boolean;
+}
+
+export interface Session extends SessionState {
+  refresh(): Promise<void>;
+  // Resolves true once the server has signed the user out; a failure changes nothing.
+  logout(): Promise<boolean>;
+}
+
+const signedOut = { loggedIn: false, username: null };
+
+export async function querySessionState(api: AccountApi): Promise<Omit<SessionState, 'checked'>> {
+  try {
+    const answer = await api.querySession();
+    const username = typeof answer?.username === 'string' && answer.username !== '' ? answer.username : null;
+    return { loggedIn: answer?.loggedIn === true, username };
+  } catch {
+    return signedOut;
+  }
+}
+
+// Queried once at start and again only by `refresh`.
+export function useSession(api: AccountApi): Session {
+  const [state, setState] = useState<SessionState>({ ...signedOut, checked: false });
+
+  const refresh = useCallback(async () => {
+    const next = await querySessionState(api);
+    setState({ ...next, checked: true });
+  }, [api]);
+
+  const logout = useCallback(async () => {
+    try {
+      await api.logout();
+    } catch {
+      return false;
+    }
+    setState((current) => ({ ...current, ...signedOut }));
+    return true;
+  }, [api]);
+
+  useEffect(() => {
+    void refresh();
+  }, [refresh]);
+
+  return { ...state, refresh, logout };
+}

@@ -1,0 +1,20 @@
+import type { ComponentChildren } from 'preact';
+
+export const DROVIK_URL = 'https://drovik.net';
+
+// The maker's site opens in a window of its own that learns nothing about this page.
+export function DrovikLink({
+  href = DROVIK_URL,
+  class: className,
+  children,
+}: {
+  href?: string;
+  class?: string;
+  children?: ComponentChildren;
+}) {
+  return (
+    <a href={href} target="_blank" rel="noopener noreferrer" class={className}>
+      {children}
+    </a>
+  );
+}

@@ -1,0 +1,171 @@
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useApi } from '../../api/context';
+import { useSession } from '../../api/session';
+import { loadCore, type Degree, type SessionTotals } from '../../core';
+import { POSITION_KEY } from '../../runtime/session';
+import { writeStorage, type TextStorage } from '../../runtime/storage';
+import { UserManualPage } from '../manual';
+import { PracticeScreen } from '../practice';
+import { ProgressPage } from '../progress';
+import { SettingsPage } from '../settings';
+import { SignInPage } from '../sign-in';
+import { ExerciseSummary } from '../summary';
+import { Footer } from './Footer';
+import {
+  accountSettingsFailed,
+  clearPracticeNotePool,
+  completeRun,
+  dropAccountSettings,
+  goHome,
+  goToLogin,
+  goToProgress,
+  holdAccountSettings,
+  initialFrameState,
+  noteNomenclatureOf,
+  practiceInputs,
+  practiceMistakes,
+  returnToLesson,
+  showPage,
+  type FrameState,
+  type PageId,
+} from './frameState';
+import { Header } from './Header';
+import { useTheme } from './theme';
+import './Frame.css';
+
+export interface FrameProps {
+  // The window's storage unless a test gives its own.
+  storage?: TextStorage;
+  prefersDark?: () => boolean;
+}
+
+export function Frame({ storage, prefersDark }: FrameProps) {
+  const { account } = useApi();
+  const session = useSession(account);
+  const { mode: themeMode, toggleTheme } = useTheme(storage, prefersDark);
+  const [state, setState] = useState<FrameState>(initialFrameState);
+
+  // Only the latest account-settings load may land: an answer that a change of session or a
+  // later load has overtaken is dropped.
+  const latestLoad = useRef(0);
+  const sessionRef = useRef(session);
+  sessionRef.current = session;
+
+  useEffect(() => {
+    if (!session.checked) return;
+    const load = ++latestLoad.current;
+    if (!session.loggedIn) {
+      setState(dropAccountSettings);
+      return;
+    }
+    account.getSettings().then(
+      (settings) => load === latestLoad.current && setState((s) => holdAccountSettings(s, settings)),
+      () => load === latestLoad.current && setState(accountSettingsFailed),
+    );
+  }, [account, session.checked, session.loggedIn]);
+
+  const ops = useMemo(() => {
+    // Go home; while signed in the account settings are fetched again and, when they arrive,
+    // the practice screen starts afresh.
+    const home = (reload = sessionRef.current.loggedIn) => {
+      setState(goHome);
+      if (!reload) return;
+      const load = ++latestLoad.current;
+      account.getSettings().then(
+        (settings) => load === latestLoad.current && setState((s) => holdAccountSettings(s, settings)),
+        () => undefined,
+      );
+    };
+    const homeAfter = (change: (s: FrameState) => FrameState) => {
+      setState(change);
+      home();
+    };
+    return {
+      onGoHome: () => home(),
+      setActiveTab: (page: PageId) => setState((s) => showPage(s, page)),
+      onComplete: (totals: SessionTotals) => setState((s) => completeRun(s, totals)),
+      onPracticeMistakes: (notes: Degree[]) => homeAfter((s) => practiceMistakes(s, notes)),
+      onReturnToLesson: () => homeAfter(returnToLesson),
+      onClearPracticeNotePool: () => setState(clearPracticeNotePool),
+      onGoToProgress: () => setState(goToProgress),
+      onGoToLogin: () => setState(goToLogin),
+      onGoToLesson: (level: number, lesson: number) => {
+        // The new practice screen reads the position from storage, so it is written first.
+        loadCore()
+          .then((core) => writeStorage(POSITION_KEY, core.saveCurriculumPosition({ level, lesson }), storage))
+          .catch(() => undefined)
+          .then(() => homeAfter(clearPracticeNotePool));
+      },
+      onAuthed: () => {
+        void sessionRef.current.refresh();
+        home();
+      },
+      onLogout: () => {
+        void sessionRef.current.logout().then((done) => done && home(false));
+      },
+    };
+  }, [account, storage]);
+
+  if (!session.checked) return <div class="frame-surface" data-testid="frame-unchecked" />;
+
+  const noteNomenclature = noteNomenclatureOf(state);
+  const { loggedIn, username } = session;
+
+  let page;
+  if (state.showSummary && state.summary) {
+    page = (
+      <ExerciseSummary
+        {...state.summary}
+        noteNomenclature={noteNomenclature}
+        loggedIn={loggedIn}
+        onReturn={ops.onGoHome}
+        onGoToProgress={ops.onGoToProgress}
+        onPracticeMistakes={ops.onPracticeMistakes}
+        onReturnToLesson={ops.onReturnToLesson}
+      />
+    );
+  } else if (state.page === 'your-progress') {
+    page = (
+      <ProgressPage
+        loggedIn={loggedIn}
+        username={username}
+        noteNomenclature={noteNomenclature}
+        onGoToLogin={ops.onGoToLogin}
+        onGoToLesson={ops.onGoToLesson}
+        onBackToTraining={ops.onGoHome}
+      />
+    );
+  } else if (state.page === 'user-manual') {
+    page = <UserManualPage />;
+  } else if (state.page === 'auth') {
+    page = <SignInPage onAuthed={ops.onAuthed} />;
+  } else if (state.page === 'settings') {
+    page = <SettingsPage />;
+  } else {
+    page = (
+      <PracticeScreen
+        key={state.generation}
+        {...practiceInputs(state, loggedIn)}
+        onComplete={ops.onComplete}
+        onClearPracticeNotePool={ops.onClearPracticeNotePool}
+      />
+    );
+  }
+
+  return (
+    <div class="frame-surface frame">
+      <Header
+        activeTab={state.page}
+        setActiveTab={ops.setActiveTab}
+        loggedIn={loggedIn}
+        username={username}
+        onLogout={ops.onLogout}
+        onGoHome={ops.onGoHome}
+        themeMode={themeMode}
+        onToggleTheme={toggleTheme}
+      />
+      <main class="frame-page">{page}</main>
+      <Footer />
+    </div>
+  );
+}

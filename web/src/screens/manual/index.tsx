@@ -1,0 +1,3 @@
+export function UserManualPage() {
+  return <section class="page-column" data-testid="user-manual" />;
+}
