@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and prints the benchmark figures.
+# Builds everything and prints the benchmark figures: server load, shell start-up, and the onset
+# timing of scheduled sounds with a busy main thread.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" > /dev/null
-"$root/build/bench/pimlow-server-load" "$root/build/server/pimlow-server" "$root/web/dist" "${RESULTS:-100000}"
+"$root/build/bench/pimlow-server-load" "$root/build/server/pimlow-server" "$root/web/dist" "${RESULTS:-100000}" \
+  ${EARLIER_SERVER:+"$EARLIER_SERVER"}
 "$root/bench/shell_start.sh" "${SHELL_RUNS:-5}"
+(cd "$root/web" && node bench/audio-timing.mjs "${AUDIO_ROUNDS:-5}")

@@ -1,6 +1,8 @@
 // Load figures of pimlow-server, measured on the real binary over loopback:
 // start-up to the first accepted connection, POST throughput with 8 clients, GET "/api/results"
-// latency for a user with 100 000 results, and resident memory idle and after the load.
+// latency for a user with 100 000 results, resident memory idle, after the load and at its peak
+// while 16 clients fail to log in, and a request's time beside 500 slow connections. Given a second
+// binary (an earlier build), it is measured the same way in the same run.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -94,13 +96,30 @@ void stop(Server& s) {
     waitpid(s.pid, nullptr, 0);
 }
 
-long rssKiB(pid_t pid) {
+long statusKiB(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + field.size(), nullptr, 10);
     }
     return -1;
+}
+
+long rssKiB(pid_t pid) {
+    return statusKiB(pid, "VmRSS:");
+}
+
+int connectTo(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -108,18 +127,8 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s PIMLOW_SERVER DIST_DIR [RESULTS]\n", argv[0]);
-        return 2;
-    }
-    const std::string binary = argv[1];
-    const fs::path dist = argv[2];
-    const int results = argc > 3 ? std::atoi(argv[3]) : 100'000;
-    const fs::path work = fs::temp_directory_path() / ("pimlow-bench-" + std::to_string(getpid()));
-
+int measure(const std::string& binary, const fs::path& dist, int results, const fs::path& work) {
+    std::printf("== %s\n", binary.c_str());
     std::vector<double> starts;
     for (int i = 0; i < 15; ++i) {
         auto s = start(binary, work / ("start-" + std::to_string(i)), dist);
@@ -144,6 +153,51 @@ int main(int argc, char** argv) {
     std::string cookie = reg->get_header_value("Set-Cookie");
     cookie = cookie.substr(0, cookie.find(';'));
     httplib::Headers authed{{"Content-Type", "application/json"}, {"Cookie", cookie}};
+
+    {
+        const long before = rssKiB(server.pid);
+        std::vector<std::thread> guessers;
+        auto t0 = Clock::now();
+        for (int i = 0; i < 16; ++i) {
+            guessers.emplace_back([&, i] {
+                httplib::Client client("127.0.0.1", server.port);
+                client.set_read_timeout(120, 0);
+                client.Post("/api/auth/login", json,
+                            "{\"username\":\"guess" + std::to_string(i) + "\",\"password\":\"wrong password\"}",
+                            "application/json");
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        httplib::Client asker("127.0.0.1", server.port);
+        auto q0 = Clock::now();
+        auto session = asker.Get("/api/auth/session", authed);
+        const double sessionMs = std::chrono::duration<double, std::milli>(Clock::now() - q0).count();
+        for (auto& t : guessers) t.join();
+        std::printf(
+            "16 failing log-ins at once: peak resident memory %.1f MB (%.1f MB before), all answered in %.2f s; "
+            "a session query meanwhile: %.1f ms%s\n",
+            static_cast<double>(statusKiB(server.pid, "VmHWM:")) / 1024.0, static_cast<double>(before) / 1024.0,
+            std::chrono::duration<double>(Clock::now() - t0).count(), sessionMs, session ? "" : " (failed)");
+    }
+
+    {
+        std::vector<int> slow;
+        const std::string partial = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) + "\r\n";
+        for (int i = 0; i < 500; ++i) {
+            int fd = connectTo(server.port);
+            if (fd < 0) break;
+            if (i % 2 == 1) send(fd, partial.data(), partial.size(), MSG_NOSIGNAL);
+            slow.push_back(fd);
+        }
+        httplib::Client client("127.0.0.1", server.port);
+        client.set_read_timeout(120, 0);
+        auto q0 = Clock::now();
+        auto res = client.Get("/api/auth/session", authed);
+        std::printf("GET /api/auth/session beside %zu idle or half-sent connections: %.1f ms%s\n", slow.size(),
+                    std::chrono::duration<double, std::milli>(Clock::now() - q0).count(),
+                    res && res->status == 200 ? "" : " (failed)");
+        for (int fd : slow) close(fd);
+    }
 
     const int clients = 8;
     std::atomic<int> next{0}, failures{0};
@@ -194,6 +248,24 @@ int main(int argc, char** argv) {
                 percentile(latencies, 0.5), percentile(latencies, 0.95));
     std::printf("resident memory after the load: %.1f MB\n", static_cast<double>(rssKiB(server.pid)) / 1024.0);
     stop(server);
-    if (failures.load() == 0) fs::remove_all(work);
     return failures.load() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s PIMLOW_SERVER DIST_DIR [RESULTS [EARLIER_PIMLOW_SERVER]]\n", argv[0]);
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    const std::string binary = argv[1];
+    const fs::path dist = argv[2];
+    const int results = argc > 3 ? std::atoi(argv[3]) : 100'000;
+    const fs::path work = fs::temp_directory_path() / ("pimlow-bench-" + std::to_string(getpid()));
+    int failed = 0;
+    if (argc > 4) failed |= measure(argv[4], dist, results, work / "earlier");
+    failed |= measure(binary, dist, results, work / "current");
+    if (failed == 0) fs::remove_all(work);
+    return failed;
 }

@@ -8,6 +8,7 @@
 
 #include "core_values.h"
 #include "js_value.h"
+#include "pimlow/account_settings.h"
 #include "pimlow/curriculum.h"
 #include "pimlow/interval_score.h"
 #include "pimlow/pitch.h"
@@ -41,7 +42,7 @@ bool isDegreeExcludedJs(val degree, val mode) {
     return isDegreeExcluded(toDegree(degree), toMode(mode));
 }
 val scaleUpToJs(val mode, val degree) {
-    return toArray(scaleUpTo(toMode(mode), toDegree(degree)), fromDegree);
+    return wire(scaleUpTo(toMode(mode), toDegree(degree)));
 }
 int randomOctaveOffsetJs(val octaves, val uniform) {
     return randomOctaveOffset(toOctaveSpread(octaves), requireNumber(uniform, "uniform"));
@@ -51,7 +52,7 @@ val pickTargetDegreeJs(val notes, val mode, val previous, val uniform) {
     if (!isNone(previous)) prev = toDegree(previous);
     auto degrees = toDegrees(notes, "notes");
     auto picked = pickTargetDegree(degrees, toMode(mode), prev, requireNumber(uniform, "uniform"));
-    return picked ? fromDegree(*picked) : val::null();
+    return picked ? wire(*picked) : val::null();
 }
 std::string degreeLabel3(val degree, val nomenclature, val key) {
     return degreeLabel(toDegree(degree), requireString(nomenclature, "nomenclature"), toKey(key));
@@ -68,14 +69,6 @@ std::string intervalNameKeyJs(val degree, val mode) {
 
 // ---- Curriculum
 
-val fromLesson(const Lesson& lesson) {
-    val out = val::object();
-    out.set("id", lesson.id);
-    out.set("playableNotes", toArray(lesson.playableNotes, fromDegree));
-    out.set("octaves", fromOctaveSpread(lesson.octaves));
-    return out;
-}
-
 std::string modeForLevelJs(val level) {
     return std::string(modeName(modeForLevel(requireInteger(level, "level"))));
 }
@@ -83,12 +76,12 @@ int levelForModeJs(val mode) {
     return levelForMode(mode.isString() ? mode.as<std::string>() : std::string());
 }
 val lessonByIdJs(val id) {
-    return fromLesson(lessonById(requireInteger(id, "lesson")));
+    return wire(lessonById(requireInteger(id, "lesson")));
 }
 val lessonNoteSetJs(val level, val lesson) {
     if (!isObject(lesson)) throwTypeError("lesson must be a lesson record");
     Lesson record{0, toDegrees(lesson["playableNotes"], "playableNotes"), OctaveSpread::One};
-    return toArray(lessonNoteSet(requireInteger(level, "level"), record), fromDegree);
+    return wire(lessonNoteSet(requireInteger(level, "level"), record));
 }
 bool isLessonUnlockedJs(val level, val lesson, val loggedIn, val masteredTexts) {
     MasteredLessons mastered;
@@ -101,23 +94,12 @@ bool isLessonUnlockedJs(val level, val lesson, val loggedIn, val masteredTexts) 
                             requireBoolean(loggedIn, "loggedIn"), mastered);
 }
 val masteredLessonsFromSummaryJs(val summaryByLesson) {
-    nlohmann::json list;
-    if (summaryByLesson.isArray()) {
-        auto text = val::global("JSON").call<std::string>("stringify", summaryByLesson);
-        list = nlohmann::json::parse(text, nullptr, false);
-    }
-    auto mastered = masteredLessonsFromSummary(list);
-    return toArray(std::vector<std::string>(mastered.begin(), mastered.end()),
-                   [](const std::string& s) { return val(s); });
+    return wire(masteredLessonsFromSummary(summaryByLesson.isArray() ? toJson(summaryByLesson) : nlohmann::json()));
 }
 val loadCurriculumPositionJs(val stored, val defaultLevel) {
     auto text = optionalString(stored, "stored position");
-    auto position = loadCurriculumPosition(text ? std::optional<std::string_view>(*text) : std::nullopt,
-                                           requireInteger(defaultLevel, "defaultLevel"));
-    val out = val::object();
-    out.set("level", position.level);
-    out.set("lesson", position.lesson);
-    return out;
+    return wire(loadCurriculumPosition(text ? std::optional<std::string_view>(*text) : std::nullopt,
+                                       requireInteger(defaultLevel, "defaultLevel")));
 }
 std::string saveCurriculumPositionJs(val position) {
     if (!isObject(position)) throwTypeError("position must be an object");
@@ -128,12 +110,7 @@ std::string saveCurriculumPositionJs(val position) {
 // ---- Staff notation
 
 val midiToStaffPitchWith(int midi, std::optional<Key> key, std::optional<Mode> mode) {
-    StaffPitch pitch = midiToStaffPitch(midi, key, mode);
-    val out = val::object();
-    out.set("step", std::string(1, pitch.step));
-    out.set("alter", pitch.alter);
-    out.set("octave", pitch.octave);
-    return out;
+    return wire(midiToStaffPitch(midi, key, mode));
 }
 std::optional<Key> optionalKey(const val& v) {
     return isNone(v) ? std::nullopt : std::optional(toKey(v));
@@ -157,53 +134,17 @@ std::string buildIntervalScore4(val refMidi, val targetMidi, val key, val mode) 
 
 // ---- Tone plans
 
-val fromTone(const TonePlan& tone) {
-    val partials = val::array();
-    for (const PartialPlan& p : tone.partials) {
-        val gain = val::array();
-        for (const GainStep& step : p.gain) {
-            val s = val::object();
-            s.set("kind", str(gainStepKindName(step.kind)));
-            s.set("value", step.value);
-            s.set("time", step.time);
-            if (step.kind == GainStep::Kind::SetTargetAtTime) s.set("timeConstant", step.timeConstant);
-            gain.call<void>("push", s);
-        }
-        val partial = val::object();
-        partial.set("type", str(waveformName(p.type)));
-        partial.set("frequency", p.frequency);
-        partial.set("start", p.start);
-        partial.set("stop", p.stop);
-        partial.set("gain", gain);
-        partials.call<void>("push", partial);
-    }
-    val out = val::object();
-    out.set("partials", partials);
-    if (tone.vibrato) {
-        val vibrato = val::object();
-        vibrato.set("type", str(waveformName(tone.vibrato->type)));
-        vibrato.set("frequency", tone.vibrato->frequency);
-        vibrato.set("depth", tone.vibrato->depth);
-        vibrato.set("start", tone.vibrato->start);
-        vibrato.set("stop", tone.vibrato->stop);
-        out.set("vibrato", vibrato);
-    } else {
-        out.set("vibrato", val::null());
-    }
-    return out;
-}
-
 double timeOf(const val& v) {
     return requireNumber(v, "t0");
 }
 
 val planTone4(val instrument, val midi, val duration, val peakGain) {
-    return fromTone(planTone(toInstrument(instrument), requireInteger(midi, "midi"),
-                             requireNumber(duration, "duration"), requireNumber(peakGain, "peakGain")));
+    return wire(planTone(toInstrument(instrument), requireInteger(midi, "midi"), requireNumber(duration, "duration"),
+                         requireNumber(peakGain, "peakGain")));
 }
 val planTone5(val instrument, val midi, val duration, val peakGain, val t0) {
-    return fromTone(planTone(toInstrument(instrument), requireInteger(midi, "midi"),
-                             requireNumber(duration, "duration"), requireNumber(peakGain, "peakGain"), timeOf(t0)));
+    return wire(planTone(toInstrument(instrument), requireInteger(midi, "midi"), requireNumber(duration, "duration"),
+                         requireNumber(peakGain, "peakGain"), timeOf(t0)));
 }
 
 // planNote(degree, key, mode, octaveOffset, instrument, octaveReference, t0), each from the end optional.
@@ -214,7 +155,7 @@ val planNoteN(const std::vector<val>& a) {
     Instrument instrument = isNone(at(4)) ? Instrument::Piano : toInstrument(at(4));
     OctaveReference reference = isNone(at(5)) ? OctaveReference::C3 : toOctaveReference(at(5));
     double t0 = isNone(at(6)) ? 0 : timeOf(at(6));
-    return fromTone(planNote(toDegree(at(0)), toKey(at(1)), mode, offset, instrument, reference, t0));
+    return wire(planNote(toDegree(at(0)), toKey(at(1)), mode, offset, instrument, reference, t0));
 }
 val planNote2(val a, val b) {
     return planNoteN({a, b});
@@ -242,7 +183,7 @@ val planChordN(const std::vector<val>& a) {
     OctaveReference reference = isNone(at(4)) ? OctaveReference::C3 : toOctaveReference(at(4));
     double t0 = isNone(at(5)) ? 0 : timeOf(at(5));
     auto tones = planChord(toKey(at(0)), toMode(at(1)), toInstrument(at(2)), volume, reference, t0);
-    return toArray(tones, fromTone);
+    return wire(tones);
 }
 val planChord3(val a, val b, val c) {
     return planChordN({a, b, c});
@@ -263,7 +204,7 @@ val planTonicN(const std::vector<val>& a) {
     double volume = isNone(at(2)) ? 1 : requireNumber(at(2), "volume");
     OctaveReference reference = isNone(at(3)) ? OctaveReference::C3 : toOctaveReference(at(3));
     double t0 = isNone(at(4)) ? 0 : timeOf(at(4));
-    return fromTone(planTonic(toKey(at(0)), toInstrument(at(1)), volume, reference, t0));
+    return wire(planTonic(toKey(at(0)), toInstrument(at(1)), volume, reference, t0));
 }
 val planTonic2(val a, val b) {
     return planTonicN({a, b});
@@ -280,9 +221,23 @@ val planTonic5(val a, val b, val c, val d, val e) {
 
 // ---- Settings record
 
+val accountSettingRangesJs() {
+    return toArray(pimlow::accountSettingRanges(), [](const pimlow::AccountSettingRange& r) {
+        val range = val::object();
+        range.set("name", str(r.name));
+        range.set("min", r.low);
+        range.set("max", r.high);
+        return range;
+    });
+}
+
+val defaultAccountSettingsJs() {
+    return val::global("JSON").call<val>("parse", pimlow::toJson(pimlow::AccountSettings{}).dump());
+}
+
 val loadSettingsRecordJs(val stored) {
     auto text = optionalString(stored, "stored settings");
-    return fromSettingsRecord(loadSettingsRecord(text ? std::optional<std::string_view>(*text) : std::nullopt));
+    return wire(loadSettingsRecord(text ? std::optional<std::string_view>(*text) : std::nullopt));
 }
 
 std::string saveSettingsRecordJs(val record) {
@@ -352,6 +307,8 @@ EMSCRIPTEN_BINDINGS(pimlow_core) {
     function("planTonic", &planTonic4);
     function("planTonic", &planTonic5);
 
+    function("accountSettingRanges", &accountSettingRangesJs);
+    function("defaultAccountSettings", &defaultAccountSettingsJs);
     function("loadSettingsRecord", &loadSettingsRecordJs);
     function("saveSettingsRecord", &saveSettingsRecordJs);
 }

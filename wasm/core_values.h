@@ -32,21 +32,8 @@ inline ReferenceSound toReferenceSound(const val& v) {
 }
 
 inline OctaveSpread toOctaveSpread(const val& v) {
-    if (v.isString() && v.as<std::string>() == "all") return OctaveSpread::All;
-    if (v.isNumber()) {
-        if (auto spread = octaveSpreadFromNumber(requireInteger(v, "octaves"))) return *spread;
-    }
+    if (auto spread = octaveSpreadFromJson(toJson(v))) return *spread;
     throwTypeError("octaves must be 1, 3, 5 or \"all\"");
-}
-
-inline val fromOctaveSpread(OctaveSpread spread) {
-    switch (spread) {
-        case OctaveSpread::All: return str("all");
-        case OctaveSpread::Three: return val(3);
-        case OctaveSpread::Five: return val(5);
-        case OctaveSpread::One: break;
-    }
-    return val(1);
 }
 
 inline val fromDegree(Degree d) {
@@ -59,22 +46,10 @@ inline std::vector<Degree> toDegrees(const val& v, std::string_view what) {
     return degrees;
 }
 
-inline val fromParameters(const TrainingParameters& p) {
-    val out = val::object();
-    out.set("key", str(keyName(p.key)));
-    out.set("instrument", str(instrumentName(p.instrument)));
-    out.set("chordVolume", p.chordVolume);
-    out.set("referenceSound", str(referenceSoundName(p.referenceSound)));
-    out.set("octaveReference", str(octaveReferenceName(p.octaveReference)));
-    out.set("playbackScaleOnError", p.playbackScaleOnError);
-    return out;
-}
-
-inline val fromSettingsRecord(const SettingsRecord& record) {
-    val out = fromParameters(record);
-    out.set("mode", str(modeName(record.mode)));
-    out.set("octaves", fromOctaveSpread(record.octaves));
-    return out;
+// Any core value with a wire form.
+template <class T>
+val wire(const T& value) {
+    return toVal(WireJson(value));
 }
 
 }  // namespace pimlow::js

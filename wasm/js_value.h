@@ -4,9 +4,12 @@
 
 #include <emscripten/val.h>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace pimlow::js {
@@ -80,6 +83,42 @@ inline std::optional<std::string> optionalString(const val& v, std::string_view 
 
 inline val str(std::string_view text) {
     return val(std::string(text));
+}
+
+// The core's wire form as a plain JavaScript value, members in the order the core wrote them.
+inline val toVal(const nlohmann::ordered_json& j) {
+    switch (j.type()) {
+        case nlohmann::ordered_json::value_t::object: {
+            val out = val::object();
+            for (const auto& [name, member] : j.items()) out.set(name, toVal(member));
+            return out;
+        }
+        case nlohmann::ordered_json::value_t::array: {
+            val out = val::array();
+            for (const auto& item : j) out.call<void>("push", toVal(item));
+            return out;
+        }
+        case nlohmann::ordered_json::value_t::string: return val(j.get_ref<const std::string&>());
+        case nlohmann::ordered_json::value_t::boolean: return val(j.get<bool>());
+        case nlohmann::ordered_json::value_t::number_integer:
+        case nlohmann::ordered_json::value_t::number_unsigned:
+        case nlohmann::ordered_json::value_t::number_float: return val(j.get<double>());
+        default: return val::null();
+    }
+}
+
+// A plain JavaScript value as JSON, the form the core reads (undefined members are left out).
+inline nlohmann::json toJson(const val& v) {
+    if (isNone(v)) return nullptr;
+    auto parsed = nlohmann::json::parse(val::global("JSON").call<std::string>("stringify", v), nullptr, false);
+    return parsed.is_discarded() ? nlohmann::json() : parsed;
+}
+
+// The value of a core parse, or a TypeError with its message.
+template <class T>
+T orThrow(std::variant<T, std::string> parsed) {
+    if (auto* error = std::get_if<std::string>(&parsed)) throwTypeError(*error);
+    return std::move(std::get<T>(parsed));
 }
 
 }  // namespace pimlow::js

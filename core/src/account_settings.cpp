@@ -4,26 +4,27 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json_value.h"
+#include "field_reader.h"
+#include "pimlow/curriculum.h"
 
 namespace pimlow {
 namespace {
 
 constexpr std::array<std::string_view, 3> kNomenclatures{"latin", "latinMono", "anglo"};
 
-struct Range {
-    const char* name;
-    int low;
-    int high;
-    int AccountSettings::*field;
-};
-constexpr std::array<Range, 3> kRanges{{
-    {"defaultLevel", 1, 5, &AccountSettings::defaultLevel},
-    {"iterationsPerLevel", 1, 100, &AccountSettings::iterationsPerLevel},
-    {"responseTimeSeconds", 3, 120, &AccountSettings::responseTimeSeconds},
+// One table for what the server checks and what the settings page offers; the names are literals,
+// so their data() is a terminated string.
+constexpr std::array<AccountSettingRange, 3> kRanges{{
+    {"defaultLevel", 1, kLevelCount},
+    {"iterationsPerLevel", 1, 100},
+    {"responseTimeSeconds", 3, 120},
 }};
 
 }  // namespace
+
+std::vector<AccountSettingRange> accountSettingRanges() {
+    return {kRanges.begin(), kRanges.end()};
+}
 
 bool isNoteNomenclature(std::string_view text) {
     for (auto n : kNomenclatures) {
@@ -40,26 +41,23 @@ nlohmann::json toJson(const AccountSettings& s) {
 }
 
 std::variant<AccountSettings, FieldError> parseAccountSettings(const nlohmann::json& body) {
-    if (!body.is_object()) return FieldError{"Body must be a JSON object"};
-    for (const auto& [name, value] : body.items()) {
-        bool known = name == "noteNomenclature";
-        for (const Range& range : kRanges) known = known || name == range.name;
-        if (!known) return FieldError{"Unknown field: " + name};
-    }
-    AccountSettings settings;
-    for (const Range& range : kRanges) {
-        auto value = detail::integerInRange(body, range.name, range.low, range.high);
-        if (!value) {
-            return FieldError{std::string(range.name) + " must be an integer from " + std::to_string(range.low) +
-                              " to " + std::to_string(range.high)};
-        }
-        settings.*range.field = static_cast<int>(*value);
-    }
-    auto it = body.find("noteNomenclature");
-    if (it == body.end() || !it->is_string() || !isNoteNomenclature(it->get_ref<const std::string&>())) {
-        return FieldError{"noteNomenclature must be one of latin, latinMono, anglo"};
-    }
-    settings.noteNomenclature = it->get<std::string>();
+    detail::FieldReader in(body);
+    static constexpr std::string_view kFields[] = {"defaultLevel", "iterationsPerLevel", "responseTimeSeconds",
+                                                   "noteNomenclature"};
+    in.onlyKnown(kFields);
+    auto ranged = [&in](const AccountSettingRange& r) { return in.integer(r.name.data(), r.low, r.high); };
+    AccountSettings settings{
+        ranged(kRanges[0]),
+        ranged(kRanges[1]),
+        ranged(kRanges[2]),
+        in.identifier(
+            "noteNomenclature",
+            [](std::string_view text) {
+                return isNoteNomenclature(text) ? std::optional<std::string>(text) : std::nullopt;
+            },
+            "latin, latinMono, anglo"),
+    };
+    if (in.error()) return *in.error();
     return settings;
 }
 

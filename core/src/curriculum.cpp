@@ -74,7 +74,7 @@ MasteredLessons masteredLessonsFromSummary(const nlohmann::json& summaryByLesson
         if (!lesson) continue;
         auto modeMember = entry.find("mode");
         std::string mode = modeMember != entry.end() && modeMember->is_string() ? modeMember->get<std::string>() : "";
-        mastered.insert(std::to_string(levelForMode(mode)) + "-" + std::to_string(*lesson));
+        mastered.insert(masteredLessonText(levelForMode(mode), static_cast<int>(*lesson)));
     }
     return mastered;
 }
@@ -93,7 +93,14 @@ CurriculumPosition loadCurriculumPosition(std::optional<std::string_view> stored
 }
 
 std::string saveCurriculumPosition(const CurriculumPosition& position) {
-    return "{\"level\":" + std::to_string(position.level) + ",\"lesson\":" + std::to_string(position.lesson) + "}";
+    return WireJson(position).dump();
+}
+
+void to_json(WireJson& j, const Lesson& lesson) {
+    j = WireJson{{"id", lesson.id}, {"playableNotes", lesson.playableNotes}, {"octaves", lesson.octaves}};
+}
+void to_json(WireJson& j, const CurriculumPosition& position) {
+    j = WireJson{{"level", position.level}, {"lesson", position.lesson}};
 }
 
 }  // namespace pimlow

@@ -2,58 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json_value.h"
+#include "field_reader.h"
+#include "pimlow/curriculum.h"
 
 namespace pimlow {
-namespace {
-
-using nlohmann::json;
-
-std::optional<FieldError> requireObject(const json& body) {
-    if (!body.is_object()) return FieldError{"Body must be a JSON object"};
-    return std::nullopt;
-}
-
-template <class T>
-using Checked = std::variant<T, FieldError>;
-
-Checked<int> integerField(const json& body, const char* name, long long low, long long high) {
-    auto it = body.find(name);
-    std::optional<long long> value;
-    if (it != body.end()) value = detail::integerValue(*it);
-    if (!value || *value < low || *value > high) {
-        return FieldError{std::string(name) + " must be an integer from " + std::to_string(low) + " to " +
-                          std::to_string(high)};
-    }
-    return static_cast<int>(*value);
-}
-
-Checked<bool> booleanField(const json& body, const char* name) {
-    auto it = body.find(name);
-    if (it == body.end() || !it->is_boolean()) return FieldError{std::string(name) + " must be true or false"};
-    return it->get<bool>();
-}
-
-template <class Parse>
-auto identifierField(const json& body, const char* name, Parse parse, const char* allowed)
-    -> Checked<typename decltype(parse(""))::value_type> {
-    auto it = body.find(name);
-    if (it != body.end() && it->is_string()) {
-        if (auto parsed = parse(it->get_ref<const std::string&>())) return *parsed;
-    }
-    return FieldError{std::string(name) + " must be one of " + allowed};
-}
-
-std::optional<OctaveSpread> parseOctavesText(std::string_view text) {
-    if (text == "1") return OctaveSpread::One;
-    if (text == "3") return OctaveSpread::Three;
-    if (text == "5") return OctaveSpread::Five;
-    if (text == "all") return OctaveSpread::All;
-    return std::nullopt;
-}
-
-}  // namespace
-
 bool isSuccess(const ExerciseResult& result) {
     return result.correct && result.attempts == 1;
 }
@@ -74,30 +26,21 @@ std::string exerciseResultJson(const ExerciseResult& r) {
 }
 
 std::variant<ExerciseResult, FieldError> parseExerciseResult(const nlohmann::json& body) {
-    if (auto error = requireObject(body)) return *error;
-    ExerciseResult r{};
-    // Each check either fills its field or returns the first error, in the wire form's order.
-#define PIMLOW_TAKE(target, checked)                              \
-    do {                                                          \
-        auto value = (checked);                                   \
-        if (auto* e = std::get_if<FieldError>(&value)) return *e; \
-        target = std::get<0>(std::move(value));                   \
-    } while (false)
-    PIMLOW_TAKE(r.level, integerField(body, "level", 1, 5));
-    PIMLOW_TAKE(r.lesson, integerField(body, "lesson", 1, 6));
-    PIMLOW_TAKE(r.note, identifierField(body, "note", parseDegree, "Do, Re, Mi, Fa, Sol, La, Si, HighDo"));
-    PIMLOW_TAKE(r.correct, booleanField(body, "correct"));
-    PIMLOW_TAKE(r.timedOut, booleanField(body, "timedOut"));
-    PIMLOW_TAKE(r.attempts, integerField(body, "attempts", 0, kMaxAttempts));
-    if (auto it = body.find("responseTimeMs"); it != body.end() && !it->is_null()) {
-        int ms = 0;
-        PIMLOW_TAKE(ms, integerField(body, "responseTimeMs", 0, kMaxResponseTimeMs));
-        r.responseTimeMs = ms;
-    }
-    PIMLOW_TAKE(r.octaves, identifierField(body, "octaves", parseOctavesText, "\"1\", \"3\", \"5\", \"all\""));
-    PIMLOW_TAKE(r.key, identifierField(body, "key", parseKey, "C, Db, D, Eb, E, F, F#, G, Ab, A, Bb, B"));
-    PIMLOW_TAKE(r.mode, identifierField(body, "mode", parseMode, "major, minor, dominant7, diminished, augmented"));
-#undef PIMLOW_TAKE
+    detail::FieldReader in(body);
+    // Braced initialisation reads the fields in the wire form's order: the first fault is reported.
+    ExerciseResult r{
+        in.integer("level", 1, kLevelCount),
+        in.integer("lesson", 1, kLessonCount),
+        in.identifier("note", parseDegree, "Do, Re, Mi, Fa, Sol, La, Si, HighDo"),
+        in.boolean("correct"),
+        in.boolean("timedOut"),
+        in.integer("attempts", 0, kMaxAttempts),
+        in.optionalInteger("responseTimeMs", 0, kMaxResponseTimeMs),
+        in.identifier("octaves", parseOctaveSpreadText, "\"1\", \"3\", \"5\", \"all\""),
+        in.identifier("key", parseKey, "C, Db, D, Eb, E, F, F#, G, Ab, A, Bb, B"),
+        in.identifier("mode", parseMode, "major, minor, dominant7, diminished, augmented"),
+    };
+    if (in.error()) return *in.error();
     return r;
 }
 

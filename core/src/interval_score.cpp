@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 namespace pimlow {
 namespace {
 
@@ -84,6 +86,10 @@ std::string buildIntervalScore(int refMidi, int targetMidi, std::optional<Key> k
         "  </part>\n"
         "</score-partwise>\n";
     return xml;
+}
+
+void to_json(WireJson& j, const StaffPitch& pitch) {
+    j = WireJson{{"step", std::string(1, pitch.step)}, {"alter", pitch.alter}, {"octave", pitch.octave}};
 }
 
 }  // namespace pimlow

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include <nlohmann/json.hpp>
+
+#include "json_value.h"
 #include "names.h"
 
 namespace pimlow {
@@ -119,6 +122,38 @@ std::optional<OctaveSpread> octaveSpreadFromNumber(int number) {
         case 3: return OctaveSpread::Three;
         case 5: return OctaveSpread::Five;
         default: return std::nullopt;
+    }
+}
+std::optional<OctaveSpread> parseOctaveSpreadText(std::string_view text) {
+    return detail::parseName<OctaveSpread>(kOctaveSpreadTexts, text);
+}
+std::optional<OctaveSpread> octaveSpreadFromJson(const nlohmann::json& value) {
+    if (value.is_string()) {
+        return value.get_ref<const std::string&>() == "all" ? std::optional(OctaveSpread::All) : std::nullopt;
+    }
+    auto number = detail::integerValue(value);
+    if (!number || *number < 1 || *number > 5) return std::nullopt;
+    return octaveSpreadFromNumber(static_cast<int>(*number));
+}
+
+void to_json(WireJson& j, Key key) {
+    j = keyName(key);
+}
+void to_json(WireJson& j, Mode mode) {
+    j = modeName(mode);
+}
+void to_json(WireJson& j, Degree degree) {
+    j = degreeName(degree);
+}
+void to_json(WireJson& j, OctaveReference reference) {
+    j = octaveReferenceName(reference);
+}
+void to_json(WireJson& j, OctaveSpread spread) {
+    switch (spread) {
+        case OctaveSpread::One: j = 1; break;
+        case OctaveSpread::Three: j = 3; break;
+        case OctaveSpread::Five: j = 5; break;
+        case OctaveSpread::All: j = "all"; break;
     }
 }
 

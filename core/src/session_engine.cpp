@@ -42,9 +42,10 @@ void stopExerciseTimers(Model& m, Effects& out) {
     cancelTimer(m, out, m.exercise.timeout);
 }
 
-void playNote(const Model& m, Effects& out, Degree degree, Mode mode, int octaveOffset) {
+// Scheduled now, with the parameters in force now, to start `delayMs` from now on the audio clock.
+void playNote(const Model& m, Effects& out, Degree degree, Mode mode, int octaveOffset, int delayMs = 0) {
     const TrainingParameters& p = m.parameters;
-    out.push_back(effect::PlayNote{degree, p.key, mode, octaveOffset, p.instrument, p.octaveReference});
+    out.push_back(effect::PlayNote{degree, p.key, mode, octaveOffset, p.instrument, p.octaveReference, delayMs});
 }
 
 // A fresh exercise with its own serial, so that delayed actions of the one before stop acting.
@@ -70,9 +71,9 @@ void recordExerciseResult(Model& m, Effects& out, bool correct, bool timedOut) {
         auto elapsed = std::llround(m.now() - *m.exercise.noteStartMs);
         responseTimeMs = static_cast<int>(std::clamp<long long>(elapsed, 0, kMaxResponseTimeMs));
     }
-    out.push_back(
-        effect::PostResult{ExerciseResult{m.level, m.lesson, *m.exercise.target, correct, timedOut, m.exercise.attempts,
-                                          responseTimeMs, m.octaves(), m.parameters.key, m.mode()}});
+    const int attempts = std::min(m.exercise.attempts, kMaxAttempts);
+    out.push_back(effect::PostResult{ExerciseResult{m.level, m.lesson, *m.exercise.target, correct, timedOut, attempts,
+                                                    responseTimeMs, m.octaves(), m.exercise.key, m.mode()}});
 }
 
 void countMistake(Model& m) {
@@ -104,8 +105,10 @@ void newExercise(Model& m, Effects& out) {
     m.exercise.target = target;
     m.exercise.secondsLeft = m.responseTimeSeconds();
     m.exercise.octaveOffset = randomOctaveOffset(m.octaves(), m.random());
-
     const TrainingParameters& p = m.parameters;
+    m.exercise.key = p.key;
+    m.exercise.octaveReference = p.octaveReference;
+
     switch (p.referenceSound) {
         case ReferenceSound::Chord:
             out.push_back(effect::PlayChord{p.key, mode, p.instrument, p.chordVolume, p.octaveReference});
@@ -115,10 +118,10 @@ void newExercise(Model& m, Effects& out) {
             break;
         case ReferenceSound::None: break;
     }
+    if (!target) return;
     const int leadIn = p.referenceSound == ReferenceSound::None ? kSilentLeadInMs : kChordLeadInMs;
-    PendingTimer timer{Kind::TargetNote, m.exercise.serial, {}, mode, m.exercise.octaveOffset, 0};
-    if (target) timer.notes.push_back(*target);
-    startTimer(m, out, leadIn, std::move(timer));
+    playNote(m, out, *target, mode, m.exercise.octaveOffset, leadIn);
+    startTimer(m, out, leadIn, PendingTimer{Kind::TargetNote, m.exercise.serial, m.now() + leadIn});
 }
 
 void finishExercise(Model& m, Effects& out, bool correct) {
@@ -135,7 +138,7 @@ void submitAnswer(Model& m, Effects& out, Degree answer) {
     const Degree target = *m.exercise.target;
     const Mode mode = m.mode();
     const int offset = m.exercise.octaveOffset;
-    const bool correct = answer == target || (target == Degree::HighDo && answer == Degree::Do);
+    const bool correct = answer == target || answer == answerFor(target);
 
     if (correct) {
         finishExercise(m, out, true);
@@ -149,28 +152,28 @@ void submitAnswer(Model& m, Effects& out, Degree answer) {
         advanceScoredSession(m, out);
         m.exercise.scaleRun = scaleUpTo(mode, target);
         const auto& run = m.exercise.scaleRun;
-        // The first note starts with the answer; the others follow on timers.
-        playNote(m, out, run.front(), mode, offset);
+        // Every note is scheduled now; timers only grow the line of started notes.
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            playNote(m, out, run[i], mode, offset, static_cast<int>(i) * kScaleStepMs);
+        }
         m.exercise.scaleStarted = 1;
         for (std::size_t i = 1; i < run.size(); ++i) {
             startTimer(m, out, static_cast<int>(i) * kScaleStepMs,
-                       PendingTimer{Kind::ScaleNote, m.exercise.serial, {run[i]}, mode, offset, static_cast<int>(i)});
+                       PendingTimer{Kind::ScaleNote, m.exercise.serial, 0, static_cast<int>(i)});
         }
     } else {
         m.exercise.incorrect = true;
-        startTimer(m, out, kRetryReplayMs,
-                   PendingTimer{Kind::RetryReplay, m.exercise.serial, {target}, mode, offset, 0});
+        playNote(m, out, target, mode, offset, kRetryReplayMs);
     }
 }
 
 // The letters of the degrees in C major, whatever the key and the nomenclature.
 void keyPressed(Model& m, Effects& out, const std::string& character) {
     if (m.state() != RunState::AwaitingAnswer || character.size() != 1) return;
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(character[0])));
-    constexpr char kLetters[] = {'c', 'd', 'e', 'f', 'g', 'a', 'b', 'c'};
-    for (std::size_t i = 0; i < kAllDegrees.size(); ++i) {
-        if (kLetters[i] == c && m.isAnswerable(kAllDegrees[i])) {
-            submitAnswer(m, out, kAllDegrees[i] == Degree::HighDo ? Degree::Do : kAllDegrees[i]);
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(character[0])));
+    for (Degree degree : kAllDegrees) {
+        if (shortcutLetter(degree) == c && m.isAnswerable(degree)) {
+            submitAnswer(m, out, answerFor(degree));
             return;
         }
     }
@@ -191,10 +194,9 @@ void demonstrateInterval(Model& m, Effects& out) {
     const Mode mode = m.mode();
     const int offset = m.exercise.octaveOffset;
     playNote(m, out, Degree::Do, mode, offset);
-    startTimer(m, out, kIntervalSecondMs,
-               PendingTimer{Kind::IntervalNote, m.exercise.serial, {target}, mode, offset, 0});
-    startTimer(m, out, kIntervalTogetherMs,
-               PendingTimer{Kind::IntervalNote, m.exercise.serial, {Degree::Do, target}, mode, offset, 0});
+    playNote(m, out, target, mode, offset, kIntervalSecondMs);
+    playNote(m, out, Degree::Do, mode, offset, kIntervalTogetherMs);
+    playNote(m, out, target, mode, offset, kIntervalTogetherMs);
 }
 
 void selectLesson(Model& m, Effects& out, int level, int lesson) {
@@ -256,17 +258,18 @@ void timerFired(Model& m, Effects& out, TimerId id) {
 
     switch (timer.kind) {
         case Kind::TargetNote: {
-            if (timer.notes.empty()) return;
-            playNote(m, out, timer.notes.front(), timer.mode, timer.octaveOffset);
+            // The note itself was scheduled with the reference sound; this only starts the clock.
             if (!current) return;
-            ex.noteStartMs = m.now();
+            ex.noteStartMs = timer.dueMs;
             auto seconds = m.responseTimeSeconds();
             if (ex.finished || !seconds) return;
+            // A timer held up by a busy page must not shorten or lengthen the time to answer.
+            const int late =
+                static_cast<int>(std::clamp<double>(std::round(m.now() - timer.dueMs), 0, *seconds * 1000));
             ex.secondsLeft = *seconds;
-            ex.countdown = startTimer(m, out, kCountdownTickMs,
-                                      PendingTimer{Kind::CountdownTick, ex.serial, {}, timer.mode, 0, 0});
-            ex.timeout = startTimer(m, out, *seconds * 1000,
-                                    PendingTimer{Kind::ResponseTimeout, ex.serial, {}, timer.mode, 0, 0});
+            ex.countdown =
+                startTimer(m, out, std::max(0, kCountdownTickMs - late), PendingTimer{Kind::CountdownTick, ex.serial});
+            ex.timeout = startTimer(m, out, *seconds * 1000 - late, PendingTimer{Kind::ResponseTimeout, ex.serial});
             return;
         }
         case Kind::CountdownTick:
@@ -274,8 +277,7 @@ void timerFired(Model& m, Effects& out, TimerId id) {
             ex.countdown.reset();
             if (ex.secondsLeft && *ex.secondsLeft > 0) --*ex.secondsLeft;
             if (ex.secondsLeft && *ex.secondsLeft > 0) {
-                ex.countdown = startTimer(m, out, kCountdownTickMs,
-                                          PendingTimer{Kind::CountdownTick, ex.serial, {}, timer.mode, 0, 0});
+                ex.countdown = startTimer(m, out, kCountdownTickMs, PendingTimer{Kind::CountdownTick, ex.serial});
             }
             return;
         case Kind::ResponseTimeout:
@@ -284,14 +286,18 @@ void timerFired(Model& m, Effects& out, TimerId id) {
             if (!ex.finished) timeOutExercise(m, out);
             return;
         case Kind::ScaleNote:
-            playNote(m, out, timer.notes.front(), timer.mode, timer.octaveOffset);
             if (current) ex.scaleStarted = std::max(ex.scaleStarted, timer.scaleIndex + 1);
             return;
-        case Kind::RetryReplay:
-        case Kind::IntervalNote:
-            for (Degree d : timer.notes) playNote(m, out, d, timer.mode, timer.octaveOffset);
-            return;
     }
+}
+
+// Timers of a closed screen act on nothing: all of them stop, and the engine takes no more events.
+void close(Model& m, Effects& out) {
+    for (const auto& entry : m.timers) out.push_back(effect::CancelTimer{entry.first});
+    m.timers.clear();
+    m.exercise.countdown.reset();
+    m.exercise.timeout.reset();
+    m.closed = true;
 }
 
 void resultsArrived(Model& m, const nlohmann::json& summary) {
@@ -342,6 +348,7 @@ SessionEngine& SessionEngine::operator=(SessionEngine&&) noexcept = default;
 std::vector<Effect> SessionEngine::update(const Event& event) {
     Model& m = *model_;
     Effects out;
+    if (m.closed) return out;
     std::visit(Overloaded{
                    [&](const event::Created&) { refreshMasteredLessons(m, out); },
                    [&](const event::StartPractice&) {
@@ -368,7 +375,7 @@ std::vector<Effect> SessionEngine::update(const Event& event) {
                    [&](const event::SelectLesson& e) { selectLesson(m, out, e.level, e.lesson); },
                    [&](const event::ChangeTrainingParameters& e) { changeTrainingParameters(m, out, e.parameters); },
                    [&](const event::FinishPractice&) { finishPractice(m, out); },
-                   [&](const event::Closed&) { stopExerciseTimers(m, out); },
+                   [&](const event::Closed&) { close(m, out); },
                    [&](const event::TimerFired& e) { timerFired(m, out, e.id); },
                    [&](const event::ResultsArrived& e) { resultsArrived(m, e.summary); },
                    [&](const event::ResultsFailed&) {},

@@ -9,20 +9,21 @@
 
 namespace pimlow {
 
-// A delayed action. Sounds carry what they play, captured when they were scheduled, because they
-// sound even after their exercise has been replaced; state changes check `exercise` first.
+// A delayed change of state. Sounds are never delayed here: they are handed over when they are
+// scheduled, with their offset, so they start on the audio clock whatever the timers do.
 struct PendingTimer {
-    enum class Kind { TargetNote, CountdownTick, ResponseTimeout, ScaleNote, RetryReplay, IntervalNote };
+    enum class Kind { TargetNote, CountdownTick, ResponseTimeout, ScaleNote };
     Kind kind;
     int exercise;
-    std::vector<Degree> notes;
-    Mode mode = Mode::Major;
-    int octaveOffset = 0;
-    int scaleIndex = 0;
+    double dueMs = 0;    // TargetNote: when the note sounds, on the wall clock
+    int scaleIndex = 0;  // ScaleNote
 };
 
 struct ExerciseState {
     int serial = 0;
+    // What the exercise was played in: its chord and target note, its interval and its result.
+    Key key = Key::C;
+    OctaveReference octaveReference = OctaveReference::C3;
     std::optional<Degree> target;
     int octaveOffset = 0;
     int attempts = 0;
@@ -36,6 +37,16 @@ struct ExerciseState {
     std::optional<TimerId> countdown;
     std::optional<TimerId> timeout;
 };
+
+// What a note button or a letter key answers for a degree: "HighDo" is answered by "Do".
+inline Degree answerFor(Degree degree) {
+    return degree == Degree::HighDo ? Degree::Do : degree;
+}
+
+// The degree's letter name in C major, whatever the key and the nomenclature (upper case).
+inline char shortcutLetter(Degree degree) {
+    return degreeSpelling(degree, Key::C).letter;
+}
 
 struct SessionEngine::Model {
     SessionInputs inputs;
@@ -53,6 +64,7 @@ struct SessionEngine::Model {
     Mistakes mistakes;
     int scoredCount = 0;
     bool sessionComplete = false;
+    bool closed = false;
     std::optional<Degree> previousTarget;
     ExerciseState exercise;
 

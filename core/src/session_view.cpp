@@ -12,8 +12,6 @@ namespace pimlow {
 namespace {
 
 constexpr std::array<std::string_view, 4> kRunStateNames{"ready", "awaitingAnswer", "finished", "sessionComplete"};
-// Shortcut letters: the degrees' letter names in C major.
-constexpr std::array<char, 8> kShortcutLetters{'C', 'D', 'E', 'F', 'G', 'A', 'B', 'C'};
 
 bool contains(const std::vector<Degree>& list, Degree d) {
     return std::find(list.begin(), list.end(), d) != list.end();
@@ -69,15 +67,14 @@ SessionView SessionEngine::view() const {
         v.scaleRunStarted.push_back(labelled(ex.scaleRun[static_cast<std::size_t>(i)]));
     }
     if (ex.finished && ex.target) {
-        const OctaveReference reference = m.parameters.octaveReference;
-        v.interval =
-            IntervalView{std::string(intervalNameKey(*ex.target, mode)), degreeMidi(Degree::Do, key, mode, reference),
-                         degreeMidi(*ex.target, key, mode, reference)};
+        v.interval = IntervalView{std::string(intervalNameKey(*ex.target, mode)),
+                                  degreeMidi(Degree::Do, ex.key, mode, ex.octaveReference),
+                                  degreeMidi(*ex.target, ex.key, mode, ex.octaveReference), ex.key, mode};
     }
 
     for (std::size_t i = 0; i < kAllDegrees.size(); ++i) {
         const Degree degree = kAllDegrees[i];
-        const Degree note = degree == Degree::HighDo ? Degree::Do : degree;
+        const Degree note = answerFor(degree);
         const bool active = m.isAnswerable(degree);
         v.noteButtons.push_back(NoteButton{static_cast<int>(i) + 1, note, degree, labelled(note).label, active,
                                            active && state == RunState::AwaitingAnswer});
@@ -87,7 +84,7 @@ SessionView SessionEngine::view() const {
     for (Degree d : m.effectiveNotes()) {
         if (isDegreeExcluded(d, mode) || contains(listed, d)) continue;
         listed.push_back(d);
-        v.shortcuts.push_back(Shortcut{kShortcutLetters[static_cast<std::size_t>(d)], d, labelled(d).label});
+        v.shortcuts.push_back(Shortcut{shortcutLetter(d), d, labelled(d).label});
     }
 
     v.exercisesCompleted = m.exercisesCompleted;

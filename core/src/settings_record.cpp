@@ -22,13 +22,13 @@ auto textMember(const nlohmann::json& object, const char* member, Parse parse) -
 
 std::optional<OctaveSpread> octavesMember(const nlohmann::json& object) {
     auto it = object.find("octaves");
-    if (it == object.end()) return std::nullopt;
-    if (it->is_string()) {
-        return it->get_ref<const std::string&>() == "all" ? std::optional(OctaveSpread::All) : std::nullopt;
-    }
-    if (!it->is_number()) return std::nullopt;
-    auto number = detail::integerValue(*it);
-    return number ? octaveSpreadFromNumber(static_cast<int>(*number)) : std::nullopt;
+    return it == object.end() ? std::nullopt : octaveSpreadFromJson(*it);
+}
+
+// Whole numbers are written as JavaScript writes them: 1, not 1.0.
+WireJson number(double value) {
+    if (std::floor(value) == value && std::fabs(value) < 1e15) return static_cast<long long>(value);
+    return value;
 }
 
 }  // namespace
@@ -63,25 +63,24 @@ SettingsRecord loadSettingsRecord(std::optional<std::string_view> stored) {
 }
 
 std::string saveSettingsRecord(const SettingsRecord& record) {
-    nlohmann::ordered_json out;
-    out["key"] = keyName(record.key);
-    out["instrument"] = instrumentName(record.instrument);
-    // Whole volumes are written as JavaScript would write them: 1, not 1.0.
-    if (std::floor(record.chordVolume) == record.chordVolume && std::fabs(record.chordVolume) < 1e15) {
-        out["chordVolume"] = static_cast<long long>(record.chordVolume);
-    } else {
-        out["chordVolume"] = record.chordVolume;
-    }
-    out["referenceSound"] = referenceSoundName(record.referenceSound);
-    out["octaveReference"] = octaveReferenceName(record.octaveReference);
-    out["playbackScaleOnError"] = record.playbackScaleOnError;
-    out["mode"] = modeName(record.mode);
-    if (record.octaves == OctaveSpread::All) {
-        out["octaves"] = "all";
-    } else {
-        out["octaves"] = record.octaves == OctaveSpread::One ? 1 : (record.octaves == OctaveSpread::Three ? 3 : 5);
-    }
-    return out.dump();
+    return WireJson(record).dump();
+}
+
+void to_json(WireJson& j, ReferenceSound sound) {
+    j = referenceSoundName(sound);
+}
+void to_json(WireJson& j, const TrainingParameters& p) {
+    j = WireJson{{"key", p.key},
+                 {"instrument", p.instrument},
+                 {"chordVolume", number(p.chordVolume)},
+                 {"referenceSound", p.referenceSound},
+                 {"octaveReference", p.octaveReference},
+                 {"playbackScaleOnError", p.playbackScaleOnError}};
+}
+void to_json(WireJson& j, const SettingsRecord& record) {
+    to_json(j, static_cast<const TrainingParameters&>(record));
+    j["mode"] = record.mode;
+    j["octaves"] = record.octaves;
 }
 
 }  // namespace pimlow

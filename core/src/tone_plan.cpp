@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <span>
 
+#include <nlohmann/json.hpp>
+
 #include "names.h"
 
 namespace pimlow {
@@ -143,6 +145,34 @@ std::vector<TonePlan> planChord(Key key, Mode mode, Instrument instrument, doubl
 
 TonePlan planTonic(Key key, Instrument instrument, double volume, OctaveReference reference, double t0) {
     return planTone(instrument, tonicMidi(key, reference), kTonicDuration, kNotePeakGain * volume, t0);
+}
+
+void to_json(WireJson& j, Instrument instrument) {
+    j = instrumentName(instrument);
+}
+void to_json(WireJson& j, Waveform waveform) {
+    j = waveformName(waveform);
+}
+void to_json(WireJson& j, const GainStep& step) {
+    j = WireJson{{"kind", gainStepKindName(step.kind)}, {"value", step.value}, {"time", step.time}};
+    if (step.kind == GainStep::Kind::SetTargetAtTime) j["timeConstant"] = step.timeConstant;
+}
+void to_json(WireJson& j, const PartialPlan& partial) {
+    j = WireJson{{"type", partial.type},
+                 {"frequency", partial.frequency},
+                 {"start", partial.start},
+                 {"stop", partial.stop},
+                 {"gain", partial.gain}};
+}
+void to_json(WireJson& j, const TonePlan& plan) {
+    j = WireJson{{"partials", plan.partials}, {"vibrato", nullptr}};
+    if (const auto& v = plan.vibrato) {
+        j["vibrato"] = WireJson{{"type", v->type},
+                                {"frequency", v->frequency},
+                                {"depth", v->depth},
+                                {"start", v->start},
+                                {"stop", v->stop}};
+    }
 }
 
 }  // namespace pimlow

@@ -75,14 +75,25 @@ public:
 
     std::vector<std::string> send(const Event& event) { return record(engine_.update(event)); }
 
-    // Moves the clock by `ms`, firing every timer that falls due on the way.
+    // Moves the clock by `ms`: sounds scheduled ahead start at their time, as on the audio clock,
+    // and every timer that falls due on the way fires (sounds first when both fall due together).
     std::vector<std::string> advance(double ms) {
         const double end = now_ + ms;
         std::vector<std::string> shown;
         for (;;) {
+            auto sound = sounds_.end();
+            for (auto it = sounds_.begin(); it != sounds_.end(); ++it) {
+                if (it->first <= end && (sound == sounds_.end() || it->first < sound->first)) sound = it;
+            }
             auto next = timers_.end();
             for (auto it = timers_.begin(); it != timers_.end(); ++it) {
                 if (it->second.due <= end && (next == timers_.end() || it->second.due < next->second.due)) next = it;
+            }
+            if (sound != sounds_.end() && (next == timers_.end() || sound->first <= next->second.due)) {
+                now_ = sound->first;
+                shown.push_back(sound->second);
+                sounds_.erase(sound);
+                continue;
             }
             if (next == timers_.end()) break;
             now_ = next->second.due;
@@ -94,9 +105,14 @@ public:
         return shown;
     }
 
+    // A busy main thread: every timer started from now on fires this much after its due time,
+    // while sounds keep to the audio clock.
+    void delayTimersBy(double ms) { lateness_ = ms; }
+
     SessionView view() const { return engine_.view(); }
     const std::vector<Effect>& all() const { return all_; }
     std::size_t pendingTimers() const { return timers_.size(); }
+    std::size_t pendingSounds() const { return sounds_.size(); }
     double now() const { return now_; }
     std::vector<std::string> posts() const {
         std::vector<std::string> out;
@@ -121,15 +137,20 @@ private:
         return d;
     }
 
+    // Sounds scheduled ahead are held back until the clock reaches them (see `advance`).
     std::vector<std::string> record(std::vector<Effect> effects) {
         std::vector<std::string> shown;
         for (const Effect& e : effects) {
-            if (auto* s = std::get_if<effect::StartTimer>(&e)) timers_[s->id] = Pending{now_ + s->delayMs};
+            all_.push_back(e);
+            if (auto* s = std::get_if<effect::StartTimer>(&e)) timers_[s->id] = Pending{now_ + s->delayMs + lateness_};
             if (auto* c = std::get_if<effect::CancelTimer>(&e)) {
                 EXPECT_EQ(timers_.erase(c->id), 1u) << "cancelled a timer that was not running";
             }
+            if (auto* n = std::get_if<effect::PlayNote>(&e); n && n->delayMs > 0) {
+                sounds_.emplace(now_ + n->delayMs, show(e));
+                continue;
+            }
             shown.push_back(show(e));
-            all_.push_back(e);
         }
         return shown;
     }
@@ -137,6 +158,8 @@ private:
     std::deque<double> draws_;
     double now_ = 0;
     std::map<TimerId, Pending> timers_;
+    std::multimap<double, std::string> sounds_;
+    double lateness_ = 0;
     std::vector<Effect> all_;
     SessionEngine engine_;
 };
@@ -219,8 +242,9 @@ TEST(SessionEngine, LeadInFollowsTheReferenceSound) {
         EXPECT_EQ(run.view().state, RunState::AwaitingAnswer);
         EXPECT_THAT(activeButtons(run.view()), ElementsAre(1, 3, 5, 8));
         EXPECT_THAT(run.advance(c.leadIn - 1), IsEmpty());
-        EXPECT_EQ(run.advance(1).size(), 1u);
-        EXPECT_EQ(show(run.all().back()).substr(0, 9), "note Sol ");
+        auto sounded = run.advance(1);
+        ASSERT_EQ(sounded.size(), 1u);
+        EXPECT_EQ(sounded[0].substr(0, 9), "note Sol ");
     }
 }
 
@@ -283,7 +307,7 @@ TEST(SessionEngine, RetryOnErrorCountsEveryAnswerButRecordsOnce) {
     run.advance(1500);
     EXPECT_EQ(run.view().secondsLeft, 30);
 
-    EXPECT_EQ(run.send(event::SubmitAnswer{D::Sol}), (std::vector<std::string>{"start 500"}));
+    EXPECT_THAT(run.send(event::SubmitAnswer{D::Sol}), IsEmpty());
     EXPECT_TRUE(run.view().showRetryMessage);
     EXPECT_EQ(run.advance(500), (std::vector<std::string>{"note Mi C major 0 guitar C3"}));
     run.send(event::SubmitAnswer{D::Do});
@@ -336,8 +360,9 @@ TEST(SessionEngine, ScaleOnErrorPlaysTheScaleUpToTheTarget) {
             return "note " + std::string(degreeName(d)) + " C " + std::string(modeName(mode)) + " 0 guitar C3";
         };
         const Degree wrong = c.target == D::Mi ? D::Re : D::Mi;
+        const std::size_t answered = run.all().size();
         auto effects = run.send(event::SubmitAnswer{wrong});
-        std::vector<std::string> expected{show(run.all().at(run.all().size() - effects.size())), note(c.scale[0])};
+        std::vector<std::string> expected{show(run.all().at(answered)), note(c.scale[0])};
         for (std::size_t i = 1; i < c.scale.size(); ++i) expected.push_back("start " + std::to_string(i * 450));
         EXPECT_EQ(effects, expected);
         auto result = nlohmann::json::parse(run.posts().at(0));
@@ -558,7 +583,7 @@ TEST(SessionEngine, PracticePoolOfOnlyExcludedDegreesHasNoTarget) {
     in.practiceNotePool = {D::Fa};
     Driver run(in, std::nullopt, R"({"level":5,"lesson":2})");
     run.target(0, 1);
-    EXPECT_THAT(run.send(event::StartPractice{}), ElementsAre("chord C augmented guitar 1.5 C3", "start 1500"));
+    EXPECT_THAT(run.send(event::StartPractice{}), ElementsAre("chord C augmented guitar 1.5 C3"));
     EXPECT_THAT(activeButtons(run.view()), IsEmpty());
     EXPECT_THAT(run.advance(1500), IsEmpty());
     EXPECT_THAT(run.send(event::SubmitAnswer{D::Fa}), IsEmpty());
@@ -584,13 +609,12 @@ TEST(SessionEngine, LessonSixSpreadsTheTargetOverSevenOctavesButNotTheReference)
         const std::string note = "note " + degree + " C major " + std::to_string(offsets[i]) + " guitar C3";
         EXPECT_THAT(run.advance(1500), ElementsAre(note));
         EXPECT_THAT(run.send(event::ReplayTarget{}), ElementsAre(note));
+        const std::size_t answered = run.all().size();
         run.send(event::SubmitAnswer{D::Si});
-        EXPECT_EQ(show(run.all()[run.all().size() - (degree == "Re" ? 2 : 3)]),
-                  "note Do C major " + std::to_string(offsets[i]) + " guitar C3");
+        EXPECT_EQ(show(run.all().at(answered)), "note Do C major " + std::to_string(offsets[i]) + " guitar C3");
         run.advance(2000);
-        auto played = run.send(event::DemonstrateInterval{});
-        EXPECT_EQ(played.front(), "note Do C major " + std::to_string(offsets[i]) + " guitar C3");
-        EXPECT_THAT(std::vector(played.begin() + 1, played.end()), ElementsAre("start 700", "start 1600"));
+        EXPECT_THAT(run.send(event::DemonstrateInterval{}),
+                    ElementsAre("note Do C major " + std::to_string(offsets[i]) + " guitar C3"));
         EXPECT_THAT(run.advance(1600),
                     ElementsAre(note, "note Do C major " + std::to_string(offsets[i]) + " guitar C3", note));
     }
@@ -632,7 +656,7 @@ TEST(SessionEngine, ChoosingALesson) {
     EXPECT_FALSE(std::holds_alternative<effect::Complete>(run.all().back()));
 }
 
-TEST(SessionEngine, NewTrainingParametersAreSavedAndUsedFromTheNextSound) {
+TEST(SessionEngine, NewTrainingParametersAreSavedAndUsedFromTheNextSoundScheduled) {
     Driver run(SessionInputs{}, std::nullopt, R"({"level":4,"lesson":5})");
     run.pick(4, 8).pick(2, 3);  // Sol, offset +1
     run.send(event::StartPractice{});
@@ -641,7 +665,8 @@ TEST(SessionEngine, NewTrainingParametersAreSavedAndUsedFromTheNextSound) {
                 ElementsAre(R"(store ear-training-parameters {"key":"D","instrument":"violin","chordVolume":0.5,)"
                             R"("referenceSound":"tonic","octaveReference":"C4","playbackScaleOnError":false,)"
                             R"("mode":"diminished","octaves":3})"));
-    EXPECT_THAT(run.advance(1500), ElementsAre("note Sol D diminished 1 violin C4"));
+    // The note after the lead-in was scheduled with the chord: one key for the exercise.
+    EXPECT_THAT(run.advance(1500), ElementsAre("note Sol C diminished 1 guitar C3"));
     run.send(event::SubmitAnswer{D::Do});
     EXPECT_THAT(run.advance(500), ElementsAre("note Sol D diminished 1 violin C4"));
     run.send(event::SubmitAnswer{D::Sol});
@@ -655,6 +680,66 @@ TEST(SessionEngine, NewTrainingParametersAreSavedAndUsedFromTheNextSound) {
                                                     Mode::Diminished},
                                      {},
                                      false}));
+}
+
+// Each delayed sound is handed over when it is scheduled, with its offset, so that it can start on
+// the audio clock; it carries the parameters in force at that moment.
+TEST(SessionEngine, DelayedSoundsAreScheduledAtOnceWithTheParametersInForce) {
+    auto delayedNotes = [](const std::vector<Effect>& effects, std::size_t from) {
+        std::vector<std::string> out;
+        for (std::size_t i = from; i < effects.size(); ++i) {
+            if (auto* n = std::get_if<effect::PlayNote>(&effects[i])) {
+                out.push_back(std::to_string(n->delayMs) + " " + std::string(degreeName(n->degree)) + " " +
+                              std::string(keyName(n->key)) + " " + std::string(instrumentName(n->instrument)));
+            }
+        }
+        return out;
+    };
+    TrainingParametersChange toD;
+    toD.key = Key::D;
+    toD.instrument = Instrument::Organ;
+
+    Driver run(SessionInputs{}, R"({"instrument":"piano"})");
+    run.target(2, 4);  // Sol
+    std::size_t mark = run.all().size();
+    run.send(event::StartPractice{});
+    EXPECT_THAT(delayedNotes(run.all(), mark), ElementsAre("1500 Sol C piano"));
+    run.advance(1500);
+
+    mark = run.all().size();
+    run.send(event::SubmitAnswer{D::Mi});  // scale on error
+    EXPECT_THAT(delayedNotes(run.all(), mark),
+                ElementsAre("0 Do C piano", "450 Re C piano", "900 Mi C piano", "1350 Fa C piano", "1800 Sol C piano"));
+    run.advance(500);
+    run.send(event::ChangeTrainingParameters{toD});
+    EXPECT_THAT(run.advance(1300),
+                ElementsAre("note Mi C major 0 piano C3", "note Fa C major 0 piano C3", "note Sol C major 0 piano C3"));
+    EXPECT_EQ(run.view().scaleRunStarted.size(), 5u);
+
+    mark = run.all().size();
+    run.send(event::DemonstrateInterval{});
+    EXPECT_THAT(delayedNotes(run.all(), mark),
+                ElementsAre("0 Do D organ", "700 Sol D organ", "1600 Do D organ", "1600 Sol D organ"));
+    TrainingParametersChange toE;
+    toE.key = Key::E;
+    run.send(event::ChangeTrainingParameters{toE});
+    EXPECT_THAT(run.advance(1600), ElementsAre("note Sol D major 0 organ C3", "note Do D major 0 organ C3",
+                                               "note Sol D major 0 organ C3"));
+    // A replay is a sound started later: it takes what is in force then.
+    EXPECT_EQ(run.pendingSounds(), 0u);
+}
+
+// The countdown and the time-out count from the moment the note sounds, even when the timer that
+// starts them fires late.
+TEST(SessionEngine, ResponseTimeCountsFromTheNotesOnsetWhenTimersRunLate) {
+    Driver run(signedIn(std::nullopt, 10));
+    run.delayTimersBy(30);
+    run.target(1, 4);  // Mi
+    run.send(event::StartPractice{});
+    EXPECT_THAT(run.advance(1530), ElementsAre("note Mi C major 0 guitar C3", "start 970", "start 9970"));
+    run.advance(1970);
+    run.send(event::SubmitAnswer{D::Mi});
+    EXPECT_EQ(nlohmann::json::parse(run.posts().at(0))["responseTimeMs"], 2000);
 }
 
 TEST(SessionEngine, MistakesKeepTheOrderOfTheirFirstMiss) {
@@ -702,6 +787,66 @@ TEST(SessionEngine, DelayedActionsOfAReplacedExerciseSoundButChangeNothing) {
     EXPECT_EQ(v.secondsLeft, 10);
     EXPECT_EQ(v.state, RunState::AwaitingAnswer);
     EXPECT_THAT(run.advance(100), ElementsAre("note Do C major 0 guitar C3", "start 1000", "start 10000"));
+}
+
+// ---- Leaving, and what a result may hold
+
+TEST(SessionEngine, AClosedScreenPostsNothingAndStartsNoCountdown) {
+    struct Case {
+        const char* when;
+        double before;  // ms after "Start" at which the screen closes
+        bool answerWrong;
+    };
+    const Case cases[] = {{"lead-in", 800, false}, {"awaiting answer", 4000, false}, {"scale run", 1600, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        Driver run(signedIn(5, 10));
+        run.target(2, 4);  // Sol
+        run.send(event::StartPractice{});
+        run.advance(c.before);
+        if (c.answerWrong) run.send(event::SubmitAnswer{D::Mi});
+        const std::size_t posted = run.posts().size();
+        run.send(event::Closed{});
+        EXPECT_EQ(run.pendingTimers(), 0u);
+        // Sounds already scheduled may still play; nothing else happens.
+        for (const std::string& text : run.advance(60000)) EXPECT_EQ(text.substr(0, 5), "note ");
+        EXPECT_EQ(run.posts().size(), posted);
+        EXPECT_THAT(run.send(event::SubmitAnswer{D::Sol}), IsEmpty());
+    }
+}
+
+// The server refuses more than 1000 attempts; the result must still arrive.
+TEST(SessionEngine, AttemptsInAResultAreCappedAtWhatTheServerAccepts) {
+    Driver run(signedIn(), kRetry);
+    run.target(1, 4);  // Mi
+    run.send(event::StartPractice{});
+    run.advance(1500);
+    for (int i = 0; i < kMaxAttempts + 5; ++i) run.send(event::SubmitAnswer{D::Sol});
+    run.send(event::SubmitAnswer{D::Mi});
+    EXPECT_EQ(run.view().totalAttempts, kMaxAttempts + 6);
+    EXPECT_EQ(nlohmann::json::parse(run.posts().at(0))["attempts"], kMaxAttempts);
+}
+
+// The staff spells the interval in the key the exercise was played in, whatever was chosen since,
+// and the result records that key.
+TEST(SessionEngine, TheIntervalAndTheResultKeepTheExercisesOwnKey) {
+    Driver run(signedIn(), R"({"key":"Eb"})", R"({"level":2,"lesson":4})");
+    run.target(2, 8).pick(0, 1);  // Mi
+    run.send(event::StartPractice{});
+    TrainingParametersChange change;
+    change.key = Key::A;
+    change.octaveReference = OctaveReference::C4;
+    run.send(event::ChangeTrainingParameters{change});
+    run.advance(1500);
+    run.send(event::SubmitAnswer{D::Mi});
+    SessionView v = run.view();
+    ASSERT_TRUE(v.interval);
+    EXPECT_EQ(v.interval->key, Key::Eb);
+    EXPECT_EQ(v.interval->mode, Mode::Minor);
+    EXPECT_EQ(v.interval->refMidi, degreeMidi(D::Do, Key::Eb, Mode::Minor));
+    EXPECT_EQ(v.interval->targetMidi, degreeMidi(D::Mi, Key::Eb, Mode::Minor));
+    EXPECT_EQ(v.keyLabel, "La");  // the parameter line already shows the new key
+    EXPECT_EQ(nlohmann::json::parse(run.posts().at(0))["key"], "Eb");
 }
 
 }  // namespace

@@ -30,7 +30,16 @@ afterAll(async () => {
 });
 
 const note = (degree: string, key: string, octaveOffset: number, instrument: string, octaveReference = 'C3') =>
-  ({ type: 'playNote', degree, key, mode: 'major', octaveOffset, instrument, octaveReference }) as SoundEffect;
+  ({
+    type: 'playNote',
+    degree,
+    key,
+    mode: 'major',
+    octaveOffset,
+    instrument,
+    octaveReference,
+    delayMs: 0,
+  }) as SoundEffect;
 
 it.each([
   ['piano', note('Do', 'A', 0, 'piano', 'C4'), 440],

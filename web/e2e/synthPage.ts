@@ -34,7 +34,7 @@ export interface Measurement {
 async function measure(sound: SoundEffect): Promise<Measurement> {
   const core = await loadCore();
   const context = new OfflineAudioContext(1, Math.round(SAMPLE_RATE * 1.3), SAMPLE_RATE);
-  new Synthesiser(core, () => context).play(sound);
+  new Synthesiser(core, () => context).play([sound]);
   const planned = planSound(core, sound, 0)[0]!.partials[0]!.frequency;
   const samples = (await context.startRendering()).getChannelData(0);
   const head = samples.subarray(0, SAMPLE_RATE / 2);

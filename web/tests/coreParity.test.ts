@@ -6,6 +6,7 @@ import { fileURLToPath } from 'node:url';
 import { beforeAll, expect, it } from 'vitest';
 import type { Degree, Key, Mode, PimlowCore } from '../src/core';
 import { coreUnderNode } from './loadCore';
+import { draws, inputs, runInWasm, steps, storedParameters, storedPosition } from './sessionRun';
 
 const oracle =
   process.env.PIMLOW_CORE_ORACLE ??
@@ -88,10 +89,12 @@ function sampleCalls(): Call[] {
     ['planNote', 'La', 'A', 'major', 1, 'violin', 'C3', 0],
   );
   calls.push(['planTonic', 'G', 'organ', 2, 'C4', 1], ['planTonic', 'G', 'piano', 0, 'C3', 0]);
+  calls.push(['sessionRun', inputs, storedParameters, storedPosition, draws, steps]);
   return calls;
 }
 
 function callWasm(core: PimlowCore, [name, ...args]: Call): unknown {
+  if (name === 'sessionRun') return runInWasm(core);
   if (name === 'settingsRoundTrip') return core.saveSettingsRecord(core.loadSettingsRecord(args[0] as string | null));
   if (name === 'lessonNoteSet') return core.lessonNoteSet(args[0] as number, core.lessonById(args[1] as number));
   return (core as unknown as Record<string, (...a: unknown[]) => unknown>)[name](...args);

@@ -28,9 +28,13 @@ it('draws the whole practice screen after a wrong answer with the scale played',
       'cancelTimer',
       'postResult',
       'playNote',
+      'playNote',
+      'playNote',
       'startTimer',
       'startTimer',
     ]);
+    // The whole scale run is handed over at once, each note with its offset.
+    expect(effects.filter((e) => e.type === 'playNote').map((e) => e.delayMs)).toEqual([0, 450, 900]);
     engine.dispatch({ type: 'timerFired', id: 4 });
     const labels = ['D', 'E', 'F', 'G', 'A', 'Bb', 'C', 'D'];
     expect(engine.view()).toEqual({
@@ -65,7 +69,7 @@ it('draws the whole practice screen after a wrong answer with the scale played',
         { degree: 'Do', label: 'D' },
         { degree: 'Re', label: 'E' },
       ],
-      interval: { nameKey: 'intervalMinor3rd', refMidi: 50, targetMidi: 53 },
+      interval: { nameKey: 'intervalMinor3rd', refMidi: 50, targetMidi: 53, key: 'D', mode: 'minor' },
       noteButtons: ['Do', 'Re', 'Mi', 'Fa', 'Sol', 'La', 'Si', 'HighDo'].map((degree, i) => ({
         number: i + 1,
         note: degree === 'HighDo' ? 'Do' : degree,
@@ -86,6 +90,11 @@ it('draws the whole practice screen after a wrong answer with the scale played',
   } finally {
     engine.delete();
   }
+});
+
+it('exports the names of the stored entries it reads', () => {
+  expect(core.parametersStorageKey).toBe('ear-training-parameters');
+  expect(core.positionStorageKey).toBe('ear-training-level-lesson');
 });
 
 it('rejects malformed events and inputs with a TypeError', () => {

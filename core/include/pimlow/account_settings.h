@@ -2,7 +2,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -18,6 +20,16 @@ struct AccountSettings {
 
     bool operator==(const AccountSettings&) const = default;
 };
+
+// A whole-number field and the values it may take, both ends included.
+struct AccountSettingRange {
+    std::string_view name;
+    int low;
+    int high;
+};
+
+// The ranges the server enforces, which the settings page also offers its form.
+std::vector<AccountSettingRange> accountSettingRanges();
 
 bool isNoteNomenclature(std::string_view text);
 nlohmann::json toJson(const AccountSettings& settings);

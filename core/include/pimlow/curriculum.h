@@ -45,4 +45,7 @@ MasteredLessons masteredLessonsFromSummary(const nlohmann::json& summaryByLesson
 CurriculumPosition loadCurriculumPosition(std::optional<std::string_view> stored, int defaultLevel);
 std::string saveCurriculumPosition(const CurriculumPosition& position);
 
+void to_json(WireJson& j, const Lesson& lesson);
+void to_json(WireJson& j, const CurriculumPosition& position);
+
 }  // namespace pimlow

@@ -24,4 +24,7 @@ StaffPitch midiToStaffPitch(int midi, std::optional<Key> key = std::nullopt, std
 std::string buildIntervalScore(int refMidi, int targetMidi, std::optional<Key> key = std::nullopt,
                                std::optional<Mode> mode = std::nullopt);
 
+// `{step, alter, octave}`, the step a one-letter text.
+void to_json(WireJson& j, const StaffPitch& pitch);
+
 }  // namespace pimlow

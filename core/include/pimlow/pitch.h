@@ -8,7 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace pimlow {
+
+// The wire form of everything that crosses into JavaScript (and of the stored records): JSON
+// whose members keep the order in which they are written.
+using WireJson = nlohmann::ordered_json;
 
 enum class Key { C, Db, D, Eb, E, F, Fs, G, Ab, A, Bb, B };
 enum class Mode { Major, Minor, Dominant7, Diminished, Augmented };
@@ -37,6 +43,16 @@ std::optional<Degree> parseDegree(std::string_view text);
 std::optional<OctaveReference> parseOctaveReference(std::string_view text);
 // Accepts the numbers 1, 3 and 5; "all" is the only text form.
 std::optional<OctaveSpread> octaveSpreadFromNumber(int number);
+// The text form of exercise results: "1", "3", "5" or "all".
+std::optional<OctaveSpread> parseOctaveSpreadText(std::string_view text);
+// The form of records and of the interface: the number 1, 3 or 5, or the text "all".
+std::optional<OctaveSpread> octaveSpreadFromJson(const nlohmann::json& value);
+
+void to_json(WireJson& j, Key key);
+void to_json(WireJson& j, Mode mode);
+void to_json(WireJson& j, Degree degree);
+void to_json(WireJson& j, OctaveReference reference);
+void to_json(WireJson& j, OctaveSpread spread);  // 1, 3, 5 or "all"
 
 int keyPitchClass(Key key);
 // Semitones above "Do" of the degree in the mode, alteration included ("HighDo" is 12).

@@ -68,7 +68,8 @@ struct ChangeTrainingParameters {
     TrainingParametersChange parameters;
 };
 struct FinishPractice {};
-// The practice screen went away: its countdown and time-out stop, its sounds still play.
+// The practice screen went away: every timer stops and no later event acts; sounds already
+// scheduled still play.
 struct Closed {};
 struct TimerFired {
     TimerId id;
@@ -122,6 +123,8 @@ struct PlayNote {
     int octaveOffset;
     Instrument instrument;
     OctaveReference octaveReference;
+    // From the moment the effect is handed over; the web side starts it on the audio clock.
+    int delayMs = 0;
     bool operator==(const PlayNote&) const = default;
 };
 struct StartTimer {
@@ -159,6 +162,7 @@ using Effect = std::variant<effect::PlayChord, effect::PlayTonic, effect::PlayNo
                             effect::CancelTimer, effect::PostResult, effect::FetchResults, effect::Store,
                             effect::ClearPracticeNotePool, effect::Complete>;
 
+// The window's key-value storage entries the engine reads and writes.
 inline constexpr const char* kParametersStorageKey = "ear-training-parameters";
 inline constexpr const char* kPositionStorageKey = "ear-training-level-lesson";
 
@@ -190,10 +194,13 @@ struct Shortcut {
     bool operator==(const Shortcut&) const = default;
 };
 
+// In the key, mode and octave reference the exercise was played in.
 struct IntervalView {
     std::string nameKey;
     int refMidi;
     int targetMidi;
+    Key key;
+    Mode mode;
     bool operator==(const IntervalView&) const = default;
 };
 
@@ -262,5 +269,20 @@ public:
 private:
     std::unique_ptr<Model> model_;
 };
+
+// ---- Wire form: what crosses into JavaScript, with the names the interface uses
+
+namespace effect {
+// Each effect is an object with its `type` ("playNote", "startTimer", …) and its members. Declared
+// here, beside the alternatives, so that lookup finds it for `Effect`.
+void to_json(WireJson& j, const Effect& effect);
+}  // namespace effect
+void to_json(WireJson& j, const SessionTotals& totals);
+void to_json(WireJson& j, const SessionView& view);
+
+// Events and inputs as the interface sends them; a malformed one gives a short English text that
+// names the offending member.
+std::variant<Event, std::string> parseEvent(const nlohmann::json& event);
+std::variant<SessionInputs, std::string> parseSessionInputs(const nlohmann::json& inputs);
 
 }  // namespace pimlow

@@ -42,4 +42,9 @@ SettingsRecord loadSettingsRecord(std::optional<std::string_view> stored);
 // playbackScaleOnError, mode, octaves; no white space.
 std::string saveSettingsRecord(const SettingsRecord& record);
 
+void to_json(WireJson& j, ReferenceSound sound);
+void to_json(WireJson& j, const TrainingParameters& parameters);
+// The six training parameters followed by `mode` and `octaves`, as the record is stored.
+void to_json(WireJson& j, const SettingsRecord& record);
+
 }  // namespace pimlow

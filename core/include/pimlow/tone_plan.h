@@ -68,4 +68,12 @@ std::vector<TonePlan> planChord(Key key, Mode mode, Instrument instrument, doubl
 TonePlan planTonic(Key key, Instrument instrument, double volume = 1, OctaveReference reference = OctaveReference::C3,
                    double t0 = 0);
 
+void to_json(WireJson& j, Instrument instrument);
+void to_json(WireJson& j, Waveform waveform);
+// `{kind, value, time}`, with `timeConstant` for SetTargetAtTime only.
+void to_json(WireJson& j, const GainStep& step);
+void to_json(WireJson& j, const PartialPlan& partial);
+// `{partials, vibrato}`, the vibrato null when there is none.
+void to_json(WireJson& j, const TonePlan& plan);
+
 }  // namespace pimlow

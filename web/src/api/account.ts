@@ -1,13 +1,8 @@
-import type { Nomenclature } from '../core';
+import type { AccountSettingsRecord } from '../core';
 import { request } from './request';
 
 // The account settings kept by the server for each user (GET/PUT "/api/settings").
-export interface AccountSettings {
-  defaultLevel: number;
-  iterationsPerLevel: number;
-  responseTimeSeconds: number;
-  noteNomenclature: Nomenclature;
-}
+export type AccountSettings = AccountSettingsRecord;
 
 export interface SessionAnswer {
   loggedIn?: unknown;

@@ -67,6 +67,19 @@ export interface SettingsRecord {
   playbackScaleOnError: boolean;
 }
 
+export interface AccountSettingsRecord {
+  defaultLevel: number;
+  iterationsPerLevel: number;
+  responseTimeSeconds: number;
+  noteNomenclature: Nomenclature;
+}
+
+export interface AccountSettingRange {
+  name: 'defaultLevel' | 'iterationsPerLevel' | 'responseTimeSeconds';
+  min: number;
+  max: number;
+}
+
 export interface LessonSummaryEntry {
   mode: string;
   lesson: number | null;
@@ -156,6 +169,8 @@ export interface PlayNoteEffect {
   octaveOffset: number;
   instrument: Instrument;
   octaveReference: OctaveReference;
+  /** Starts this long after the moment the effect is handed over, on the audio clock. */
+  delayMs: number;
 }
 export type SoundEffect = PlayChordEffect | PlayTonicEffect | PlayNoteEffect;
 
@@ -196,7 +211,8 @@ export interface SessionView {
   showRetryMessage: boolean;
   showScaleBlock: boolean;
   scaleRunStarted: LabelledDegree[];
-  interval: { nameKey: string; refMidi: number; targetMidi: number } | null;
+  /** In the key, mode and octave reference the exercise was played in. */
+  interval: { nameKey: string; refMidi: number; targetMidi: number; key: Key; mode: Mode } | null;
   noteButtons: { number: number; note: Degree; degree: Degree; label: string; active: boolean; enabled: boolean }[];
   shortcuts: { letter: string; degree: Degree; label: string }[];
   exercisesCompleted: number;
@@ -345,10 +361,17 @@ export interface PimlowCore {
     t0?: number,
   ): TonePlan;
 
+  accountSettingRanges(): AccountSettingRange[];
+  defaultAccountSettings(): AccountSettingsRecord;
+
   loadSettingsRecord(stored: string | null): SettingsRecord;
   saveSettingsRecord(record: SettingsRecord): string;
 
   SessionEngine: SessionEngineConstructor;
+  /** "ear-training-parameters": the Settings record. */
+  readonly parametersStorageKey: string;
+  /** "ear-training-level-lesson": the curriculum position. */
+  readonly positionStorageKey: string;
 
   progressView(summary: unknown, nomenclature: string): ProgressView;
   ratingOf(successPercentage: number): Rating;

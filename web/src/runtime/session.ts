@@ -13,9 +13,6 @@ import type { ResultsApi } from '../api/results';
 import { readStorage, writeStorage, type TextStorage } from './storage';
 import { Timers } from './timers';
 
-export const PARAMETERS_KEY = 'ear-training-parameters';
-export const POSITION_KEY = 'ear-training-level-lesson';
-
 export interface SessionHost {
   onView(view: SessionView): void;
   onComplete(totals: SessionTotals): void;
@@ -24,7 +21,8 @@ export interface SessionHost {
 
 export interface SessionDeps {
   core: PimlowCore;
-  sound: { play(sound: SoundEffect): void };
+  // Gets the sounds of one engine step together, so that their offsets share one starting time.
+  sound: { play(sounds: readonly SoundEffect[]): void };
   api: ResultsApi;
   storage?: TextStorage;
   random?: () => number;
@@ -34,7 +32,8 @@ export interface SessionDeps {
 export interface SessionRuntime {
   dispatch(event: SessionEvent): void;
   view(): SessionView;
-  // The screen is gone: the countdown stops, sounds already on their way still play.
+  // The screen is gone: every timer stops and nothing more is posted or shown; sounds already
+  // scheduled still play.
   close(): void;
 }
 
@@ -42,8 +41,8 @@ export interface SessionRuntime {
 export function startSession(deps: SessionDeps, inputs: SessionInputs, host: SessionHost): SessionRuntime {
   const engine = new deps.core.SessionEngine(
     inputs,
-    readStorage(PARAMETERS_KEY, deps.storage),
-    readStorage(POSITION_KEY, deps.storage),
+    readStorage(deps.core.parametersStorageKey, deps.storage),
+    readStorage(deps.core.positionStorageKey, deps.storage),
     deps.random ?? Math.random,
     deps.now ?? Date.now,
   );
@@ -51,19 +50,21 @@ export function startSession(deps: SessionDeps, inputs: SessionInputs, host: Ses
   let closed = false;
   let freed = false;
 
+  let lastView: SessionView;
   const freeWhenIdle = () => {
     if (closed && !freed && timers.size === 0) {
+      lastView = engine.view();
       freed = true;
       engine.delete();
     }
   };
 
-  const carryOut = (effect: SessionEffect) => {
+  const carryOut = (effect: SessionEffect, sounds: SoundEffect[]) => {
     switch (effect.type) {
       case 'playNote':
       case 'playChord':
       case 'playTonic':
-        deps.sound.play(effect);
+        sounds.push(effect);
         break;
       case 'startTimer':
         timers.start(effect.id, effect.delayMs, (id) => dispatch({ type: 'timerFired', id }));
@@ -99,7 +100,9 @@ export function startSession(deps: SessionDeps, inputs: SessionInputs, host: Ses
 
   function dispatch(event: SessionEvent): void {
     if (freed) return;
-    for (const effect of engine.dispatch(event)) carryOut(effect);
+    const sounds: SoundEffect[] = [];
+    for (const effect of engine.dispatch(event)) carryOut(effect, sounds);
+    if (sounds.length > 0) deps.sound.play(sounds);
     if (!closed) host.onView(engine.view());
     freeWhenIdle();
   }
@@ -109,12 +112,12 @@ export function startSession(deps: SessionDeps, inputs: SessionInputs, host: Ses
     dispatch(event) {
       if (!closed) dispatch(event);
     },
-    view: () => engine.view(),
+    // A closed session's engine is freed; its last view stays readable.
+    view: () => (freed ? lastView : engine.view()),
     close() {
       if (closed) return;
-      dispatch({ type: 'closed' });
       closed = true;
-      freeWhenIdle();
+      dispatch({ type: 'closed' });
     },
   };
 }

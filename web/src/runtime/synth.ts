@@ -45,6 +45,8 @@ export function scheduleTone(
   }
 }
 
+// `t0` is the audio clock's time at which the sound was handed over; a note with a delay starts
+// that much later.
 export function planSound(core: PimlowCore, sound: SoundEffect, t0: number): TonePlan[] {
   switch (sound.type) {
     case 'playNote':
@@ -56,7 +58,7 @@ export function planSound(core: PimlowCore, sound: SoundEffect, t0: number): Ton
           sound.octaveOffset,
           sound.instrument,
           sound.octaveReference,
-          t0,
+          t0 + sound.delayMs / 1000,
         ),
       ];
     case 'playChord':
@@ -72,9 +74,13 @@ export class Synthesiser {
     private readonly context: () => BaseAudioContext = sharedAudioContext,
   ) {}
 
-  // Starts at once on the audio clock and returns; nothing is kept.
-  play(sound: SoundEffect): void {
+  // Schedules the sounds on the audio clock, each at its offset from now, and returns; nothing is
+  // kept. The clock is read once, so that a scale run keeps its rhythm whatever the page is doing.
+  play(sounds: readonly SoundEffect[]): void {
     const context = this.context();
-    for (const plan of planSound(this.core, sound, context.currentTime)) scheduleTone(context, plan);
+    const t0 = context.currentTime;
+    for (const sound of sounds) {
+      for (const plan of planSound(this.core, sound, t0)) scheduleTone(context, plan);
+    }
   }
 }

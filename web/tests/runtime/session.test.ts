@@ -1,8 +1,12 @@
 import { afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import type { ExerciseResult, PimlowCore, SessionTotals, SessionView, SoundEffect } from '../../src/core';
-import { startSession, PARAMETERS_KEY, POSITION_KEY } from '../../src/runtime/session';
+import { startSession } from '../../src/runtime/session';
 import type { TextStorage } from '../../src/runtime/storage';
 import { coreUnderNode } from '../loadCore';
+
+// The stored entries' own names, as the frame and earlier versions know them.
+const PARAMETERS_KEY = 'ear-training-parameters';
+const POSITION_KEY = 'ear-training-level-lesson';
 
 let core: PimlowCore;
 beforeAll(async () => {
@@ -18,6 +22,7 @@ function harness(draws: number[], stored: Record<string, string> = {}) {
   const entries = new Map(Object.entries(stored));
   const storage: TextStorage = { getItem: (k) => entries.get(k) ?? null, setItem: (k, v) => void entries.set(k, v) };
   const sounds: SoundEffect[] = [];
+  const soundSteps: number[] = [];
   const posted: ExerciseResult[] = [];
   let fetches = 0;
   let summary: () => Promise<unknown> = () => Promise.reject(new Error('offline'));
@@ -26,7 +31,12 @@ function harness(draws: number[], stored: Record<string, string> = {}) {
   let poolCleared = 0;
   const deps = {
     core,
-    sound: { play: (s: SoundEffect) => void sounds.push(s) },
+    sound: {
+      play: (step: readonly SoundEffect[]) => {
+        sounds.push(...step);
+        soundSteps.push(step.length);
+      },
+    },
     // HTTP itself is covered by the request tests; here only what the runtime asks for counts.
     api: {
       postResult: (r: ExerciseResult) => {
@@ -45,6 +55,7 @@ function harness(draws: number[], stored: Record<string, string> = {}) {
     deps,
     entries,
     sounds,
+    soundSteps,
     posted,
     views,
     completed,
@@ -76,7 +87,7 @@ it('runs a signed-in scored session on real timers’ ids, storage and requests'
 
   session.dispatch({ type: 'startPractice' });
   expect(h.views.at(-1)!.secondsLeft).toBe(5);
-  vi.advanceTimersByTime(300);
+  // Handed over at once, to start on the audio clock after the lead-in.
   expect(h.sounds).toEqual([
     {
       type: 'playNote',
@@ -86,8 +97,10 @@ it('runs a signed-in scored session on real timers’ ids, storage and requests'
       octaveOffset: 0,
       instrument: 'organ',
       octaveReference: 'C3',
+      delayMs: 300,
     },
   ]);
+  vi.advanceTimersByTime(300);
   vi.advanceTimersByTime(2000);
   expect(h.views.at(-1)!.secondsLeft).toBe(3);
   session.dispatch({ type: 'keyPressed', key: 'E' });
@@ -164,24 +177,48 @@ it('saves the lesson and the parameters, and clears the practice pool, as the en
   });
 });
 
-it('after closing, stops the countdown but lets the notes already on their way sound', () => {
+// A closed screen's timers act on nothing: no result, no countdown, no view; sounds already
+// scheduled may still play, and the engine is freed at once.
+it.each([
+  ['in the lead-in', 800, null],
+  ['in Awaiting answer', 4000, null],
+  ['in the scale run', 1600, 'Do'],
+] as const)('after closing %s, posts nothing and shows nothing more', (_, closeAt, wrongAnswer) => {
+  const h = harness([pick(2, 4), 0.5], { [PARAMETERS_KEY]: '{"instrument":"piano"}' });
+  const session = startSession(h.deps, { loggedIn: true, iterationsPerLevel: 5, responseTimeSeconds: 10 }, h.host);
+  session.dispatch({ type: 'startPractice' });
+  vi.advanceTimersByTime(closeAt);
+  if (wrongAnswer) session.dispatch({ type: 'submitAnswer', degree: wrongAnswer }); // scale Do … Sol
+  const posted = h.posted.length;
+  const sounds = h.sounds.length;
+  const views = h.views.length;
+  session.close();
+  expect(vi.getTimerCount()).toBe(0);
+  vi.advanceTimersByTime(60_000);
+  expect(h.posted.length).toBe(posted);
+  expect(h.sounds.length).toBe(sounds);
+  expect(h.views.length).toBe(views);
+  session.dispatch({ type: 'submitAnswer', degree: 'Sol' });
+  expect(h.posted.length).toBe(posted);
+  expect(session.view()).toEqual(h.views.at(-1)); // still readable, though the engine is freed
+});
+
+it('hands the scale run over in one step, each note with its offset', () => {
   const h = harness([pick(2, 4), 0.5], { [PARAMETERS_KEY]: '{"referenceSound":"none","instrument":"piano"}' });
-  const session = startSession(h.deps, { loggedIn: true, responseTimeSeconds: 10 }, h.host);
+  const session = startSession(h.deps, {}, h.host);
   session.dispatch({ type: 'startPractice' });
   vi.advanceTimersByTime(300);
   session.dispatch({ type: 'submitAnswer', degree: 'Do' }); // wrong: scale Do … Sol
-  session.dispatch({ type: 'finishPractice' });
-  session.close();
-  const viewsAtClose = h.views.length;
-  vi.advanceTimersByTime(5000);
-  expect(h.sounds.map((s) => (s.type === 'playNote' ? s.degree : s.type))).toEqual([
-    'Sol',
-    'Do',
-    'Re',
-    'Mi',
-    'Fa',
-    'Sol',
+  expect(h.soundSteps).toEqual([1, 5]);
+  expect(h.sounds.map((s) => (s.type === 'playNote' ? `${s.degree} ${s.delayMs}` : s.type))).toEqual([
+    'Sol 300',
+    'Do 0',
+    'Re 450',
+    'Mi 900',
+    'Fa 1350',
+    'Sol 1800',
   ]);
-  expect(h.views.length).toBe(viewsAtClose);
-  expect(vi.getTimerCount()).toBe(0);
+  vi.advanceTimersByTime(900);
+  expect(h.views.at(-1)!.scaleRunStarted.map((d) => d.degree)).toEqual(['Do', 'Re', 'Mi']);
+  session.close();
 });

@@ -1,5 +1,5 @@
 import { beforeAll, expect, it, vi } from 'vitest';
-import type { PimlowCore } from '../../src/core';
+import type { PimlowCore, SoundEffect } from '../../src/core';
 import { Synthesiser } from '../../src/runtime/synth';
 import { coreUnderNode } from '../loadCore';
 
@@ -45,11 +45,17 @@ class FakeNode {
 }
 
 class FakeContext {
-  readonly currentTime: number;
   readonly destination = new FakeNode('destination');
   readonly oscillators: FakeNode[] = [];
-  constructor(time: number) {
-    this.currentTime = time;
+  // The audio clock moves on by `tick` at every reading, as a real one may between two calls.
+  constructor(
+    private time: number,
+    private readonly tick = 0,
+  ) {}
+  get currentTime() {
+    const now = this.time;
+    this.time += this.tick;
+    return now;
   }
   createOscillator() {
     const node = new FakeNode('oscillator');
@@ -77,9 +83,9 @@ beforeAll(async () => {
   core = await coreUnderNode();
 });
 
-function play(sound: Parameters<Synthesiser['play']>[0], time = 2) {
+function play(sound: SoundEffect, time = 2) {
   const context = new FakeContext(time);
-  new Synthesiser(core, () => context as unknown as BaseAudioContext).play(sound);
+  new Synthesiser(core, () => context as unknown as BaseAudioContext).play([sound]);
   return context;
 }
 
@@ -93,6 +99,7 @@ it('plays a piano A4 with six partials at the plan’s frequencies and peaks, fr
       octaveOffset: 0,
       instrument: 'piano',
       octaveReference: 'C4',
+      delayMs: 0,
     },
     3.5,
   );
@@ -144,6 +151,7 @@ it('starts the violin’s vibrato after its attack and feeds it to every partial
       octaveOffset: 0,
       instrument: 'violin',
       octaveReference: 'C4',
+      delayMs: 0,
     },
     1,
   );
@@ -167,6 +175,29 @@ it('makes no nodes for a silent reference sound, and the volume leaves notes alo
   expect(partials(loud)[0]!.peak).toBeCloseTo(1.6, 12);
 });
 
+it('starts each sound of a step at its offset from one reading of the audio clock', () => {
+  const context = new FakeContext(10, 0.013);
+  const note = (degree: 'Do' | 'Sol', delayMs: number): SoundEffect => ({
+    type: 'playNote',
+    degree,
+    key: 'C',
+    mode: 'major',
+    octaveOffset: 0,
+    instrument: 'organ',
+    octaveReference: 'C3',
+    delayMs,
+  });
+  new Synthesiser(core, () => context as unknown as BaseAudioContext).play([
+    note('Do', 0),
+    note('Sol', 700),
+    note('Do', 1600),
+    note('Sol', 1600),
+  ]);
+  const starts = [...new Set(partials(context).map((p) => p.start))];
+  expect(starts).toHaveLength(3);
+  [10, 10.7, 11.6].forEach((t, i) => expect(starts[i]).toBeCloseTo(t, 12));
+});
+
 it('shares one audio context, made on the first sound and never closed', async () => {
   vi.resetModules();
   const made: FakeContext[] = [];
@@ -183,16 +214,19 @@ it('shares one audio context, made on the first sound and never closed', async (
     const { Synthesiser: Fresh } = await import('../../src/runtime/synth');
     const synth = new Fresh(core);
     expect(made).toHaveLength(0);
-    synth.play({ type: 'playTonic', key: 'C', instrument: 'organ', volume: 1, octaveReference: 'C3' });
-    synth.play({
-      type: 'playNote',
-      degree: 'Mi',
-      key: 'C',
-      mode: 'major',
-      octaveOffset: 0,
-      instrument: 'organ',
-      octaveReference: 'C3',
-    });
+    synth.play([{ type: 'playTonic', key: 'C', instrument: 'organ', volume: 1, octaveReference: 'C3' }]);
+    synth.play([
+      {
+        type: 'playNote',
+        degree: 'Mi',
+        key: 'C',
+        mode: 'major',
+        octaveOffset: 0,
+        instrument: 'organ',
+        octaveReference: 'C3',
+        delayMs: 0,
+      },
+    ]);
     expect(made).toHaveLength(1);
     expect(made[0]!.oscillators).toHaveLength(8);
   } finally {

@@ -51,11 +51,16 @@ export function Frame({ storage, prefersDark }: FrameProps) {
   const sessionRef = useRef(session);
   sessionRef.current = session;
 
+  const sessionSeen = useRef(false);
+
   useEffect(() => {
     if (!session.checked) return;
     const load = ++latestLoad.current;
+    const atStart = !sessionSeen.current;
+    sessionSeen.current = true;
     if (!session.loggedIn) {
-      setState(dropAccountSettings);
+      // At start no practice screen has been shown yet: one created now would be thrown away.
+      setState(atStart ? accountSettingsFailed : dropAccountSettings);
       return;
     }
     account.getSettings().then(

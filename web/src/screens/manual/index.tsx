@@ -1,3 +1,1 @@
-export function UserManualPage() {
-  return <section class="page-column" data-testid="user-manual" />;
-}
+export { UserManualPage } from './UserManualPage';

@@ -1,3 +1,1 @@
-export function SettingsPage() {
-  return <section class="page-column" data-testid="settings-page" />;
-}
+export { SettingsPage } from './SettingsPage';

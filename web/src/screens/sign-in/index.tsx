@@ -1,3 +1,1 @@
-export function SignInPage(_props: { onAuthed(): void }) {
-  return <section class="page-column" data-testid="sign-in" />;
-}
+export { SignInPage, type SignInPageProps } from './SignInPage';

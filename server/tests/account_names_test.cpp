@@ -1,0 +1,179 @@
+// Names that look alike are one account; names with hidden characters are refused; accounts made
+// before that rule keep logging in. And password hashing, at 64 MiB a hash, runs two at a time.
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace pimlow::test {
+namespace {
+
+using nlohmann::json;
+
+json sessionOf(ApiClient& client) {
+    return client.call("GET", "/api/auth/session").parsed();
+}
+
+TEST_F(ServerTest, LookAlikeNamesAreOneAccount) {
+    ASSERT_EQ(ApiClient(port()).registerAs("alice", kPassword).status, 201);
+    ASSERT_EQ(ApiClient(port()).registerAs("Straße", kPassword).status, 201);
+    ASSERT_EQ(ApiClient(port()).registerAs("Finn", kPassword).status, 201);
+    struct Case {
+        const char* name;
+        std::string username;
+        int status;
+        const char* errorMentions;
+    };
+    const Case cases[] = {
+        {"upper case", "ALICE", 409, "Username already taken"},
+        {"full-width letters", "\xef\xbd\x81\xef\xbd\x8c\xef\xbd\x89\xef\xbd\x83\xef\xbd\x85", 409,
+         "Username already taken"},
+        {"full-width capitals", "\xef\xbc\xa1LICE", 409, "Username already taken"},
+        {"sharp s folded", "STRASSE", 409, "Username already taken"},
+        {"ligature", "\xef\xac\x81nn", 409, "Username already taken"},
+        {"zero-width space", "alice\xe2\x80\x8b", 400, "invisible"},
+        {"zero-width joiner inside",
+         "ali\xe2\x80\x8d"
+         "ce",
+         400, "invisible"},
+        {"byte order mark",
+         "\xef\xbb\xbf"
+         "alice",
+         400, "invisible"},
+        {"right-to-left override",
+         "\xe2\x80\xae"
+         "ecila",
+         400, "direction"},
+        {"left-to-right isolate", "alice\xe2\x81\xa6", 400, "direction"},
+        {"Arabic letter mark", "alice\xd8\x9c", 400, "direction"},
+        {"soft hyphen",
+         "al\xc2\xad"
+         "ice",
+         400, "invisible"},
+        {"leading space", " alice", 400, "space"},
+        {"trailing space", "alice ", 400, "space"},
+        {"trailing no-break space", "alice\xc2\xa0", 400, "space"},
+        {"leading ideographic space",
+         "\xe3\x80\x80"
+         "alice",
+         400, "space"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApiClient client(port());
+        Reply reply = client.registerAs(c.username, kPassword);
+        EXPECT_EQ(reply.status, c.status) << reply.body;
+        EXPECT_NE(reply.error().find(c.errorMentions), std::string::npos) << reply.body;
+        EXPECT_TRUE(reply.header("Set-Cookie").empty());
+    }
+
+    // Shown as typed; found by any form that folds to it.
+    const std::string wide = "\xef\xbc\xa2\xef\xbd\x8f\xef\xbd\x82";  // "Bob" in full-width letters
+    ApiClient bob(port());
+    ASSERT_EQ(bob.registerAs(wide, kPassword).status, 201);
+    EXPECT_EQ(sessionOf(bob)["username"], wide);
+    for (const std::string& typed : {std::string("bob"), std::string("BOB"), wide}) {
+        SCOPED_TRACE(typed);
+        ApiClient again(port());
+        ASSERT_EQ(again.logIn(typed, kPassword).status, 200);
+        EXPECT_EQ(sessionOf(again)["username"], wide);
+    }
+    // A space inside a name is still allowed.
+    EXPECT_EQ(ApiClient(port()).registerAs("Anna Lee", kPassword).status, 201);
+}
+
+// Accounts that look alike, made before names were folded, each still log in with their own
+// password after the upgrade, and are still shown as they were typed.
+TEST_F(ServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
+    const std::string zeroWidth = "alice\xe2\x80\x8b";
+    const std::string fullWidth = "\xef\xbd\x81\xef\xbd\x8c\xef\xbd\x89\xef\xbd\x83\xef\xbd\x85";
+    ASSERT_EQ(ApiClient(port()).registerAs("alice", "password of alice").status, 201);
+    ASSERT_EQ(ApiClient(port()).registerAs("mallory", "password of mallory").status, 201);
+    ASSERT_EQ(ApiClient(port()).registerAs("carol", "password of carol").status, 201);
+    const int oldPort = port();
+    server->stop();
+    {
+        // Back to the first schema, with the names an older server let through.
+        SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
+        db.exec("DROP INDEX users_by_fold");
+        db.exec("ALTER TABLE users DROP COLUMN name_fold");
+        SQLite::Statement rename(db, "UPDATE users SET username = ?, username_key = ? WHERE username = ?");
+        for (const auto& [from, to] :
+             {std::pair{std::string("mallory"), zeroWidth}, std::pair{std::string("carol"), fullWidth}}) {
+            rename.bind(1, to);
+            rename.bind(2, to);
+            rename.bind(3, from);
+            ASSERT_EQ(rename.exec(), 1);
+            rename.reset();
+        }
+        db.exec("PRAGMA user_version = 1");
+    }
+    server->start(oldPort);
+
+    struct Case {
+        std::string typed;
+        std::string password;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"alice", "password of alice", "alice"},
+        {"ALICE", "password of alice", "alice"},
+        {zeroWidth, "password of mallory", zeroWidth},
+        {fullWidth, "password of carol", fullWidth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ApiClient client(port());
+        Reply reply = client.logIn(c.typed, c.password);
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        EXPECT_EQ(sessionOf(client)["username"], c.shown);
+    }
+    // No further look-alike can be added.
+    EXPECT_EQ(ApiClient(port()).registerAs("Alice", kPassword).status, 409);
+}
+
+long statusKiB(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + field.size(), nullptr, 10);
+    }
+    return -1;
+}
+
+// Sixteen failing log-ins at once: never more than two 64 MiB hashes in memory together, and a
+// session query does not wait behind them.
+TEST_F(ServerTest, AtMostTwoPasswordHashesRunAtOnce) {
+    ApiClient anna = signedIn("Anna");
+    const long before = statusKiB(server->pid(), "VmRSS:");
+    ASSERT_GT(before, 0);
+    std::atomic<int> finished{0};
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < 16; ++i) {
+        guessers.emplace_back([&, i] {
+            try {
+                ApiClient client(port());
+                EXPECT_EQ(client.logIn("nobody " + std::to_string(i), "wrong password").status, 401);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+            ++finished;
+        });
+    }
+    EXPECT_EQ(sessionOf(anna)["username"], "Anna");
+    EXPECT_LT(finished.load(), 16) << "the session query waited for the log-ins";
+    for (auto& guesser : guessers) guesser.join();
+
+    const long peakAbove = statusKiB(server->pid(), "VmHWM:") - before;
+    RecordProperty("peak memory above idle, KiB", static_cast<int>(peakAbove));
+    EXPECT_LT(peakAbove, 160L * 1024) << "three or more hashes ran at once";
+}
+
+}  // namespace
+}  // namespace pimlow::test

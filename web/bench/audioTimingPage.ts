@@ -1,0 +1,103 @@
+// Benchmark page: runs the session runtime with the real synthesiser while the main thread is
+// busy, and records when each oscillator was told to start on the audio clock.
+import { loadCore, type ExerciseResult } from '../src/core';
+import { startSession } from '../src/runtime/session';
+import { sharedAudioContext, Synthesiser } from '../src/runtime/synth';
+
+interface GroupReport {
+  name: string;
+  intended: number[];
+  measured: number[];
+  worstErrorMs: number;
+}
+
+let starts: number[] = [];
+const originalStart = OscillatorNode.prototype.start;
+OscillatorNode.prototype.start = function (this: OscillatorNode, when?: number) {
+  starts.push(when ?? this.context.currentTime);
+  return originalStart.call(this, when);
+};
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// 30 ms of work every 100 ms, as a busy page might do.
+function keepMainThreadBusy(): () => void {
+  const handle = setInterval(() => {
+    const end = performance.now() + 30;
+    while (performance.now() < end) {
+      // busy
+    }
+  }, 100);
+  return () => clearInterval(handle);
+}
+
+// The distinct onsets of a group, relative to its first, against the intended offsets.
+function report(name: string, recorded: number[], intendedMs: number[]): GroupReport {
+  const onsets = [...new Set(recorded.map((t) => Math.round(t * 1e6) / 1e6))].sort((a, b) => a - b);
+  const measured = onsets.map((t) => (t - onsets[0]!) * 1000);
+  let worst = measured.length === intendedMs.length ? 0 : Infinity;
+  intendedMs.forEach((offset, i) => {
+    if (i < measured.length) worst = Math.max(worst, Math.abs(measured[i]! - offset));
+  });
+  return { name, intended: intendedMs, measured, worstErrorMs: worst };
+}
+
+async function run(rounds: number): Promise<GroupReport[]> {
+  const core = await loadCore();
+  const context = sharedAudioContext();
+  await context.resume();
+  const synth = new Synthesiser(core);
+  const stopBusy = keepMainThreadBusy();
+  const reports: GroupReport[] = [];
+  try {
+    for (let round = 0; round < rounds; round++) {
+      const draws = [3.5 / 4, 0.5]; // HighDo of lesson 1, no octave offset
+      const stored = new Map([['ear-training-parameters', '{"instrument":"piano","playbackScaleOnError":true}']]);
+      const session = startSession(
+        {
+          core,
+          sound: synth,
+          api: {
+            postResult: (_: ExerciseResult) => Promise.resolve(),
+            getResults: () => Promise.reject(new Error('none')),
+          },
+          storage: { getItem: (k) => stored.get(k) ?? null, setItem: () => undefined },
+          random: () => draws.shift() ?? 0,
+        },
+        {},
+        { onView: () => undefined, onComplete: () => undefined, onClearPracticeNotePool: () => undefined },
+      );
+      const group = async (name: string, intended: number[], act: () => void, waitMs: number) => {
+        starts = [];
+        act();
+        await sleep(waitMs);
+        reports.push(report(name, starts, intended));
+      };
+      await group('note after the lead-in', [0, 1500], () => session.dispatch({ type: 'startPractice' }), 1800);
+      await group(
+        'scale run',
+        [0, 450, 900, 1350, 1800, 2250, 2700, 3150],
+        () => session.dispatch({ type: 'submitAnswer', degree: 'Mi' }),
+        3500,
+      );
+      await group(
+        'interval demonstration',
+        [0, 700, 1600],
+        () => session.dispatch({ type: 'demonstrateInterval' }),
+        1900,
+      );
+      session.close();
+    }
+  } finally {
+    stopBusy();
+  }
+  return reports;
+}
+
+declare global {
+  interface Window {
+    runAudioTiming: typeof run;
+  }
+}
+window.runAudioTiming = run;
+document.body.dataset.ready = 'true';

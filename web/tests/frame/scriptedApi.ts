@@ -1,0 +1,39 @@
+import { vi } from 'vitest';
+import type { AccountApi, AccountSettings, SessionAnswer } from '../../src/api/account';
+import type { Api } from '../../src/api/context';
+
+// Answers the frame's calls as a test scripts them and counts them; HTTP itself is covered by the
+// request tests and by the browser tests against the real server.
+export function scriptedApi(script: {
+  session?: () => Promise<SessionAnswer>;
+  settings?: () => Promise<AccountSettings>;
+  logout?: () => Promise<unknown>;
+  login?: (username: string, password: string) => Promise<unknown>;
+  register?: (username: string, password: string) => Promise<unknown>;
+  putSettings?: (settings: AccountSettings) => Promise<unknown>;
+}) {
+  const account = {
+    querySession: vi.fn(script.session ?? (() => Promise.resolve({ loggedIn: false }))),
+    getSettings: vi.fn(script.settings ?? (() => Promise.reject(new Error('Not logged in')))),
+    logout: vi.fn(script.logout ?? (() => Promise.resolve({}))),
+    login: vi.fn(script.login ?? (() => Promise.resolve({}))),
+    register: vi.fn(script.register ?? (() => Promise.resolve({}))),
+    putSettings: vi.fn(script.putSettings ?? (() => Promise.resolve({}))),
+  } satisfies AccountApi;
+  const api: Api = {
+    account,
+    results: { postResult: () => Promise.resolve({}), getResults: () => Promise.resolve({}) },
+  };
+  return { api, account };
+}
+
+export function memoryStorage(entries: Record<string, string> = {}) {
+  const items = new Map(Object.entries(entries));
+  return {
+    items,
+    storage: {
+      getItem: (key: string) => items.get(key) ?? null,
+      setItem: (key: string, value: string) => void items.set(key, value),
+    },
+  };
+}
