@@ -12,7 +12,6 @@ struct Window {
     std::size_t maxErrors;
 };
 constexpr std::array<Window, 3> kWindows{{{10, 0}, {15, 1}, {20, 2}}};
-constexpr long long kLifetimeMinimum = 10;
 constexpr int kMasteredPercentage = 95;
 
 }  // namespace
@@ -36,7 +35,7 @@ LessonMastery lessonMastery(long long exercises, long long successes, std::span<
     }
     if (byRun) return {true, runRate};
     int lifetime = successPercentage(successes, exercises);
-    return {exercises >= kLifetimeMinimum && lifetime >= kMasteredPercentage, lifetime};
+    return {exercises > 0 && lifetime >= kMasteredPercentage, lifetime};
 }
 
 }  // namespace pimlow

@@ -54,7 +54,9 @@ TEST(LessonMastery, LifetimeRateAndRecentRuns) {
     };
     const Case cases[] = {
         {"no results", 0, 0, "", {false, 0}},
-        {"nine without error: too few for any rule", 9, 9, repeat('o', 9), {false, 100}},
+        {"nine without error: lifetime 100%, too few for a run", 9, 9, repeat('o', 9), {true, 100}},
+        {"a single success", 1, 1, "o", {true, 100}},
+        {"nine of ten, too few for a run", 10, 9, "o" + repeat('x', 1) + repeat('o', 8), {false, 90}},
         {"ten without error", 10, 10, repeat('o', 10), {true, 100}},
         {"lifetime 95% while every window has too many errors", 60, 57, "xxx" + repeat('o', 17), {true, 95}},
         {"lifetime 93% and no window", 60, 56, "xxxx" + repeat('o', 16), {false, 93}},

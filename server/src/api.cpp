@@ -3,47 +3,47 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
-#include <functional>
+#include <nlohmann/json.hpp>
 
 #include "pimlow/account_settings.h"
 #include "pimlow/exercise_result.h"
+#include "pimlow/results_summary.h"
+#include "username.h"
 
 namespace pimlow::server {
 namespace {
 
-using httplib::Request;
-using httplib::Response;
 using nlohmann::json;
 
 constexpr const char* kSessionCookie = "pimlow_session";
 constexpr std::int64_t kSessionLifetimeMs = 30LL * 24 * 60 * 60 * 1000;
-constexpr std::size_t kMaxBodyBytes = 64 * 1024;
-constexpr std::size_t kMaxUsernameChars = 64;
 constexpr std::size_t kMinPasswordChars = 8;
 constexpr std::size_t kMaxPasswordBytes = 4096;
+constexpr std::size_t kMaxTokenChars = 128;
 
 std::int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-void sendJson(Response& res, int status, const json& body) {
+HttpResponse sendJson(int status, const json& body) {
+    HttpResponse res;
     res.status = status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(body.dump(), "application/json");
+    res.headers = {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
+    res.body = body.dump();
+    return res;
 }
 
-void sendError(Response& res, int status, const std::string& message) {
-    sendJson(res, status, {{"error", message}});
+HttpResponse sendError(int status, const std::string& message) {
+    return sendJson(status, {{"error", message}});
 }
 
-// The body as JSON, or an answer of 400 already given.
-std::optional<json> jsonBody(const Request& req, Response& res) {
-    auto body = json::parse(req.body, nullptr, false);
-    if (body.is_discarded()) {
-        sendError(res, 400, "Malformed JSON");
-        return std::nullopt;
-    }
+// The whole body as one JSON value, or the answer of 400. JSON text never holds a raw NUL, and
+// nothing may follow the value, not even after a NUL.
+std::variant<json, HttpResponse> jsonBody(const HttpRequest& req) {
+    auto body = req.body.find('\0') == std::string::npos ? json::parse(req.body, nullptr, false)
+                                                          : json(json::value_t::discarded);
+    if (body.is_discarded()) return sendError(400, "Malformed JSON");
     return body;
 }
 
@@ -76,26 +76,20 @@ struct Credentials {
     std::string password;
 };
 
-std::optional<Credentials> credentials(const json& body, Response& res) {
-    if (!body.is_object()) {
-        sendError(res, 400, "Body must be a JSON object");
-        return std::nullopt;
-    }
+std::variant<Credentials, HttpResponse> credentials(const HttpRequest& req) {
+    auto parsed = jsonBody(req);
+    if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
+    const json& body = std::get<json>(parsed);
+    if (!body.is_object()) return sendError(400, "Body must be a JSON object");
     auto username = body.find("username");
     auto password = body.find("password");
-    if (username == body.end() || !username->is_string()) {
-        sendError(res, 400, "username must be a string");
-        return std::nullopt;
-    }
-    if (password == body.end() || !password->is_string()) {
-        sendError(res, 400, "password must be a string");
-        return std::nullopt;
-    }
+    if (username == body.end() || !username->is_string()) return sendError(400, "username must be a string");
+    if (password == body.end() || !password->is_string()) return sendError(400, "password must be a string");
     return Credentials{username->get<std::string>(), password->get<std::string>()};
 }
 
-std::string cookieValue(const Request& req, const std::string& name) {
-    const std::string header = req.get_header_value("Cookie");
+std::string cookieValue(const HttpRequest& req, const std::string& name) {
+    const std::string header = req.header("Cookie");
     std::size_t at = 0;
     while (at < header.size()) {
         std::size_t end = header.find(';', at);
@@ -121,6 +115,14 @@ bool isJsonContentType(const std::string& value) {
     return type == "application/json";
 }
 
+bool isApiPath(const std::string& path) {
+    return path == "/api" || path.rfind("/api/", 0) == 0;
+}
+
+Dispatch answer(HttpResponse response) {
+    return {Lane::Inline, [response = std::move(response)] { return response; }};
+}
+
 }  // namespace
 
 Store& StorePool::forThisThread() {
@@ -137,8 +139,22 @@ Api::Api(const Config& config, StorePool& stores)
     }
 }
 
-bool Api::hostAllowed(const Request& req) const {
-    const std::string host = req.get_header_value("Host");
+const std::vector<Api::Route>& Api::routes() {
+    static const std::vector<Route> table = {
+        {"POST", "/api/auth/register", Lane::Hashing, &Api::registerUser},
+        {"POST", "/api/auth/login", Lane::Hashing, &Api::logIn},
+        {"POST", "/api/auth/logout", Lane::Store, &Api::logOut},
+        {"GET", "/api/auth/session", Lane::Store, &Api::session},
+        {"GET", "/api/settings", Lane::Store, &Api::getSettings},
+        {"PUT", "/api/settings", Lane::Store, &Api::putSettings},
+        {"POST", "/api/results", Lane::Store, &Api::postResult},
+        {"GET", "/api/results", Lane::Store, &Api::getResults},
+    };
+    return table;
+}
+
+bool Api::hostAllowed(const HttpRequest& req) const {
+    const std::string host = req.header("Host");
     for (const auto& allowed : hosts_) {
         if (host == allowed) return true;
     }
@@ -152,188 +168,151 @@ bool Api::originAllowed(const std::string& origin) const {
     return false;
 }
 
-std::optional<User> Api::currentUser(const Request& req) {
+// Every request has been read whole before it gets here, so a refusal leaves nothing behind on
+// the connection that could run as a request of its own.
+std::optional<HttpResponse> Api::guard(const HttpRequest& req) const {
+    // Two Host headers could be read differently by a proxy or a browser than by this server.
+    if (req.headerCount("Host") > 1) return sendError(400, "Bad request");
+    if (!hostAllowed(req)) return sendError(403, "Unknown host");
+    if (isApiPath(req.path) && changesState(req.method)) {
+        if (req.hasHeader("Origin") && !originAllowed(req.header("Origin"))) {
+            return sendError(403, "Cross-origin request refused");
+        }
+        if (!isJsonContentType(req.header("Content-Type"))) {
+            return sendError(415, "Content-Type must be application/json");
+        }
+    }
+    return std::nullopt;
+}
+
+Dispatch Api::route(HttpRequest&& request) {
+    if (request.path.empty()) return answer(sendError(400, "Bad request"));
+    if (auto refusal = guard(request)) return answer(std::move(*refusal));
+    const std::string& method = request.method == "HEAD" ? std::string("GET") : request.method;
+    for (const Route& route : routes()) {
+        if (method == route.method && request.path == route.path) {
+            return {route.lane, [this, handler = route.handler, req = std::move(request)] { return (this->*handler)(req); }};
+        }
+    }
+    if (isApiPath(request.path)) return answer(sendError(404, "Not found"));
+    if (method != "GET") return answer(sendError(405, "Method not allowed"));
+    return {Lane::Inline, [this, req = std::move(request)] { return interfaceFile(req); }};
+}
+
+std::optional<User> Api::currentUser(const HttpRequest& req) {
     const std::string token = cookieValue(req, kSessionCookie);
-    if (token.empty() || token.size() > 128) return std::nullopt;
+    if (token.empty() || token.size() > kMaxTokenChars) return std::nullopt;
     return stores_.forThisThread().sessionUser(hasher_.hash(token), nowMs());
 }
 
-void Api::openSession(Response& res, std::int64_t userId) {
+void Api::openSession(HttpResponse& res, std::int64_t userId) {
     const std::string token = newSessionToken();
     const std::int64_t now = nowMs();
     stores_.forThisThread().createSession(hasher_.hash(token), userId, now + kSessionLifetimeMs, now);
-    res.set_header("Set-Cookie",
-                   std::string(kSessionCookie) + "=" + token +
-                       "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" + std::to_string(kSessionLifetimeMs / 1000));
+    res.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" + token +
+                                               "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
+                                               std::to_string(kSessionLifetimeMs / 1000));
 }
 
-void Api::install(httplib::Server& server) {
-    server.set_payload_max_length(kMaxBodyBytes);
-
-    server.set_pre_routing_handler([this](const Request& req, Response& res) {
-        if (!hostAllowed(req)) {
-            sendError(res, 403, "Unknown host");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        // The body limit holds for a Content-Length only: a chunked body would be read whole, however long.
-        if (req.has_header("Transfer-Encoding")) {
-            sendError(res, 411, "Content-Length required");
-            res.set_header("Connection", "close");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (req.path.rfind("/api/", 0) == 0 && changesState(req.method)) {
-            const std::string origin = req.get_header_value("Origin");
-            if (req.has_header("Origin") && !originAllowed(origin)) {
-                sendError(res, 403, "Cross-origin request refused");
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            if (!isJsonContentType(req.get_header_value("Content-Type"))) {
-                sendError(res, 415, "Content-Type must be application/json");
-                return httplib::Server::HandlerResponse::Handled;
-            }
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-
-    using Handler = void (Api::*)(const Request&, Response&);
-    auto bind = [this](Handler handler) {
-        return [this, handler](const Request& req, Response& res) { (this->*handler)(req, res); };
-    };
-    server.Post("/api/auth/register", bind(&Api::registerUser));
-    server.Post("/api/auth/login", bind(&Api::logIn));
-    server.Post("/api/auth/logout", bind(&Api::logOut));
-    server.Get("/api/auth/session", bind(&Api::session));
-    server.Get("/api/settings", bind(&Api::getSettings));
-    server.Put("/api/settings", bind(&Api::putSettings));
-    server.Post("/api/results", bind(&Api::postResult));
-    server.Get("/api/results", bind(&Api::getResults));
-
-    auto notFound = [](const Request&, Response& res) { sendError(res, 404, "Not found"); };
-    for (const char* pattern : {"/api", "/api/.*"}) {
-        server.Get(pattern, notFound);
-        server.Post(pattern, notFound);
-        server.Put(pattern, notFound);
-        server.Patch(pattern, notFound);
-        server.Delete(pattern, notFound);
-        server.Options(pattern, notFound);
-    }
-    server.Get(".*", [this](const Request& req, Response& res) { files_.serve(req, res); });
-
-    server.set_error_handler([](const Request&, Response& res) {
-        if (!res.body.empty()) return;
-        const char* message = res.status == 413   ? "Request body too large"
-                              : res.status == 404 ? "Not found"
-                              : res.status == 405 ? "Method not allowed"
-                                                  : "Bad request";
-        sendError(res, res.status, message);
-    });
-    server.set_exception_handler([](const Request& req, Response& res, std::exception_ptr error) {
-        std::string what = "unknown error";
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {}
-        spdlog::error("{} {} failed: {}", req.method, req.path, what);
-        sendError(res, 500, "Internal server error");
-    });
-}
-
-void Api::registerUser(const Request& req, Response& res) {
-    auto body = jsonBody(req, res);
-    if (!body) return;
-    auto creds = credentials(*body, res);
-    if (!creds) return;
-    auto length = printableLength(creds->username);
-    if (!length || *length == 0 || *length > kMaxUsernameChars) {
-        return sendError(res, 400, "Username must be 1 to 64 characters, without control characters");
-    }
-    auto passwordLength = printableLength(creds->password).value_or(creds->password.size());
-    if (passwordLength < kMinPasswordChars) return sendError(res, 400, "Password must be at least 8 characters");
-    if (creds->password.size() > kMaxPasswordBytes) return sendError(res, 400, "Password is too long");
+HttpResponse Api::registerUser(const HttpRequest& req) {
+    auto parsed = credentials(req);
+    if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
+    const auto& creds = std::get<Credentials>(parsed);
+    if (auto problem = usernameRefusal(creds.username)) return sendError(400, *problem);
+    auto passwordLength = printableLength(creds.password).value_or(creds.password.size());
+    if (passwordLength < kMinPasswordChars) return sendError(400, "Password must be at least 8 characters");
+    if (creds.password.size() > kMaxPasswordBytes) return sendError(400, "Password is too long");
     Store& store = stores_.forThisThread();
-    if (store.findUser(creds->username)) return sendError(res, 409, "Username already taken");
-    auto hash = hashPassword(creds->password);
-    if (!hash) return sendError(res, 500, "Could not store the password");
-    auto [outcome, userId] = store.createUser(creds->username, *hash, nowMs());
-    if (outcome == CreateUserOutcome::NameTaken) return sendError(res, 409, "Username already taken");
+    const std::string folded = foldedUsername(creds.username);
+    if (store.nameTaken(folded)) return sendError(409, "Username already taken");
+    auto hash = hashPassword(creds.password);
+    if (!hash) return sendError(500, "Could not store the password");
+    auto [outcome, userId] = store.createUser(creds.username, folded, *hash, nowMs());
+    if (outcome == CreateUserOutcome::NameTaken) return sendError(409, "Username already taken");
     spdlog::info("registered a new account");
+    HttpResponse res = sendJson(201, {{"ok", true}});
     openSession(res, userId);
-    sendJson(res, 201, {{"ok", true}});
+    return res;
 }
 
-void Api::logIn(const Request& req, Response& res) {
-    auto body = jsonBody(req, res);
-    if (!body) return;
-    auto creds = credentials(*body, res);
-    if (!creds) return;
-    const std::string name = usernameKey(creds->username);
+HttpResponse Api::logIn(const HttpRequest& req) {
+    auto parsed = credentials(req);
+    if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
+    const auto& creds = std::get<Credentials>(parsed);
+    const std::string name = foldedUsername(creds.username);
     const auto now = LoginThrottle::Clock::now();
     if (auto wait = throttle_.waitSeconds(name, now); wait > 0) {
-        res.set_header("Retry-After", std::to_string(wait));
-        return sendError(
-            res, 429,
-            "Too many failed log-ins. Try again in " + std::to_string(wait) + (wait == 1 ? " second." : " seconds."));
+        HttpResponse res = sendError(429, "Too many failed log-ins. Try again in " + std::to_string(wait) +
+                                              (wait == 1 ? " second." : " seconds."));
+        res.headers.emplace_back("Retry-After", std::to_string(wait));
+        return res;
     }
-    auto user =
-        creds->password.size() <= kMaxPasswordBytes ? stores_.forThisThread().findUser(creds->username) : std::nullopt;
+    auto user = creds.password.size() <= kMaxPasswordBytes ? stores_.forThisThread().findUser(creds.username, name)
+                                                           : std::nullopt;
     const bool ok =
-        user ? verifyPassword(user->passwordHash, creds->password) : (verifyAgainstDummy(creds->password), false);
+        user ? verifyPassword(user->passwordHash, creds.password) : (verifyAgainstDummy(creds.password), false);
     if (!ok) {
         throttle_.recordFailure(name, now);
-        return sendError(res, 401, "Invalid username or password");
+        return sendError(401, "Invalid username or password");
     }
     throttle_.recordSuccess(name);
+    HttpResponse res = sendJson(200, {{"ok", true}});
     openSession(res, user->id);
-    sendJson(res, 200, {{"ok", true}});
+    return res;
 }
 
-void Api::logOut(const Request& req, Response& res) {
+HttpResponse Api::logOut(const HttpRequest& req) {
     const std::string token = cookieValue(req, kSessionCookie);
-    if (!token.empty() && token.size() <= 128) stores_.forThisThread().deleteSession(hasher_.hash(token));
-    res.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
-    sendJson(res, 200, {{"ok", true}});
+    if (!token.empty() && token.size() <= kMaxTokenChars) stores_.forThisThread().deleteSession(hasher_.hash(token));
+    HttpResponse res = sendJson(200, {{"ok", true}});
+    res.headers.emplace_back("Set-Cookie",
+                             std::string(kSessionCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+    return res;
 }
 
-void Api::session(const Request& req, Response& res) {
+HttpResponse Api::session(const HttpRequest& req) {
     auto user = currentUser(req);
-    if (!user) return sendJson(res, 200, {{"loggedIn", false}});
-    sendJson(res, 200, {{"loggedIn", true}, {"username", user->username}});
+    if (!user) return sendJson(200, {{"loggedIn", false}});
+    return sendJson(200, {{"loggedIn", true}, {"username", user->username}});
 }
 
-void Api::getSettings(const Request& req, Response& res) {
+HttpResponse Api::getSettings(const HttpRequest& req) {
     auto user = currentUser(req);
-    if (!user) return sendError(res, 401, "Not logged in");
-    sendJson(res, 200, toJson(stores_.forThisThread().accountSettings(user->id).value_or(AccountSettings{})));
+    if (!user) return sendError(401, "Not logged in");
+    return sendJson(200, toJson(stores_.forThisThread().accountSettings(user->id).value_or(AccountSettings{})));
 }
 
-void Api::putSettings(const Request& req, Response& res) {
+HttpResponse Api::putSettings(const HttpRequest& req) {
     auto user = currentUser(req);
-    if (!user) return sendError(res, 401, "Not logged in");
-    auto body = jsonBody(req, res);
-    if (!body) return;
-    auto parsed = parseAccountSettings(*body);
-    if (auto* error = std::get_if<FieldError>(&parsed)) return sendError(res, 400, error->message);
+    if (!user) return sendError(401, "Not logged in");
+    auto body = jsonBody(req);
+    if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
+    auto parsed = parseAccountSettings(std::get<json>(body));
+    if (auto* error = std::get_if<FieldError>(&parsed)) return sendError(400, error->message);
     const auto& settings = std::get<AccountSettings>(parsed);
     stores_.forThisThread().saveAccountSettings(user->id, settings);
-    sendJson(res, 200, toJson(settings));
+    return sendJson(200, toJson(settings));
 }
 
-void Api::postResult(const Request& req, Response& res) {
+HttpResponse Api::postResult(const HttpRequest& req) {
     auto user = currentUser(req);
-    if (!user) return sendError(res, 401, "Not logged in");
-    auto body = jsonBody(req, res);
-    if (!body) return;
-    auto parsed = parseExerciseResult(*body);
-    if (auto* error = std::get_if<FieldError>(&parsed)) return sendError(res, 400, error->message);
+    if (!user) return sendError(401, "Not logged in");
+    auto body = jsonBody(req);
+    if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
+    auto parsed = parseExerciseResult(std::get<json>(body));
+    if (auto* error = std::get_if<FieldError>(&parsed)) return sendError(400, error->message);
     stores_.forThisThread().addResult(user->id, std::get<ExerciseResult>(parsed), nowMs());
-    sendJson(res, 201, {{"ok", true}});
+    return sendJson(201, {{"ok", true}});
 }
 
-void Api::getResults(const Request& req, Response& res) {
+HttpResponse Api::getResults(const HttpRequest& req) {
     auto user = currentUser(req);
-    if (!user) return sendError(res, 401, "Not logged in");
-    sendJson(res, 200, stores_.forThisThread().resultsSummary(user->id));
+    if (!user) return sendError(401, "Not logged in");
+    return sendJson(200, toJson(stores_.forThisThread().resultsSummary(user->id)));
+}
+
+HttpResponse Api::interfaceFile(const HttpRequest& req) {
+    return files_.serve(req);
 }
 
 }  // namespace pimlow::server

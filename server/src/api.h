@@ -1,4 +1,4 @@
-// The JSON API under "/api/" and the guards every request passes first.
+// The JSON API under "/api/", the guards every request passes first, and the route table.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <httplib.h>
-
 #include "config.h"
 #include "crypto.h"
+#include "http_message.h"
+#include "http_server.h"
 #include "login_throttle.h"
 #include "static_files.h"
 #include "store.h"
@@ -31,22 +31,35 @@ private:
 class Api {
 public:
     Api(const Config& config, StorePool& stores);
-    void install(httplib::Server& server);
+    // Applies the guards and picks the handler and the lane it runs on.
+    Dispatch route(HttpRequest&& request);
+
+    using Handler = HttpResponse (Api::*)(const HttpRequest&);
+    struct Route {
+        const char* method;
+        const char* path;
+        Lane lane;
+        Handler handler;
+    };
 
 private:
-    bool hostAllowed(const httplib::Request& req) const;
+    std::optional<HttpResponse> guard(const HttpRequest& req) const;
+    bool hostAllowed(const HttpRequest& req) const;
     bool originAllowed(const std::string& origin) const;
-    std::optional<User> currentUser(const httplib::Request& req);
-    void openSession(httplib::Response& res, std::int64_t userId);
+    std::optional<User> currentUser(const HttpRequest& req);
+    void openSession(HttpResponse& res, std::int64_t userId);
 
-    void registerUser(const httplib::Request& req, httplib::Response& res);
-    void logIn(const httplib::Request& req, httplib::Response& res);
-    void logOut(const httplib::Request& req, httplib::Response& res);
-    void session(const httplib::Request& req, httplib::Response& res);
-    void getSettings(const httplib::Request& req, httplib::Response& res);
-    void putSettings(const httplib::Request& req, httplib::Response& res);
-    void postResult(const httplib::Request& req, httplib::Response& res);
-    void getResults(const httplib::Request& req, httplib::Response& res);
+    HttpResponse registerUser(const HttpRequest& req);
+    HttpResponse logIn(const HttpRequest& req);
+    HttpResponse logOut(const HttpRequest& req);
+    HttpResponse session(const HttpRequest& req);
+    HttpResponse getSettings(const HttpRequest& req);
+    HttpResponse putSettings(const HttpRequest& req);
+    HttpResponse postResult(const HttpRequest& req);
+    HttpResponse getResults(const HttpRequest& req);
+    HttpResponse interfaceFile(const HttpRequest& req);
+
+    static const std::vector<Route>& routes();
 
     Config config_;
     StorePool& stores_;

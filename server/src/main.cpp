@@ -5,12 +5,10 @@
 #include <cstring>
 #include <exception>
 
-#include <httplib.h>
-#include <sys/socket.h>
-
 #include "api.h"
 #include "config.h"
 #include "crypto.h"
+#include "http_server.h"
 #include "store.h"
 
 #ifndef PIMLOW_VERSION
@@ -68,21 +66,14 @@ int main(int argc, char** argv) {
 
     StorePool stores(databaseFile);
     Api api(*config, stores);
-    httplib::Server server;
-    server.set_tcp_nodelay(true);  // answers are small: never wait for a delayed ACK
-    // The library's default, SO_REUSEPORT, would let a second server share a port in use and split
-    // its requests; SO_REUSEADDR alone still allows a quick restart on the same port.
-    server.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    api.install(server);
-    if (!server.bind_to_port(config->host, config->port)) {
-        spdlog::error("cannot listen on {}:{}", config->host, config->port);
+    HttpServer server([&api](HttpRequest&& request) { return api.route(std::move(request)); });
+    if (auto failure = server.listen(config->host, config->port); !failure.empty()) {
+        spdlog::error("cannot listen on {}:{}: {}", config->host, config->port, failure);
         return 1;
     }
     spdlog::info("listening on http://{}:{}/ (data in {}, interface from {})", config->host, config->port,
                  config->dataDir.string(), config->distDir.string());
     std::fflush(stdout);
-    return server.listen_after_bind() ? 0 : 1;
+    server.run();
+    return 0;
 }

@@ -3,18 +3,26 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
-#include <httplib.h>
+#include "http_message.h"
 
 namespace pimlow::server {
 
 class StaticFiles {
 public:
     explicit StaticFiles(std::filesystem::path distDir);
-    void serve(const httplib::Request& req, httplib::Response& res) const;
+    HttpResponse serve(const HttpRequest& req) const;
 
 private:
+    // The file itself when it is a regular file inside DIST_DIR, after every link is followed.
+    std::optional<std::filesystem::path> inside(const std::filesystem::path& candidate) const;
+
     std::filesystem::path root_;
 };
+
+// Whether an Accept-Encoding header allows `coding`: named (or "*") with a quality above zero.
+bool acceptsEncoding(std::string_view header, std::string_view coding);
 
 }  // namespace pimlow::server

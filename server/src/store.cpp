@@ -1,21 +1,27 @@
 #include "store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <map>
 #include <mutex>
-#include <tuple>
+#include <stdexcept>
 #include <vector>
 
-#include "pimlow/curriculum.h"
 #include "pimlow/mastery.h"
+#include "username.h"
 
 namespace pimlow::server {
 namespace {
 
 // Each step moves the schema one version up; never edit a released step, add a new one.
-constexpr std::array<const char*, 1> kMigrations{
+constexpr std::array<const char*, 2> kMigrations{
     R"sql(
     CREATE TABLE users (
       id INTEGER PRIMARY KEY,
@@ -70,6 +76,11 @@ constexpr std::array<const char*, 1> kMigrations{
       PRIMARY KEY (user_id, level, mode, lesson)
     ) WITHOUT ROWID;
     )sql",
+    // Names are unique by their NFKC case-folded form; the code fills it in for existing accounts.
+    R"sql(
+    ALTER TABLE users ADD COLUMN name_fold TEXT;
+    CREATE INDEX users_by_fold ON users(name_fold);
+    )sql",
 };
 
 // SQLite lets one writer in at a time and makes the others poll with growing sleeps. Writers of
@@ -83,44 +94,37 @@ std::mutex& writeMutex() {
 // failing on a lock upgrade half-way through.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(SQLite::Database& db) : lock_(writeMutex()), db_(db) { db_.exec("BEGIN IMMEDIATE"); }
-    ~WriteTransaction() {
-        if (!done_) {
-            try {
-                db_.exec("ROLLBACK");
-            } catch (...) {  // nothing more can be done in a destructor
-            }
-        }
-    }
-    void commit() {
-        db_.exec("COMMIT");
-        done_ = true;
-    }
-    WriteTransaction(const WriteTransaction&) = delete;
-    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    explicit WriteTransaction(SQLite::Database& db)
+        : lock_(writeMutex()), transaction_(db, SQLite::TransactionBehavior::IMMEDIATE) {}
+    void commit() { transaction_.commit(); }
 
 private:
     std::lock_guard<std::mutex> lock_;
-    SQLite::Database& db_;
-    bool done_ = false;
+    SQLite::Transaction transaction_;
 };
 
-std::filesystem::path ensureParent(const std::filesystem::path& file) {
-    std::filesystem::create_directories(file.parent_path());
+constexpr mode_t kPrivateDirectory = 0700;
+constexpr mode_t kPrivateFile = 0600;
+
+// The folder and the database, its WAL and its shared-memory file belong to the user alone,
+// whatever the umask. SQLite gives the WAL and SHM files the database file's mode.
+std::filesystem::path preparePrivateFile(const std::filesystem::path& file) {
+    const auto dir = file.parent_path();
+    std::filesystem::create_directories(dir);
+    if (::chmod(dir.c_str(), kPrivateDirectory) != 0) {
+        throw std::runtime_error("cannot make " + dir.string() + " private: " + std::strerror(errno));
+    }
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateFile);
+    if (fd < 0) throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
+    const int changed = ::fchmod(fd, kPrivateFile);
+    ::close(fd);
+    if (changed != 0) throw std::runtime_error("cannot make " + file.string() + " private: " + std::strerror(errno));
+    for (const char* suffix : {"-wal", "-shm"}) {
+        auto companion = file;
+        companion += suffix;
+        ::chmod(companion.c_str(), kPrivateFile);  // absent until SQLite makes them
+    }
     return file;
-}
-
-std::int64_t roundedMean(std::int64_t sum, std::int64_t count) {
-    return (2 * sum + count) / (2 * count);
-}
-
-nlohmann::json averageOrNull(std::int64_t sum, std::int64_t count) {
-    return count > 0 ? nlohmann::json(roundedMean(sum, count)) : nlohmann::json(nullptr);
-}
-
-int modeOrder(const std::string& mode) {
-    auto parsed = parseMode(mode);
-    return parsed ? static_cast<int>(*parsed) : kLevelCount;
 }
 
 }  // namespace
@@ -148,7 +152,7 @@ std::filesystem::path Store::fileIn(const std::filesystem::path& dataDir) {
 }
 
 Store::Store(const std::filesystem::path& file)
-    : db_(ensureParent(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
+    : db_(preparePrivateFile(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
     db_.setBusyTimeout(10'000);
     db_.exec("PRAGMA journal_mode = WAL");
     db_.exec("PRAGMA synchronous = NORMAL");
@@ -158,54 +162,85 @@ Store::Store(const std::filesystem::path& file)
 
 void Store::migrate() {
     auto version = [&] { return db_.execAndGet("PRAGMA user_version").getInt(); };
-    if (version() >= static_cast<int>(kMigrations.size())) return;
+    if (version() < static_cast<int>(kMigrations.size())) {
+        WriteTransaction tx(db_);
+        // Another server on the same data may have migrated while this one waited for the lock.
+        for (int v = version(); v < static_cast<int>(kMigrations.size()); ++v) {
+            db_.exec(kMigrations[static_cast<std::size_t>(v)]);
+            db_.exec("PRAGMA user_version = " + std::to_string(v + 1));
+        }
+        tx.commit();
+    }
+    foldLegacyNames();
+}
+
+// Accounts made before folding, or by an older server on the same data, get their folded name.
+void Store::foldLegacyNames() {
+    std::vector<std::pair<std::int64_t, std::string>> unfolded;
+    {
+        auto query = statement("SELECT id, username FROM users WHERE name_fold IS NULL");
+        while (query->executeStep()) unfolded.emplace_back(query->getColumn(0).getInt64(), query->getColumn(1).getString());
+    }
+    if (unfolded.empty()) return;
     WriteTransaction tx(db_);
-    // Another server on the same data may have migrated while this one waited for the lock.
-    for (int v = version(); v < static_cast<int>(kMigrations.size()); ++v) {
-        db_.exec(kMigrations[static_cast<std::size_t>(v)]);
-        db_.exec("PRAGMA user_version = " + std::to_string(v + 1));
+    for (const auto& [id, username] : unfolded) {
+        auto update = statement("UPDATE users SET name_fold = ? WHERE id = ? AND name_fold IS NULL");
+        SQLite::bind(*update, foldedUsername(username), id);
+        update->exec();
     }
     tx.commit();
 }
 
-Store::Lease Store::statement(const char* sql) {
-    for (auto& [text, stmt] : statements_) {
-        if (text == sql) return Lease(*stmt);
-    }
-    statements_.emplace_back(sql, std::make_unique<SQLite::Statement>(db_, sql));
-    return Lease(*statements_.back().second);
+Store::Lease Store::statement(const std::string& sql) {
+    auto& cached = statements_[sql];
+    if (!cached) cached = std::make_unique<SQLite::Statement>(db_, sql);
+    return Lease(*cached);
 }
 
-std::pair<CreateUserOutcome, std::int64_t> Store::createUser(const std::string& username,
+bool Store::nameTaken(const std::string& folded) {
+    auto query = statement("SELECT 1 FROM users WHERE name_fold = ? LIMIT 1");
+    query->bind(1, folded);
+    return query->executeStep();
+}
+
+std::pair<CreateUserOutcome, std::int64_t> Store::createUser(const std::string& username, const std::string& folded,
                                                              const std::string& passwordHash, std::int64_t nowMs) {
-    auto insert = statement(
-        "INSERT INTO users (username, username_key, password_hash, created_at) VALUES (?, ?, ?, ?) "
-        "ON CONFLICT (username_key) DO NOTHING");
-    insert->bind(1, username);
-    insert->bind(2, usernameKey(username));
-    insert->bind(3, passwordHash);
-    insert->bind(4, nowMs);
     WriteTransaction tx(db_);
+    if (nameTaken(folded)) return {CreateUserOutcome::NameTaken, 0};
+    auto insert = statement(
+        "INSERT INTO users (username, username_key, name_fold, password_hash, created_at) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT (username_key) DO NOTHING");
+    SQLite::bind(*insert, username, usernameKey(username), folded, passwordHash, nowMs);
     if (insert->exec() == 0) return {CreateUserOutcome::NameTaken, 0};
     const std::int64_t id = db_.getLastInsertRowid();
     tx.commit();
     return {CreateUserOutcome::Created, id};
 }
 
-std::optional<User> Store::findUser(const std::string& username) {
-    auto query = statement("SELECT id, username, password_hash FROM users WHERE username_key = ?");
-    query->bind(1, usernameKey(username));
-    if (!query->executeStep()) return std::nullopt;
-    return User{query->getColumn(0).getInt64(), query->getColumn(1).getString(), query->getColumn(2).getString()};
+std::optional<User> Store::findUser(const std::string& username, const std::string& folded) {
+    auto query = statement("SELECT id, username, password_hash, username_key FROM users WHERE name_fold = ? ORDER BY id");
+    query->bind(1, folded);
+    std::vector<std::pair<User, std::string>> found;
+    while (query->executeStep()) {
+        found.push_back({User{query->getColumn(0).getInt64(), query->getColumn(1).getString(), query->getColumn(2).getString()},
+                         query->getColumn(3).getString()});
+    }
+    if (found.size() == 1) return found.front().first;
+    for (const auto& [user, key] : found) {
+        if (user.username == username) return user;
+    }
+    const std::string key = usernameKey(username);
+    for (const auto& [user, userKey] : found) {
+        if (userKey == key) return user;
+    }
+    return std::nullopt;
 }
 
 void Store::createSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expiresAtMs,
                           std::int64_t nowMs) {
-    auto insert = statement("INSERT INTO sessions (token_hash, user_id, expires_at) VALUES (?, ?, ?)");
-    insert->bind(1, tokenHash);
-    insert->bind(2, userId);
-    insert->bind(3, expiresAtMs);
     WriteTransaction tx(db_);
+    auto insert = statement("INSERT INTO sessions (token_hash, user_id, expires_at) VALUES (?, ?, ?)");
+    SQLite::bind(*insert, tokenHash, userId, expiresAtMs);
     insert->exec();
     // Expired sessions go when new ones come, so the table never grows without bound.
     auto purge = statement("DELETE FROM sessions WHERE expires_at <= ?");
@@ -218,16 +253,15 @@ std::optional<User> Store::sessionUser(const std::string& tokenHash, std::int64_
     auto query = statement(
         "SELECT users.id, users.username FROM sessions JOIN users ON users.id = sessions.user_id "
         "WHERE sessions.token_hash = ? AND sessions.expires_at > ?");
-    query->bind(1, tokenHash);
-    query->bind(2, nowMs);
+    SQLite::bind(*query, tokenHash, nowMs);
     if (!query->executeStep()) return std::nullopt;
     return User{query->getColumn(0).getInt64(), query->getColumn(1).getString(), ""};
 }
 
 void Store::deleteSession(const std::string& tokenHash) {
+    WriteTransaction tx(db_);
     auto del = statement("DELETE FROM sessions WHERE token_hash = ?");
     del->bind(1, tokenHash);
-    WriteTransaction tx(db_);
     del->exec();
     tx.commit();
 }
@@ -238,42 +272,32 @@ std::optional<AccountSettings> Store::accountSettings(std::int64_t userId) {
         "FROM account_settings WHERE user_id = ?");
     query->bind(1, userId);
     if (!query->executeStep()) return std::nullopt;
-    return AccountSettings{query->getColumn(0).getInt(), query->getColumn(1).getInt(), query->getColumn(2).getInt(),
-                           query->getColumn(3).getString()};
+    return query->getColumns<AccountSettings, 4>();
 }
 
 void Store::saveAccountSettings(std::int64_t userId, const AccountSettings& s) {
+    WriteTransaction tx(db_);
     auto upsert = statement(
         "INSERT INTO account_settings (user_id, default_level, iterations_per_level, response_time_seconds, "
         "note_nomenclature) VALUES (?, ?, ?, ?, ?) ON CONFLICT (user_id) DO UPDATE SET "
         "default_level = excluded.default_level, iterations_per_level = excluded.iterations_per_level, "
         "response_time_seconds = excluded.response_time_seconds, note_nomenclature = excluded.note_nomenclature");
-    upsert->bind(1, userId);
-    upsert->bind(2, s.defaultLevel);
-    upsert->bind(3, s.iterationsPerLevel);
-    upsert->bind(4, s.responseTimeSeconds);
-    upsert->bind(5, s.noteNomenclature);
-    WriteTransaction tx(db_);
+    SQLite::bind(*upsert, userId, s.defaultLevel, s.iterationsPerLevel, s.responseTimeSeconds,
+                 s.noteNomenclature);
     upsert->exec();
     tx.commit();
 }
 
 void Store::addResult(std::int64_t userId, const ExerciseResult& r, std::int64_t nowMs) {
     WriteTransaction tx(db_);
-    const bool success = isSuccess(r);
+    const int success = isSuccess(r) ? 1 : 0;
     const std::string mode(modeName(r.mode));
     const std::string key(keyName(r.key));
     auto insert = statement(
         "INSERT INTO results (user_id, created_at, level, lesson, note, correct, timed_out, attempts, "
         "response_time_ms, octaves, key, mode, success) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    insert->bind(1, userId);
-    insert->bind(2, nowMs);
-    insert->bind(3, r.level);
-    insert->bind(4, r.lesson);
-    insert->bind(5, std::string(degreeName(r.note)));
-    insert->bind(6, r.correct ? 1 : 0);
-    insert->bind(7, r.timedOut ? 1 : 0);
-    insert->bind(8, r.attempts);
+    SQLite::bind(*insert, userId, nowMs, r.level, r.lesson, std::string(degreeName(r.note)),
+                 r.correct ? 1 : 0, r.timedOut ? 1 : 0, r.attempts);
     if (r.responseTimeMs) {
         insert->bind(9, *r.responseTimeMs);
     } else {
@@ -282,7 +306,7 @@ void Store::addResult(std::int64_t userId, const ExerciseResult& r, std::int64_t
     insert->bind(10, std::string(octaveSpreadText(r.octaves)));
     insert->bind(11, key);
     insert->bind(12, mode);
-    insert->bind(13, success ? 1 : 0);
+    insert->bind(13, success);
     insert->exec();
     const std::int64_t id = db_.getLastInsertRowid();
 
@@ -294,110 +318,53 @@ void Store::addResult(std::int64_t userId, const ExerciseResult& r, std::int64_t
         "response_time_sum = response_time_sum + excluded.response_time_sum, "
         "response_time_count = response_time_count + excluded.response_time_count, "
         "last_result_id = excluded.last_result_id, last_key = excluded.last_key");
-    totals->bind(1, userId);
-    totals->bind(2, r.level);
-    totals->bind(3, mode);
-    totals->bind(4, r.lesson);
-    totals->bind(5, success ? 1 : 0);
-    totals->bind(6, static_cast<std::int64_t>(r.responseTimeMs.value_or(0)));
-    totals->bind(7, r.responseTimeMs ? 1 : 0);
-    totals->bind(8, id);
-    totals->bind(9, key);
+    SQLite::bind(*totals, userId, r.level, mode, r.lesson, success,
+                 static_cast<std::int64_t>(r.responseTimeMs.value_or(0)), r.responseTimeMs ? 1 : 0, id, key);
     totals->exec();
     tx.commit();
 }
 
-nlohmann::json Store::resultsSummary(std::int64_t userId) {
-    using nlohmann::json;
-    struct Totals {
-        std::int64_t exercises = 0, successes = 0, rtSum = 0, rtCount = 0, lastId = -1;
-        std::string lastKey;
-        void add(std::int64_t e, std::int64_t s, std::int64_t sum, std::int64_t count, std::int64_t id,
-                 const std::string& key) {
-            exercises += e;
-            successes += s;
-            rtSum += sum;
-            rtCount += count;
-            if (id > lastId) {
-                lastId = id;
-                lastKey = key;
-            }
-        }
-    };
-    std::map<int, Totals> byLevel;
-    std::map<std::pair<int, std::string>, Totals> byMode;          // (mode order, mode)
-    std::map<std::tuple<int, std::string, int>, Totals> byLesson;  // (mode order, mode, lesson)
-
-    auto totals = statement(
-        "SELECT level, mode, lesson, exercises, successes, response_time_sum, response_time_count, last_result_id, "
-        "last_key FROM result_totals WHERE user_id = ?");
-    totals->bind(1, userId);
-    while (totals->executeStep()) {
-        const int level = totals->getColumn(0).getInt();
-        const std::string mode = totals->getColumn(1).getString();
-        const int lesson = totals->getColumn(2).getInt();
-        const std::int64_t e = totals->getColumn(3).getInt64(), s = totals->getColumn(4).getInt64(),
-                           sum = totals->getColumn(5).getInt64(), count = totals->getColumn(6).getInt64(),
-                           id = totals->getColumn(7).getInt64();
-        const std::string key = totals->getColumn(8).getString();
-        byLevel[level].add(e, s, sum, count, id, key);
-        byMode[{modeOrder(mode), mode}].add(e, s, sum, count, id, key);
-        byLesson[{modeOrder(mode), mode, lesson}].add(e, s, sum, count, id, key);
+// Only reads rows: the rules of the summary are the core's.
+ResultsSummary Store::resultsSummary(std::int64_t userId) {
+    std::vector<ResultTotals> totals;
+    {
+        auto query = statement(
+            "SELECT level, mode, lesson, exercises, successes, response_time_sum, response_time_count, "
+            "last_result_id, last_key FROM result_totals WHERE user_id = ?");
+        query->bind(1, userId);
+        while (query->executeStep()) totals.push_back(query->getColumns<ResultTotals, 9>());
     }
 
-    json summary = json::array();
-    for (const auto& [level, t] : byLevel) {
-        summary.push_back({{"level", level}, {"successPercentage", successPercentage(t.successes, t.exercises)}});
-    }
-    json summaryByMode = json::array();
-    for (const auto& [k, t] : byMode) {
-        summaryByMode.push_back({{"mode", k.second},
-                                 {"exercises", t.exercises},
-                                 {"successPercentage", successPercentage(t.successes, t.exercises)},
-                                 {"avgResponseTimeMs", averageOrNull(t.rtSum, t.rtCount)}});
-    }
-    json summaryByLesson = json::array();
+    std::vector<LessonRecent> lessons;
     auto window = statement(
-        "SELECT success FROM results WHERE user_id = ? AND mode = ? AND lesson = ? ORDER BY id DESC LIMIT 20");
-    for (const auto& [k, t] : byLesson) {
-        const auto& [order, mode, lesson] = k;
+        "SELECT success FROM results WHERE user_id = ? AND mode = ? AND lesson = ? ORDER BY id DESC LIMIT ?");
+    for (const ResultTotals& row : totals) {
+        const bool seen = std::any_of(lessons.begin(), lessons.end(), [&](const LessonRecent& l) {
+            return l.mode == row.mode && l.lesson == row.lesson;
+        });
+        if (seen) continue;
+        LessonRecent lesson{row.mode, row.lesson, {}};
         window->tryReset();
-        window->bind(1, userId);
-        window->bind(2, mode);
-        window->bind(3, lesson);
-        bool recent[kMasteryWindowMax];
-        std::size_t count = 0;
-        while (count < kMasteryWindowMax && window->executeStep()) recent[count++] = window->getColumn(0).getInt() != 0;
-        const LessonMastery mastery = lessonMastery(t.exercises, t.successes, std::span<const bool>(recent, count));
-        summaryByLesson.push_back({{"mode", mode},
-                                   {"lesson", lesson},
-                                   {"key", t.lastKey},
-                                   {"exercises", t.exercises},
-                                   {"successPercentage", mastery.successPercentage},
-                                   {"avgResponseTimeMs", averageOrNull(t.rtSum, t.rtCount)},
-                                   {"mastered", mastery.mastered}});
+        SQLite::bind(*window, userId, row.mode, row.lesson, kMasteryWindowMax);
+        while (window->executeStep()) lesson.successesNewestFirst.push_back(window->getColumn(0).getInt() != 0);
+        lessons.push_back(std::move(lesson));
     }
 
-    json recent = json::array();
-    auto latest = statement(
-        "SELECT id, created_at, level, note, key, mode, octaves, correct, timed_out FROM results "
-        "WHERE user_id = ? ORDER BY id DESC LIMIT 50");
-    latest->bind(1, userId);
-    while (latest->executeStep()) {
-        recent.push_back({{"id", latest->getColumn(0).getInt64()},
-                          {"createdAt", isoTimestamp(latest->getColumn(1).getInt64())},
-                          {"level", latest->getColumn(2).getInt()},
-                          {"note", latest->getColumn(3).getString()},
-                          {"key", latest->getColumn(4).getString()},
-                          {"mode", latest->getColumn(5).getString()},
-                          {"octaves", latest->getColumn(6).getString()},
-                          {"correct", latest->getColumn(7).getInt() != 0},
-                          {"timedOut", latest->getColumn(8).getInt() != 0}});
+    std::vector<RecentResult> recent;
+    {
+        auto latest = statement(
+            "SELECT id, created_at, level, note, key, mode, octaves, correct, timed_out FROM results "
+            "WHERE user_id = ? ORDER BY id DESC LIMIT 50");
+        latest->bind(1, userId);
+        while (latest->executeStep()) {
+            recent.push_back({latest->getColumn(0).getInt64(), isoTimestamp(latest->getColumn(1).getInt64()),
+                              latest->getColumn(2).getInt(), latest->getColumn(3).getString(), latest->getColumn(4).getString(),
+                              latest->getColumn(5).getString(), latest->getColumn(6).getString(),
+                              latest->getColumn(7).getInt() != 0,
+                              latest->getColumn(8).getInt() != 0});
+        }
     }
-    return {{"summary", summary},
-            {"summaryByMode", summaryByMode},
-            {"summaryByLesson", summaryByLesson},
-            {"recent", recent}};
+    return summarizeResults(totals, lessons, std::move(recent));
 }
 
 }  // namespace pimlow::server

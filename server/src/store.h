@@ -2,17 +2,18 @@
 #pragma once
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <SQLiteCpp/VariadicBind.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "pimlow/account_settings.h"
 #include "pimlow/exercise_result.h"
+#include "pimlow/results_summary.h"
 
 namespace pimlow::server {
 
@@ -26,14 +27,18 @@ enum class CreateUserOutcome { Created, NameTaken };
 
 class Store {
 public:
-    // Opens (creating it and its directory when needed) and brings the schema up to date.
+    // Opens (creating it and its directory when needed) and brings the schema up to date. The
+    // directory is open to its owner only and the database files are readable by the owner only.
     explicit Store(const std::filesystem::path& file);
 
     static std::filesystem::path fileIn(const std::filesystem::path& dataDir);
 
-    std::pair<CreateUserOutcome, std::int64_t> createUser(const std::string& username, const std::string& passwordHash,
-                                                          std::int64_t nowMs);
-    std::optional<User> findUser(const std::string& username);
+    // `folded` is the name's foldedUsername(): no two accounts are created with the same one.
+    bool nameTaken(const std::string& folded);
+    std::pair<CreateUserOutcome, std::int64_t> createUser(const std::string& username, const std::string& folded,
+                                                          const std::string& passwordHash, std::int64_t nowMs);
+    // Accounts made before names were folded may share a folded form: then the name as typed decides.
+    std::optional<User> findUser(const std::string& username, const std::string& folded);
 
     void createSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expiresAtMs, std::int64_t nowMs);
     std::optional<User> sessionUser(const std::string& tokenHash, std::int64_t nowMs);
@@ -43,7 +48,7 @@ public:
     void saveAccountSettings(std::int64_t userId, const AccountSettings& settings);
 
     void addResult(std::int64_t userId, const ExerciseResult& result, std::int64_t nowMs);
-    nlohmann::json resultsSummary(std::int64_t userId);
+    ResultsSummary resultsSummary(std::int64_t userId);
 
 private:
     // A cached statement, reset when the lease ends: a statement left mid-step would hold its read
@@ -55,19 +60,22 @@ private:
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         SQLite::Statement* operator->() { return &statement_; }
+        SQLite::Statement& operator*() { return statement_; }
 
     private:
         SQLite::Statement& statement_;
     };
 
     void migrate();
-    Lease statement(const char* sql);
+    void foldLegacyNames();
+    Lease statement(const std::string& sql);
 
     SQLite::Database db_;
-    std::vector<std::pair<const char*, std::unique_ptr<SQLite::Statement>>> statements_;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
 };
 
-// Folds ASCII letters so that "Anna" and "anna" are the same account name.
+// Folds ASCII letters only: the account key of the first schema, still unique and kept for
+// the accounts that look-alike names were once allowed to create.
 std::string usernameKey(std::string_view username);
 // ISO 8601 in UTC with milliseconds, e.g. 2026-12-14T05:04:55.123Z.
 std::string isoTimestamp(std::int64_t msSinceEpoch);

@@ -89,6 +89,14 @@ int connectTo(int port) {
     return fd;
 }
 
+}  // namespace
+
+int connectLoopback(int port) {
+    return connectTo(port);
+}
+
+namespace {
+
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;

@@ -56,6 +56,7 @@ public:
     void crash();  // SIGKILL, then reaped
     bool running();
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     std::string log() const;
     void setSessionSecret(std::string secret) { secret_ = std::move(secret); }
 
@@ -98,6 +99,9 @@ RawReply sendRaw(int port, const std::string& bytes, int endInputAfterMs = -1);
 // A request line and headers (CRLF added); the Host is the server's own unless `headers` has one.
 RawReply sendRaw(int port, const std::string& method, const std::string& target,
                  const std::vector<std::string>& headers, const std::string& body = "");
+
+// A connected loopback socket, -1 when the connection fails.
+int connectLoopback(int port);
 
 // The name=value pair of a Set-Cookie header, "" when none.
 std::string cookiePair(const Reply& reply);

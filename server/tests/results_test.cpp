@@ -156,14 +156,14 @@ TEST_F(ServerTest, SummaryCountsRatesAndTimes) {
          {"exercises", 1},
          {"successPercentage", 100},
          {"avgResponseTimeMs", 901},
-         {"mastered", false}},
+         {"mastered", true}},  // 100% over its only exercise
         {{"mode", "minor"},
          {"lesson", 1},
          {"key", "Eb"},
          {"exercises", 1},
          {"successPercentage", 100},
          {"avgResponseTimeMs", nullptr},
-         {"mastered", false}},
+         {"mastered", true}},
         {{"mode", "minor"},
          {"lesson", 3},
          {"key", "A"},
@@ -239,7 +239,9 @@ TEST_F(ServerTest, MasteryFollowsLifetimeRateAndRecentRuns) {
     };
     auto o = [](std::size_t n) { return std::string(n, 'o'); };
     const std::vector<Case> cases = {
-        {"nine right: too few for any rule", o(9), false, 100},
+        {"nine right: lifetime 100% with no minimum count", o(9), true, 100},
+        {"one right", o(1), true, 100},
+        {"nine of ten, too few for a run", "x" + o(9), false, 90},
         {"ten right", o(10), true, 100},
         {"lifetime 95% while every window has too many errors", o(57) + "xtr", true, 95},
         {"lifetime 93% and no window", o(56) + "xtrx", false, 93},

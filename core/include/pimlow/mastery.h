@@ -16,11 +16,12 @@ struct LessonMastery {
 };
 
 // `recentSuccesses` holds the outcomes of the lesson's latest results, newest first (at least the
-// last 20 when there are that many). A lesson is mastered by a lifetime rate of 95% over at least
-// 10 exercises, or by a run: the last 10 without error, at most 1 error in the last 15, or at most
-// 2 in the last 20. Mastered by a run, it reports the best qualifying run's rate.
+// last 20 when there are that many). A lesson is mastered by a lifetime rate of 95% or more, however
+// few its exercises, or by a run: the last 10 without error, at most 1 error in the last 15, or at
+// most 2 in the last 20. Mastered by a run, it reports the best qualifying run's rate.
 LessonMastery lessonMastery(long long exercises, long long successes, std::span<const bool> recentSuccesses);
 
+// The longest run the rule looks at: how many latest outcomes the store must hand over.
 inline constexpr int kMasteryWindowMax = 20;
 
 }  // namespace pimlow

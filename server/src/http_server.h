@@ -1,0 +1,47 @@
+// The connection layer: accepts loopback connections, reads each request whole under a deadline
+// and size limits, hands it to the router and writes the answers back in order.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "http_message.h"
+
+namespace pimlow::server {
+
+// Where a request's work runs. I/O threads only parse and write; a slow request (a password
+// hash, a long query) must never hold up the connections of others.
+enum class Lane {
+    Inline,   // cheap and without I/O: run on the connection's own thread
+    Store,    // database work: a small pool with one SQLite connection per thread
+    Hashing,  // password hashing: two threads, so at most two 64 MiB hashes at once
+};
+
+struct Dispatch {
+    Lane lane;
+    std::function<HttpResponse()> run;
+};
+
+// Called on an I/O thread for each complete request; the work it returns runs on its lane.
+using Router = std::function<Dispatch(HttpRequest&&)>;
+
+class HttpServer {
+public:
+    explicit HttpServer(Router router);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Binds and listens; the error text when that fails.
+    std::string listen(const std::string& host, int port);
+    // Serves until the process ends.
+    void run();
+
+    struct Impl;  // the connections reach their server's pools through it
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pimlow::server
