@@ -107,6 +107,28 @@ std::optional<long long> dayNumberOf(std::string_view text) {
     return day;
 }
 
+long long statsWindowStartMs(long long nowMs, int offsetMinutes) {
+    const long long firstDay = localDayNumber(nowMs, offsetMinutes) - (kStatsDays - 1);
+    return firstDay * kMsPerDay - static_cast<long long>(offsetMinutes) * 60'000;
+}
+
+std::vector<DailyCount> countsByLocalDay(const std::vector<TimedCount>& counts, long long nowMs, int offsetMinutes) {
+    const long long startMs = statsWindowStartMs(nowMs, offsetMinutes);
+    std::map<std::pair<long long, std::pair<int, std::string>>, Counts> byDay;
+    for (const TimedCount& count : counts) {
+        if (count.epochMs < startMs) continue;
+        Counts& sum = byDay[{localDayNumber(count.epochMs, offsetMinutes), modeSortKey(count.mode)}];
+        sum.exercises += count.exercises;
+        sum.successes += count.successes;
+    }
+    std::vector<DailyCount> daily;
+    daily.reserve(byDay.size());
+    for (const auto& [key, sum] : byDay) {
+        daily.push_back({isoDate(key.first), key.second.second, sum.exercises, sum.successes});
+    }
+    return daily;
+}
+
 DailyChart dailyChart(const nlohmann::json& daily) {
     DailyChart chart;
     std::map<std::pair<int, std::string>, std::map<long long, Counts>> byMode;

@@ -53,6 +53,46 @@ TEST(TzOffset, QuarterHoursWithinTheEarthsTimeZones) {
     for (long long offset : {855, -855, 7, -1, 100000}) EXPECT_FALSE(isValidTzOffset(offset)) << offset;
 }
 
+TEST(CountsByLocalDay, GroupsQuarterHoursIntoLocalDays) {
+    const long long midnightUtc = 20'436 * 24 * kHour;  // 2025-12-14T00:00:00Z
+    const long long quarter = 15 * 60'000;
+    const std::vector<TimedCount> counts{
+        {midnightUtc - 2 * kHour, "minor", 3, 1},             // 23:00 in Rome on the 13th
+        {midnightUtc - kHour - quarter, "major", 2, 2},       // 23:45 in Rome
+        {midnightUtc - kHour, "major", 4, 3},                 // 00:00 in Rome on the 14th
+        {midnightUtc + 10 * kHour, "major", 1, 0},            // 11:00 in Rome
+        {midnightUtc + 10 * kHour, "lydian", 1, 1},           // an unknown mode comes last
+        {midnightUtc - 400LL * 24 * kHour, "major", 9, 9},    // more than a year ago
+        {midnightUtc + 23 * kHour - quarter, "minor", 5, 5},  // 23:45 in Rome, the 14th
+    };
+    const long long now = midnightUtc + 12 * kHour;
+    EXPECT_EQ(countsByLocalDay(counts, now, 60), (std::vector<DailyCount>{
+                                                     {"2025-12-13", "major", 2, 2},
+                                                     {"2025-12-13", "minor", 3, 1},
+                                                     {"2025-12-14", "major", 5, 3},
+                                                     {"2025-12-14", "minor", 5, 5},
+                                                     {"2025-12-14", "lydian", 1, 1},
+                                                 }));
+    // Seen from New York the evening before: Rome's midnight is 18:00 there, its 11:00 is 05:00.
+    EXPECT_EQ(countsByLocalDay(counts, now, -300), (std::vector<DailyCount>{
+                                                       {"2025-12-13", "major", 6, 5},
+                                                       {"2025-12-13", "minor", 3, 1},
+                                                       {"2025-12-14", "major", 1, 0},
+                                                       {"2025-12-14", "minor", 5, 5},
+                                                       {"2025-12-14", "lydian", 1, 1},
+                                                   }));
+}
+
+TEST(CountsByLocalDay, KeepsExactly365LocalDays) {
+    const long long midnightUtc = 20'436 * 24 * kHour;
+    const long long now = midnightUtc + 12 * kHour;
+    const long long start = statsWindowStartMs(now, 60);
+    EXPECT_EQ(isoDate(localDayNumber(start, 60)), "2024-12-15");
+    EXPECT_EQ(isoDate(localDayNumber(start - 1, 60)), "2024-12-14");
+    const std::vector<TimedCount> counts{{start - 1, "major", 1, 1}, {start, "major", 2, 1}};
+    EXPECT_EQ(countsByLocalDay(counts, now, 60), (std::vector<DailyCount>{{"2024-12-15", "major", 2, 1}}));
+}
+
 TEST(DailyChart, SeriesPerChordTypeInLevelOrder) {
     const json daily = json::parse(R"([
       {"date": "2026-12-10", "mode": "minor", "exercises": 10, "successes": 7},

@@ -28,6 +28,30 @@ std::optional<long long> dayNumberOf(std::string_view isoDate);
 
 inline constexpr int kStatsDays = 365;
 
+// Counts of one chord type from an instant on (the server keeps them per quarter hour).
+struct TimedCount {
+    long long epochMs;
+    std::string mode;
+    long long exercises;
+    long long successes;
+};
+
+struct DailyCount {
+    std::string date;  // "YYYY-MM-DD", local
+    std::string mode;
+    long long exercises;
+    long long successes;
+
+    bool operator==(const DailyCount&) const = default;
+};
+
+// Adds the counts up per local day and chord type over the `kStatsDays` days that end with the
+// local day of `nowMs`, by date and then in level order. Later counts (a clock set back) are kept
+// on their own days.
+std::vector<DailyCount> countsByLocalDay(const std::vector<TimedCount>& counts, long long nowMs, int offsetMinutes);
+// The first instant of the oldest day that countsByLocalDay() keeps.
+long long statsWindowStartMs(long long nowMs, int offsetMinutes);
+
 struct ChartPoint {
     long long day;  // days after the chart's first day
     int successPercentage;
