@@ -1,6 +1,7 @@
 // Load figures of pimlow-server, measured on the real binary over loopback:
 // start-up to the first accepted connection, POST throughput with 8 clients, GET "/api/results"
-// latency for a user with 100 000 results, and resident memory idle and after the load.
+// and GET "/api/results/stats" latency for a user with 100 000 results, and resident memory idle
+// and after the load.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -191,6 +192,18 @@ int main(int argc, char** argv) {
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - r0).count());
     }
     std::printf("GET /api/results with %d stored results: median %.2f ms, p95 %.2f ms (300 requests)\n", results,
+                percentile(latencies, 0.5), percentile(latencies, 0.95));
+    latencies.clear();
+    for (int i = 0; i < 300; ++i) {
+        auto r0 = Clock::now();
+        auto res = reader.Get("/api/results/stats?tzOffsetMinutes=60", authed);
+        if (!res || res->status != 200) {
+            std::fprintf(stderr, "GET /api/results/stats failed\n");
+            return 1;
+        }
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - r0).count());
+    }
+    std::printf("GET /api/results/stats with %d stored results: median %.2f ms, p95 %.2f ms (300 requests)\n", results,
                 percentile(latencies, 0.5), percentile(latencies, 0.95));
     std::printf("resident memory after the load: %.1f MB\n", static_cast<double>(rssKiB(server.pid)) / 1024.0);
     stop(server);

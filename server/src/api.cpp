@@ -7,7 +7,9 @@
 
 #include "pimlow/account_settings.h"
 #include "pimlow/exercise_result.h"
+#include "pimlow/progress_stats.h"
 #include "pimlow/results_summary.h"
+#include "query.h"
 #include "username.h"
 
 namespace pimlow::server {
@@ -42,7 +44,7 @@ HttpResponse sendError(int status, const std::string& message) {
 // nothing may follow the value, not even after a NUL.
 std::variant<json, HttpResponse> jsonBody(const HttpRequest& req) {
     auto body = req.body.find('\0') == std::string::npos ? json::parse(req.body, nullptr, false)
-                                                          : json(json::value_t::discarded);
+                                                         : json(json::value_t::discarded);
     if (body.is_discarded()) return sendError(400, "Malformed JSON");
     return body;
 }
@@ -149,6 +151,7 @@ const std::vector<Api::Route>& Api::routes() {
         {"PUT", "/api/settings", Lane::Store, &Api::putSettings},
         {"POST", "/api/results", Lane::Store, &Api::postResult},
         {"GET", "/api/results", Lane::Store, &Api::getResults},
+        {"GET", "/api/results/stats", Lane::Store, &Api::getResultsStats},
     };
     return table;
 }
@@ -191,7 +194,8 @@ Dispatch Api::route(HttpRequest&& request) {
     const std::string& method = request.method == "HEAD" ? std::string("GET") : request.method;
     for (const Route& route : routes()) {
         if (method == route.method && request.path == route.path) {
-            return {route.lane, [this, handler = route.handler, req = std::move(request)] { return (this->*handler)(req); }};
+            return {route.lane,
+                    [this, handler = route.handler, req = std::move(request)] { return (this->*handler)(req); }};
         }
     }
     if (isApiPath(request.path)) return answer(sendError(404, "Not found"));
@@ -209,9 +213,9 @@ void Api::openSession(HttpResponse& res, std::int64_t userId) {
     const std::string token = newSessionToken();
     const std::int64_t now = nowMs();
     stores_.forThisThread().createSession(hasher_.hash(token), userId, now + kSessionLifetimeMs, now);
-    res.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" + token +
-                                               "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
-                                               std::to_string(kSessionLifetimeMs / 1000));
+    res.headers.emplace_back(
+        "Set-Cookie", std::string(kSessionCookie) + "=" + token +
+                          "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" + std::to_string(kSessionLifetimeMs / 1000));
 }
 
 HttpResponse Api::registerUser(const HttpRequest& req) {
@@ -309,6 +313,17 @@ HttpResponse Api::getResults(const HttpRequest& req) {
     auto user = currentUser(req);
     if (!user) return sendError(401, "Not logged in");
     return sendJson(200, toJson(stores_.forThisThread().resultsSummary(user->id)));
+}
+
+HttpResponse Api::getResultsStats(const HttpRequest& req) {
+    auto user = currentUser(req);
+    if (!user) return sendError(401, "Not logged in");
+    auto text = queryParameter(req.target, "tzOffsetMinutes");
+    auto offset = text ? parseSmallInteger(*text, 4) : std::nullopt;
+    if (!offset || !isValidTzOffset(*offset)) {
+        return sendError(400, "tzOffsetMinutes must be a whole number of quarter hours from -840 to 840");
+    }
+    return sendJson(200, toJson(stores_.forThisThread().resultsStats(user->id, nowMs(), *offset)));
 }
 
 HttpResponse Api::interfaceFile(const HttpRequest& req) {

@@ -21,7 +21,7 @@ namespace pimlow::server {
 namespace {
 
 // Each step moves the schema one version up; never edit a released step, add a new one.
-constexpr std::array<const char*, 2> kMigrations{
+constexpr std::array<const char*, 3> kMigrations{
     R"sql(
     CREATE TABLE users (
       id INTEGER PRIMARY KEY,
@@ -81,7 +81,44 @@ constexpr std::array<const char*, 2> kMigrations{
     ALTER TABLE users ADD COLUMN name_fold TEXT;
     CREATE INDEX users_by_fold ON users(name_fold);
     )sql",
+    // Counts behind the progress charts, kept by a trigger in the transaction of each result so
+    // that the statistics never read a user's whole history. Per quarter hour, because every time
+    // zone in use is a whole number of quarter hours from UTC: any local day is a run of them.
+    R"sql(
+    CREATE TABLE result_quarter_hours (
+      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      quarter INTEGER NOT NULL,
+      mode TEXT NOT NULL,
+      exercises INTEGER NOT NULL,
+      successes INTEGER NOT NULL,
+      PRIMARY KEY (user_id, quarter, mode)
+    ) WITHOUT ROWID;
+    CREATE TABLE result_degree_totals (
+      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      mode TEXT NOT NULL,
+      note TEXT NOT NULL,
+      exercises INTEGER NOT NULL,
+      successes INTEGER NOT NULL,
+      PRIMARY KEY (user_id, mode, note)
+    ) WITHOUT ROWID;
+    INSERT INTO result_quarter_hours (user_id, quarter, mode, exercises, successes)
+      SELECT user_id, created_at / 900000, mode, count(*), sum(success) FROM results GROUP BY 1, 2, 3;
+    INSERT INTO result_degree_totals (user_id, mode, note, exercises, successes)
+      SELECT user_id, mode, note, count(*), sum(success) FROM results GROUP BY 1, 2, 3;
+    CREATE TRIGGER results_counted AFTER INSERT ON results BEGIN
+      INSERT INTO result_quarter_hours (user_id, quarter, mode, exercises, successes)
+        VALUES (NEW.user_id, NEW.created_at / 900000, NEW.mode, 1, NEW.success)
+        ON CONFLICT (user_id, quarter, mode) DO UPDATE
+        SET exercises = exercises + 1, successes = successes + excluded.successes;
+      INSERT INTO result_degree_totals (user_id, mode, note, exercises, successes)
+        VALUES (NEW.user_id, NEW.mode, NEW.note, 1, NEW.success)
+        ON CONFLICT (user_id, mode, note) DO UPDATE
+        SET exercises = exercises + 1, successes = successes + excluded.successes;
+    END;
+    )sql",
 };
+
+constexpr std::int64_t kQuarterHourMs = 15 * 60'000;
 
 // SQLite lets one writer in at a time and makes the others poll with growing sleeps. Writers of
 // this process queue on a mutex instead; only a second server (another window) ever polls.
@@ -179,7 +216,8 @@ void Store::foldLegacyNames() {
     std::vector<std::pair<std::int64_t, std::string>> unfolded;
     {
         auto query = statement("SELECT id, username FROM users WHERE name_fold IS NULL");
-        while (query->executeStep()) unfolded.emplace_back(query->getColumn(0).getInt64(), query->getColumn(1).getString());
+        while (query->executeStep())
+            unfolded.emplace_back(query->getColumn(0).getInt64(), query->getColumn(1).getString());
     }
     if (unfolded.empty()) return;
     WriteTransaction tx(db_);
@@ -218,12 +256,14 @@ std::pair<CreateUserOutcome, std::int64_t> Store::createUser(const std::string& 
 }
 
 std::optional<User> Store::findUser(const std::string& username, const std::string& folded) {
-    auto query = statement("SELECT id, username, password_hash, username_key FROM users WHERE name_fold = ? ORDER BY id");
+    auto query =
+        statement("SELECT id, username, password_hash, username_key FROM users WHERE name_fold = ? ORDER BY id");
     query->bind(1, folded);
     std::vector<std::pair<User, std::string>> found;
     while (query->executeStep()) {
-        found.push_back({User{query->getColumn(0).getInt64(), query->getColumn(1).getString(), query->getColumn(2).getString()},
-                         query->getColumn(3).getString()});
+        found.push_back(
+            {User{query->getColumn(0).getInt64(), query->getColumn(1).getString(), query->getColumn(2).getString()},
+             query->getColumn(3).getString()});
     }
     if (found.size() == 1) return found.front().first;
     for (const auto& [user, key] : found) {
@@ -282,8 +322,7 @@ void Store::saveAccountSettings(std::int64_t userId, const AccountSettings& s) {
         "note_nomenclature) VALUES (?, ?, ?, ?, ?) ON CONFLICT (user_id) DO UPDATE SET "
         "default_level = excluded.default_level, iterations_per_level = excluded.iterations_per_level, "
         "response_time_seconds = excluded.response_time_seconds, note_nomenclature = excluded.note_nomenclature");
-    SQLite::bind(*upsert, userId, s.defaultLevel, s.iterationsPerLevel, s.responseTimeSeconds,
-                 s.noteNomenclature);
+    SQLite::bind(*upsert, userId, s.defaultLevel, s.iterationsPerLevel, s.responseTimeSeconds, s.noteNomenclature);
     upsert->exec();
     tx.commit();
 }
@@ -296,8 +335,8 @@ void Store::addResult(std::int64_t userId, const ExerciseResult& r, std::int64_t
     auto insert = statement(
         "INSERT INTO results (user_id, created_at, level, lesson, note, correct, timed_out, attempts, "
         "response_time_ms, octaves, key, mode, success) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    SQLite::bind(*insert, userId, nowMs, r.level, r.lesson, std::string(degreeName(r.note)),
-                 r.correct ? 1 : 0, r.timedOut ? 1 : 0, r.attempts);
+    SQLite::bind(*insert, userId, nowMs, r.level, r.lesson, std::string(degreeName(r.note)), r.correct ? 1 : 0,
+                 r.timedOut ? 1 : 0, r.attempts);
     if (r.responseTimeMs) {
         insert->bind(9, *r.responseTimeMs);
     } else {
@@ -336,8 +375,8 @@ ResultsSummary Store::resultsSummary(std::int64_t userId) {
     }
 
     std::vector<LessonRecent> lessons;
-    auto window = statement(
-        "SELECT success FROM results WHERE user_id = ? AND mode = ? AND lesson = ? ORDER BY id DESC LIMIT ?");
+    auto window =
+        statement("SELECT success FROM results WHERE user_id = ? AND mode = ? AND lesson = ? ORDER BY id DESC LIMIT ?");
     for (const ResultTotals& row : totals) {
         const bool seen = std::any_of(lessons.begin(), lessons.end(), [&](const LessonRecent& l) {
             return l.mode == row.mode && l.lesson == row.lesson;
@@ -358,13 +397,37 @@ ResultsSummary Store::resultsSummary(std::int64_t userId) {
         latest->bind(1, userId);
         while (latest->executeStep()) {
             recent.push_back({latest->getColumn(0).getInt64(), isoTimestamp(latest->getColumn(1).getInt64()),
-                              latest->getColumn(2).getInt(), latest->getColumn(3).getString(), latest->getColumn(4).getString(),
-                              latest->getColumn(5).getString(), latest->getColumn(6).getString(),
-                              latest->getColumn(7).getInt() != 0,
+                              latest->getColumn(2).getInt(), latest->getColumn(3).getString(),
+                              latest->getColumn(4).getString(), latest->getColumn(5).getString(),
+                              latest->getColumn(6).getString(), latest->getColumn(7).getInt() != 0,
                               latest->getColumn(8).getInt() != 0});
         }
     }
     return summarizeResults(totals, lessons, std::move(recent));
+}
+
+ResultsStats Store::resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes) {
+    ResultsStats stats;
+    std::vector<TimedCount> quarters;
+    {
+        auto query = statement(
+            "SELECT quarter, mode, exercises, successes FROM result_quarter_hours WHERE user_id = ? AND quarter >= ?");
+        SQLite::bind(*query, userId,
+                     static_cast<std::int64_t>(statsWindowStartMs(nowMs, tzOffsetMinutes) / kQuarterHourMs));
+        while (query->executeStep()) {
+            quarters.push_back({query->getColumn(0).getInt64() * kQuarterHourMs, query->getColumn(1).getString(),
+                                query->getColumn(2).getInt64(), query->getColumn(3).getInt64()});
+        }
+    }
+    stats.daily = countsByLocalDay(quarters, nowMs, tzOffsetMinutes);
+    auto degrees = statement("SELECT mode, note, exercises, successes FROM result_degree_totals WHERE user_id = ?");
+    SQLite::bind(*degrees, userId);
+    while (degrees->executeStep()) {
+        stats.byDegree.push_back({degrees->getColumn(0).getString(), degrees->getColumn(1).getString(),
+                                  degrees->getColumn(2).getInt64(), degrees->getColumn(3).getInt64()});
+    }
+    sortDegreeCounts(stats.byDegree);
+    return stats;
 }
 
 }  // namespace pimlow::server
