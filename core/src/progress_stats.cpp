@@ -129,6 +129,29 @@ std::vector<DailyCount> countsByLocalDay(const std::vector<TimedCount>& counts, 
     return daily;
 }
 
+void sortDegreeCounts(std::vector<DegreeCount>& counts) {
+    auto degreeKey = [](const std::string& note) {
+        auto degree = parseDegree(note);
+        return std::pair(degree ? static_cast<int>(*degree) : static_cast<int>(kAllDegrees.size()), note);
+    };
+    std::sort(counts.begin(), counts.end(), [&](const DegreeCount& a, const DegreeCount& b) {
+        return std::pair(modeSortKey(a.mode), degreeKey(a.note)) < std::pair(modeSortKey(b.mode), degreeKey(b.note));
+    });
+}
+
+nlohmann::json toJson(const ResultsStats& stats) {
+    json daily = json::array();
+    for (const DailyCount& d : stats.daily) {
+        daily.push_back({{"date", d.date}, {"mode", d.mode}, {"exercises", d.exercises}, {"successes", d.successes}});
+    }
+    json byDegree = json::array();
+    for (const DegreeCount& d : stats.byDegree) {
+        byDegree.push_back(
+            {{"mode", d.mode}, {"note", d.note}, {"exercises", d.exercises}, {"successes", d.successes}});
+    }
+    return {{"daily", daily}, {"byDegree", byDegree}};
+}
+
 DailyChart dailyChart(const nlohmann::json& daily) {
     DailyChart chart;
     std::map<std::pair<int, std::string>, std::map<long long, Counts>> byMode;

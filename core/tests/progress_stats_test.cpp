@@ -93,6 +93,21 @@ TEST(CountsByLocalDay, KeepsExactly365LocalDays) {
     EXPECT_EQ(countsByLocalDay(counts, now, 60), (std::vector<DailyCount>{{"2024-12-15", "major", 2, 1}}));
 }
 
+TEST(ResultsStats, DegreesInLevelAndScaleOrderAsJson) {
+    ResultsStats stats{
+        {{"2025-12-14", "minor", 2, 1}},
+        {{"minor", "Do", 1, 1}, {"major", "HighDo", 2, 2}, {"major", "Re", 3, 0}, {"lydian", "Do", 1, 0}}};
+    sortDegreeCounts(stats.byDegree);
+    EXPECT_EQ(toJson(stats), json::parse(R"({
+      "daily": [{"date": "2025-12-14", "mode": "minor", "exercises": 2, "successes": 1}],
+      "byDegree": [
+        {"mode": "major", "note": "Re", "exercises": 3, "successes": 0},
+        {"mode": "major", "note": "HighDo", "exercises": 2, "successes": 2},
+        {"mode": "minor", "note": "Do", "exercises": 1, "successes": 1},
+        {"mode": "lydian", "note": "Do", "exercises": 1, "successes": 0}
+      ]})"));
+}
+
 TEST(DailyChart, SeriesPerChordTypeInLevelOrder) {
     const json daily = json::parse(R"([
       {"date": "2026-12-10", "mode": "minor", "exercises": 10, "successes": 7},

@@ -58,21 +58,33 @@ beforeAll(async () => {
   context = await browser.newContext({ viewport: { width: 1200, height: 860 } });
   page = await context.newPage();
   await page.goto(server.url);
-  // Seeded through the same API the interface uses, signed in as the page is.
-  await page.evaluate(async (results) => {
-    const post = async (path: string, body: unknown) => {
-      const response = await fetch(path, {
+  await post('/api/auth/register', { username: 'ada', password: 'correct horse battery' });
+  // Yesterday's practice: the results go in through the API, then their day's counts are moved
+  // back 24 hours in the server's file, as only a day's wait could otherwise do.
+  for (const result of seeded.slice(0, 5)) await post('/api/results', result);
+  execFileSync('sqlite3', [
+    join(server.dataDir, 'pimlow.sqlite3'),
+    '.timeout 5000',
+    'UPDATE result_quarter_hours SET quarter = quarter - 96',
+  ]);
+  for (const result of seeded.slice(5)) await post('/api/results', result);
+}, 60_000);
+
+// Through the same API the interface uses, signed in as the page is.
+async function post(path: string, body: unknown) {
+  await page.evaluate(
+    async ([to, json]) => {
+      const response = await fetch(to, {
         method: 'POST',
         credentials: 'include',
         headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify(body),
+        body: JSON.stringify(json),
       });
-      if (!response.ok) throw new Error(`${path}: ${response.status} ${await response.text()}`);
-    };
-    await post('/api/auth/register', { username: 'ada', password: 'correct horse battery' });
-    for (const result of results) await post('/api/results', result);
-  }, seeded);
-}, 60_000);
+      if (!response.ok) throw new Error(`${to}: ${response.status} ${await response.text()}`);
+    },
+    [path, body] as const,
+  );
+}
 
 afterAll(async () => {
   await browser?.close();
@@ -112,7 +124,19 @@ it('shows the cards of the seeded results in English and in Italian', async () =
   expect(recent).toHaveLength(14);
   expect(recent[0]).toMatch(/^[A-Z][a-z]{2} \d{1,2}, \d{1,2}:\d{2} [AP]MLevel 2HighDoD · minor · 3octTimed out$/);
 
+  const chart = page.getByTestId('success-by-day');
+  await expect(chart.locator('.chart-series--major circle').count()).resolves.toBe(2);
+  await expect(chart.locator('.chart-series--minor circle').count()).resolves.toBe(1);
+  await expect(chart.locator('.chart-legend__item').allTextContents()).resolves.toEqual(['Major', 'Minor']);
+  await expect(chart.locator('.chart-axis-title').allTextContents()).resolves.toEqual(['Day', 'Success Rate']);
+  const cells = page.getByTestId('success-by-degree').locator('tbody tr').first().locator('td');
+  await expect(cells.allTextContents()).resolves.toEqual(['100%', '—', '100%', '—', '100%', '—', '—', '—']);
+
   await openProgress('it');
+  await expect(chart.locator('.chart-axis-title').allTextContents()).resolves.toEqual([
+    'Giorno',
+    'Percentuale di successo',
+  ]);
   await expect(rowsOf('Per lezione')).resolves.toEqual([
     ['Maggiore — Lezione 1', 'Do', '10', '100%', '1.2s', 'Superato'],
     ['Minore — Lezione 3', 'Re', '4', '50%', '2.0s', 'Principiante'],
@@ -132,6 +156,7 @@ it('prints the page without the frame, the top bar and the recent list', async (
     expect(text).toContain('Your Progress — ada');
     expect(text).toContain('Overall Rating');
     expect(text).toContain('Major — Lesson 1');
+    expect(text).toContain('Success Rate by Day');
     expect(text).not.toContain('Recent Exercises');
     expect(text).not.toContain('Back to Training');
     expect(text).not.toContain('Export to PDF');

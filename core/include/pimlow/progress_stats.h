@@ -49,6 +49,24 @@ struct DailyCount {
 // local day of `nowMs`, by date and then in level order. Later counts (a clock set back) are kept
 // on their own days.
 std::vector<DailyCount> countsByLocalDay(const std::vector<TimedCount>& counts, long long nowMs, int offsetMinutes);
+struct DegreeCount {
+    std::string mode;
+    std::string note;
+    long long exercises;
+    long long successes;
+
+    bool operator==(const DegreeCount&) const = default;
+};
+// Level order, then scale-degree order; unknown names after the known ones.
+void sortDegreeCounts(std::vector<DegreeCount>& counts);
+
+// The body of GET "/api/results/stats".
+struct ResultsStats {
+    std::vector<DailyCount> daily;
+    std::vector<DegreeCount> byDegree;
+};
+nlohmann::json toJson(const ResultsStats& stats);
+
 // The first instant of the oldest day that countsByLocalDay() keeps.
 long long statsWindowStartMs(long long nowMs, int offsetMinutes);
 
