@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and prints the benchmark figures: server load, shell start-up, and the onset
-# timing of scheduled sounds with a busy main thread.
+# timing of scheduled sounds with a busy main thread, and the interface's first-load size and times.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -9,3 +9,4 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   ${EARLIER_SERVER:+"$EARLIER_SERVER"}
 "$root/bench/shell_start.sh" "${SHELL_RUNS:-5}"
 (cd "$root/web" && node bench/audio-timing.mjs "${AUDIO_ROUNDS:-5}")
+(cd "$root/web" && node bench/interface-load.mjs "$root/build/server/pimlow-server" dist "${INTERFACE_RUNS:-15}")

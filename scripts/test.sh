@@ -18,6 +18,7 @@ run_suite "format" bash scripts/check-format.sh
 run_suite "core (ctest)" ctest --preset native
 run_suite "interface (vitest)" bash -c 'cd web && npx vitest run'
 run_suite "browser (chromium)" bash -c 'cd web && npx vitest run --config vitest.e2e.config.ts'
+run_suite "package (lintian, AppStream, desktop entry, reproducible)" bash scripts/check-package.sh
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "test: failed suites: ${failed[*]}"

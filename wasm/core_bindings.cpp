@@ -10,6 +10,7 @@
 #include "js_value.h"
 #include "pimlow/account_settings.h"
 #include "pimlow/curriculum.h"
+#include "pimlow/exercise_summary.h"
 #include "pimlow/interval_score.h"
 #include "pimlow/pitch.h"
 #include "pimlow/settings_record.h"
@@ -222,13 +223,11 @@ val planTonic5(val a, val b, val c, val d, val e) {
 // ---- Settings record
 
 val accountSettingRangesJs() {
-    return toArray(pimlow::accountSettingRanges(), [](const pimlow::AccountSettingRange& r) {
-        val range = val::object();
-        range.set("name", str(r.name));
-        range.set("min", r.low);
-        range.set("max", r.high);
-        return range;
-    });
+    WireJson ranges = WireJson::array();
+    for (const pimlow::AccountSettingRange& r : pimlow::accountSettingRanges()) {
+        ranges.push_back(WireJson{{"name", r.name}, {"min", r.low}, {"max", r.high}});
+    }
+    return toVal(ranges);
 }
 
 val defaultAccountSettingsJs() {
@@ -253,6 +252,26 @@ std::string saveSettingsRecordJs(val record) {
     r.octaveReference = toOctaveReference(record["octaveReference"]);
     r.playbackScaleOnError = requireBoolean(record["playbackScaleOnError"], "playbackScaleOnError");
     return saveSettingsRecord(r);
+}
+
+// ---- Exercise summary
+
+int successRateJs(val exercises, val attempts) {
+    return summarySuccessRate(requireInteger(exercises, "exercises"), requireInteger(attempts, "attempts"));
+}
+// `mistakes` is the totals' plain object; its keys come in the order of their first miss.
+val sortMissedDegreesJs(val mistakes) {
+    if (!isObject(mistakes)) throwTypeError("mistakes must be an object");
+    std::vector<MissedDegree> missed;
+    for (const val& degree : fromArray(val::global("Object").call<val>("keys", mistakes), "mistakes")) {
+        missed.push_back({toDegree(degree), requireInteger(mistakes[degree], "count")});
+    }
+    return toArray(sortMissedDegrees(missed), [](const MissedDegree& m) {
+        val out = val::object();
+        out.set("degree", fromDegree(m.degree));
+        out.set("count", m.count);
+        return out;
+    });
 }
 
 }  // namespace
@@ -311,4 +330,7 @@ EMSCRIPTEN_BINDINGS(pimlow_core) {
     function("defaultAccountSettings", &defaultAccountSettingsJs);
     function("loadSettingsRecord", &loadSettingsRecordJs);
     function("saveSettingsRecord", &saveSettingsRecordJs);
+
+    function("successRate", &successRateJs);
+    function("sortMissedDegrees", &sortMissedDegreesJs);
 }

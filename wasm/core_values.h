@@ -36,10 +36,6 @@ inline OctaveSpread toOctaveSpread(const val& v) {
     throwTypeError("octaves must be 1, 3, 5 or \"all\"");
 }
 
-inline val fromDegree(Degree d) {
-    return str(degreeName(d));
-}
-
 inline std::vector<Degree> toDegrees(const val& v, std::string_view what) {
     std::vector<Degree> degrees;
     for (const val& item : fromArray(v, what)) degrees.push_back(toDegree(item));

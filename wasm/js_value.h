@@ -60,13 +60,6 @@ auto requireIdentifier(const val& v, std::string_view what, Parse parse) {
     return *parsed;
 }
 
-template <class T, class Convert>
-val toArray(const std::vector<T>& items, Convert convert) {
-    val array = val::array();
-    for (const T& item : items) array.call<void>("push", convert(item));
-    return array;
-}
-
 inline std::vector<val> fromArray(const val& v, std::string_view what) {
     if (!v.isArray()) throwTypeError(std::string(what) + " must be an array");
     auto length = v["length"].as<unsigned>();
@@ -79,10 +72,6 @@ inline std::vector<val> fromArray(const val& v, std::string_view what) {
 inline std::optional<std::string> optionalString(const val& v, std::string_view what) {
     if (isNone(v)) return std::nullopt;
     return requireString(v, what);
-}
-
-inline val str(std::string_view text) {
-    return val(std::string(text));
 }
 
 // The core's wire form as a plain JavaScript value, members in the order the core wrote them.

@@ -1,6 +1,8 @@
 // The launch environment: where the server listens, keeps its data and finds the interface.
 #pragma once
 
+#include <pimlow/session_secret.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,15 +10,14 @@
 namespace pimlow::server {
 
 inline constexpr int kDefaultPort = 47100;
-// The shell passes its own secret; a server started alone uses the same built-in default.
-inline constexpr const char* kDefaultSessionSecret = "pimlowlocalsessionsecretkey";
 
 struct Config {
     std::string host = "127.0.0.1";
     int port = kDefaultPort;
     std::filesystem::path dataDir;
     std::filesystem::path distDir;
-    std::string sessionSecret = kDefaultSessionSecret;
+    // The shell passes its own; a server started alone uses the same default.
+    std::string sessionSecret = pimlow::kDefaultSessionSecret;
 };
 
 // Reads HOST, PORT, DATA_DIR, DIST_DIR and SESSION_SECRET; `executable` locates the default

@@ -28,15 +28,14 @@ bool someoneListens(quint16 port) {
     return socket.waitForConnected(1000);
 }
 
-// Whether the server could bind the port now. cpp-httplib binds with SO_REUSEPORT, which lets it past the
-// TIME_WAIT connections that its previous run left on that port; a plain probe would refuse the port for
-// a minute after every run. A live listener is ruled out separately.
+// Whether the server could bind the port now. It binds with SO_REUSEADDR, as the probe does, which lets it
+// past the TIME_WAIT connections that its previous run left on that port: a plain probe would refuse the
+// port for a minute after every run. A live listener is ruled out separately.
 bool serverCouldBind(quint16 port) {
 #ifdef Q_OS_LINUX
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -77,6 +76,7 @@ std::optional<quint16> rememberedPort(const QString& dataDir) {
 void rememberPort(const QString& dataDir, quint16 port) {
     QSaveFile file(portFile(dataDir));
     if (!file.open(QIODevice::WriteOnly)) return;  // only a preference: losing it costs the stored settings
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // the new file, before it takes the name
     file.write(QByteArray::number(port) + '\n');
     file.commit();
 }

@@ -1,22 +1,22 @@
-// The application's identity, compiled in: the shell has no configuration file.
+// The application's identity, compiled in: the shell has no configuration file. The names come from
+// shell/CMakeLists.txt, which the package and its desktop entry read too.
 #pragma once
 
-#ifndef PIMLOW_VERSION
-#error "PIMLOW_VERSION comes from the CMake project version"
+#if !defined(PIMLOW_VERSION) || !defined(PIMLOW_PRODUCT_NAME) || !defined(PIMLOW_IDENTIFIER) || \
+    !defined(PIMLOW_PUBLISHER)
+#error "the identity comes from shell/CMakeLists.txt"
 #endif
 
 namespace pimlow::shell::identity {
 
-inline constexpr char kProductName[] = "Pimlow";
+inline constexpr char kProductName[] = PIMLOW_PRODUCT_NAME;
 inline constexpr char kVersion[] = PIMLOW_VERSION;
 // Names the application data directory, the desktop entry and the icons.
-inline constexpr char kIdentifier[] = "net.drovik.pimlow";
-inline constexpr char kPublisher[] = "Drovik";
-inline constexpr char kDescription[] = "Pimlow -- standalone desktop app";
-inline constexpr char kPackageName[] = "pimlow-desktop";
+inline constexpr char kIdentifier[] = PIMLOW_IDENTIFIER;
+inline constexpr char kPublisher[] = PIMLOW_PUBLISHER;
 
 inline constexpr char kWindowLabel[] = "main";
-inline constexpr char kWindowTitle[] = "Pimlow";
+inline constexpr char kWindowTitle[] = PIMLOW_PRODUCT_NAME;
 inline constexpr int kWindowWidth = 1200;
 inline constexpr int kWindowHeight = 860;
 
@@ -26,9 +26,7 @@ inline constexpr char kServerProgram[] = "pimlow-server.exe";
 inline constexpr char kServerProgram[] = "pimlow-server";
 #endif
 
-// The server keys its session hashes with this; the same in every installation unless the user sets
-// kSessionSecretVariable in the shell's environment.
-inline constexpr char kDefaultSessionSecret[] = "pimlowlocalsessionsecretkey";
+// Set in the shell's environment, it replaces the default session secret that the server is given.
 inline constexpr char kSessionSecretVariable[] = "PIMLOW_SESSION_SECRET";
 
 }  // namespace pimlow::shell::identity

@@ -1,5 +1,6 @@
 #include "launch_environment.h"
 
+#include <pimlow/session_secret.h>
 #include <QDir>
 
 #include "identity.h"
@@ -27,7 +28,7 @@ QProcessEnvironment launchEnvironment(QProcessEnvironment inherited, const Launc
 
 QString sessionSecret(const QProcessEnvironment& shellEnvironment) {
     const QString own = shellEnvironment.value(QString::fromLatin1(identity::kSessionSecretVariable));
-    return own.isEmpty() ? QString::fromLatin1(identity::kDefaultSessionSecret) : own;
+    return own.isEmpty() ? QString::fromLatin1(pimlow::kDefaultSessionSecret) : own;
 }
 
 }  // namespace pimlow::shell

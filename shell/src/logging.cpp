@@ -4,6 +4,13 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 #include <QDir>
+#include <QFile>
+
+#include "private_files.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace pimlow::shell {
 namespace {
@@ -39,10 +46,29 @@ std::shared_ptr<spdlog::logger> appLog() {
     return log;
 }
 
+std::shared_ptr<spdlog::sinks::sink> privateRotatingFile(const QString& path, std::size_t bytes, std::size_t files) {
+    spdlog::file_event_handlers handlers;
+    // Every rotation opens a new file, so each one is closed to others as it opens, not once at start-up.
+    handlers.after_open = [](const spdlog::filename_t&, [[maybe_unused]] std::FILE* file) {
+#ifdef Q_OS_UNIX
+        ::fchmod(::fileno(file), S_IRUSR | S_IWUSR);
+#endif
+    };
+    auto sink =
+        std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path.toStdString(), bytes, files, false, handlers);
+    // Files rotated by an earlier version were made under the umask.
+    for (std::size_t i = 1; i <= files; ++i) {
+        const QString rotated =
+            QString::fromStdString(spdlog::sinks::rotating_file_sink_mt::calc_filename(path.toStdString(), i));
+        if (QFile::exists(rotated)) makePrivate(rotated);
+    }
+    return sink;
+}
+
 void initLogging(const QString& logDir) {
     if (!QDir().mkpath(logDir)) throw std::runtime_error("cannot create the log directory " + logDir.toStdString());
-    const auto file = (QDir(logDir).filePath(QStringLiteral("pimlow.log"))).toStdString();
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file, kFileBytes, kFiles);
+    makePrivate(logDir);
+    auto sink = privateRotatingFile(QDir(logDir).filePath(QStringLiteral("pimlow.log")), kFileBytes, kFiles);
     sink->set_pattern(kPattern);
     appLog()->sinks().push_back(sink);
     qInstallMessageHandler(qtMessage);

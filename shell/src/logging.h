@@ -6,14 +6,20 @@
 
 namespace spdlog {
 class logger;
+namespace sinks {
+class sink;
 }
+}  // namespace spdlog
 
 namespace pimlow::shell {
 
 // The "app_lib" logger; until initLogging runs it writes to standard output only.
 std::shared_ptr<spdlog::logger> appLog();
 
-// Adds a rotating file in `logDir` (created if missing) and routes Qt's own messages into the log.
+// A file rotated at `bytes` and kept `files` deep, each file 0600 from the moment it is opened.
+std::shared_ptr<spdlog::sinks::sink> privateRotatingFile(const QString& path, std::size_t bytes, std::size_t files);
+
+// Adds a rotating file in `logDir` (created 0700 if missing) and routes Qt's own messages into the log.
 // Throws std::exception when the file cannot be opened.
 void initLogging(const QString& logDir);
 

@@ -7,16 +7,28 @@
 #include "quit_on_signal.h"
 #include "shell.h"
 
+namespace {
+
+void reportFailure(const std::exception& e) {
+    pimlow::shell::appLog()->critical("{}", e.what());
+    std::fprintf(stderr, "pimlow: %s\n", e.what());
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     pimlow::shell::Shell::identify(app);
     pimlow::shell::Shell shell;
     try {
-        shell.start();
+        const auto started = shell.start([](const pimlow::shell::StartupError& e) {
+            reportFailure(e);
+            QCoreApplication::exit(1);
+        });
+        if (started == pimlow::shell::Shell::Started::InTheRunningShell) return 0;
     } catch (const std::exception& e) {
-        pimlow::shell::appLog()->critical("{}", e.what());
-        std::fprintf(stderr, "pimlow: %s\n", e.what());
+        reportFailure(e);
         return 1;
     }
     // The final exit event: the server goes whatever ended the event loop.

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 #include "identity.h"
@@ -12,9 +14,12 @@
 
 namespace pimlow::shell {
 
-MainWindow::MainWindow(QWebEngineProfile* profile, const QUrl& address, std::function<void()> onCloseRequest,
+MainWindow::MainWindow(QWebEngineProfile* profile, QUrl address, std::function<void()> onCloseRequest,
                        PageBridge::Opener opener, std::shared_ptr<spdlog::logger> log)
-    : onCloseRequest_(std::move(onCloseRequest)), log_(log), view_(new QWebEngineView(this)) {
+    : address_(std::move(address)),
+      onCloseRequest_(std::move(onCloseRequest)),
+      log_(log),
+      view_(new QWebEngineView(this)) {
     setObjectName(QString::fromLatin1(identity::kWindowLabel));
     setWindowTitle(QString::fromLatin1(identity::kWindowTitle));
     page_ = new WebPage(profile, objectName(), std::move(opener), std::move(log), view_);
@@ -29,12 +34,35 @@ MainWindow::MainWindow(QWebEngineProfile* profile, const QUrl& address, std::fun
         else
             log_->warn("could not save the page as {}", file.toStdString());
     });
-    view_->setUrl(address);
+    connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.url() != address_) return;  // the empty page that starts the renderer early
+        const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+        if (!ok && info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+        if (!warmUpForgotten_) {
+            page_->history()->clear();  // "back" must not lead to the empty page
+            warmUpForgotten_ = true;
+        }
+        emit loaded(ok);
+    });
+    // An empty page starts the renderer process now, while the server is still coming up.
+    page_->setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 // The page must go before the profile it uses, which outlives the window.
 MainWindow::~MainWindow() {
     delete view_;
+}
+
+void MainWindow::open() {
+    page_->setUrl(address_);
+    show();
+}
+
+void MainWindow::bringForward() {
+    if (!isVisible()) return;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -17,13 +18,20 @@ class WebPage;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // `onCloseRequest` runs on every close request, before the window closes; the close is never refused.
-    MainWindow(QWebEngineProfile* profile, const QUrl& address, std::function<void()> onCloseRequest,
+    // Built hidden, so that the web engine can start before the server listens. `onCloseRequest` runs on
+    // every close request, before the window closes; the close is never refused.
+    MainWindow(QWebEngineProfile* profile, QUrl address, std::function<void()> onCloseRequest,
                PageBridge::Opener opener, std::shared_ptr<spdlog::logger> log);
     ~MainWindow() override;
 
-    QWebEngineView* view() const { return view_; }
-    WebPage* page() const { return page_; }
+    // Loads the server's address and shows the window.
+    void open();
+    // In front of the other windows, also when minimised; a window not yet open stays hidden.
+    void bringForward();
+
+signals:
+    // The server's page finished loading, or failed to.
+    void loaded(bool ok);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -31,10 +39,12 @@ protected:
 private:
     void print();
 
+    QUrl address_;
     std::function<void()> onCloseRequest_;
     std::shared_ptr<spdlog::logger> log_;
     QWebEngineView* view_;
     WebPage* page_;
+    bool warmUpForgotten_ = false;
 };
 
 }  // namespace pimlow::shell

@@ -10,10 +10,10 @@ struct PermissionRequest {
     QString windowLabel;
     QUrl pageUrl;       // only its origin counts
     QString operation;  // "group:action", e.g. "shell:open"
-    QString argument;   // the address for "shell:open", the program for "shell:execute" and "shell:spawn"
+    QString argument;   // the address for "shell:open"
 };
 
-// One table decides every request; anything it does not grant is refused.
+// Opening an allowed address from the main window's local page is all a page may ask; anything else is refused.
 bool isAllowed(const PermissionRequest& request);
 
 // Addresses the shell hands to the system's default handler.

@@ -1,7 +1,8 @@
 #include "readiness.h"
 
 #include <QTcpSocket>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace pimlow::shell {
 namespace {
@@ -17,12 +18,15 @@ bool accepts(quint16 port) {
 
 }  // namespace
 
-bool waitUntilListening(quint16 port, ReadinessTiming timing) {
+bool waitUntilListening(quint16 port, ReadinessTiming timing, std::stop_token stop) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + timing.deadline;
-    while (Clock::now() < deadline) {
+    std::mutex mutex;
+    std::condition_variable_any pause;
+    while (Clock::now() < deadline && !stop.stop_requested()) {
         if (accepts(port)) return true;
-        std::this_thread::sleep_for(timing.interval);
+        std::unique_lock lock(mutex);
+        pause.wait_for(lock, stop, timing.interval, [] { return false; });
     }
     return false;
 }

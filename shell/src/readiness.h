@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 #include <chrono>
+#include <stop_token>
 
 namespace pimlow::shell {
 
@@ -11,8 +12,9 @@ struct ReadinessTiming {
     std::chrono::milliseconds deadline{20000};
 };
 
-// Connects to 127.0.0.1:port at once and then every `interval` until one connection succeeds (true) or
-// the deadline has passed (false). Blocks the calling thread; the last attempt may end past the deadline.
-bool waitUntilListening(quint16 port, ReadinessTiming timing = {});
+// Connects to 127.0.0.1:port at once and then every `interval` until one connection succeeds (true), the
+// deadline has passed or `stop` is requested (false). Blocks the calling thread; the last attempt may end
+// past the deadline.
+bool waitUntilListening(quint16 port, ReadinessTiming timing, std::stop_token stop = {});
 
 }  // namespace pimlow::shell

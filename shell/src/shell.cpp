@@ -7,12 +7,12 @@
 #include <QIcon>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
-#include <QWebEngineView>
 
 #include "identity.h"
 #include "logging.h"
 #include "main_window.h"
-#include "startup_error.h"
+#include "single_instance.h"
+#include "supervisor.h"
 
 namespace pimlow::shell {
 
@@ -33,12 +33,13 @@ Shell::Shell() {
 }
 
 Shell::~Shell() {
+    supervisor_.reset();
     window_.reset();
     profile_.reset();
     server_.stop();
 }
 
-void Shell::start(const SupervisorOptions& options, PageBridge::Opener opener) {
+Shell::Started Shell::start(Failure failed) {
     try {
         initLogging(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/logs"));
     } catch (const std::exception& e) {
@@ -47,24 +48,41 @@ void Shell::start(const SupervisorOptions& options, PageBridge::Opener opener) {
     auto log = appLog();
     log->info("{} {} starting", identity::kProductName, identity::kVersion);
 
-    const quint16 port = Supervisor(server_, log).start(options);
+    const auto options = SupervisorOptions::forThisProgram();
+    const QString dataDir = createDataDir(options);
+    instance_ = SingleInstance::claim(dataDir, log);
+    if (!instance_) return Started::InTheRunningShell;
+
+    supervisor_ = std::make_unique<Supervisor>(server_, log);
+    const quint16 port = supervisor_->start(options, [this, failed](bool listening) {
+        if (!listening) {
+            failed(StartupError(QStringLiteral("server sidecar did not start listening in time")));
+            return;
+        }
+        window_->open();
+        if (!window_->isVisible()) failed(StartupError(QStringLiteral("failed to create main window")));
+    });
 
     const QUrl address(QStringLiteral("http://127.0.0.1:%1/").arg(port), QUrl::StrictMode);
     if (!address.isValid())
         throw StartupError(QStringLiteral("failed to parse the window address"), address.errorString());
 
+    // The web engine starts while the server comes up: the window is built and its page warmed, hidden.
     // A named profile keeps the interface's local storage and cookies between runs; the default one forgets.
     profile_ = std::make_unique<QWebEngineProfile>(QStringLiteral("pimlow"));
-    profile_->setPersistentStoragePath(QDir(options.dataDir).filePath(QStringLiteral("web-profile")));
-    if (!opener) opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    profile_->setPersistentStoragePath(QDir(dataDir).filePath(QStringLiteral("web-profile")));
     window_ = std::make_unique<MainWindow>(
-        profile_.get(), address, [this] { stopServer(); }, std::move(opener), log);
-    QObject::connect(window_->view(), &QWebEngineView::loadFinished, window_.get(), [this, log, address](bool ok) {
+        profile_.get(), address, [this] { stopServer(); },
+        [](const QUrl& url) { return QDesktopServices::openUrl(url); }, log);
+    QObject::connect(window_.get(), &MainWindow::loaded, window_.get(), [this, log, address](bool ok) {
         log->info("window shows {} ({}), {} ms after start", address.toString().toStdString(), ok ? "loaded" : "failed",
                   sinceStart_.elapsed());
     });
-    window_->show();
-    if (!window_->isVisible()) throw StartupError(QStringLiteral("failed to create main window"));
+    QObject::connect(instance_.get(), &SingleInstance::activationRequested, window_.get(), [this, log] {
+        log->info("another launch asked for the window");
+        window_->bringForward();
+    });
+    return Started::Here;
 }
 
 void Shell::stopServer() {

@@ -2,12 +2,11 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QUrl>
+#include <functional>
 #include <memory>
 
-#include "page_bridge.h"
 #include "server_process.h"
-#include "supervisor.h"
+#include "startup_error.h"
 
 class QApplication;
 class QWebEngineProfile;
@@ -15,6 +14,8 @@ class QWebEngineProfile;
 namespace pimlow::shell {
 
 class MainWindow;
+class SingleInstance;
+class Supervisor;
 
 class Shell {
 public:
@@ -26,19 +27,24 @@ public:
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
 
-    // The start-up hook: logging, the server, the window. Throws StartupError.
-    void start(const SupervisorOptions& options = SupervisorOptions::forThisProgram(), PageBridge::Opener opener = {});
+    enum class Started { Here, InTheRunningShell };
+    // A start-up failure that comes after `start` has returned, on the event loop.
+    using Failure = std::function<void(const StartupError&)>;
+
+    // The start-up hook: logging, the data folder and its lock, the server, and the web engine while the
+    // server comes up; the window shows once the server listens. Throws StartupError; a later failure goes
+    // to `failed`. When another shell runs on the same data folder it is asked to show its window instead.
+    Started start(Failure failed);
     // The exit handler; the window's close request does the same.
     void stopServer();
-
-    ServerProcess& server() { return server_; }
-    MainWindow* window() const { return window_.get(); }
 
 private:
     QElapsedTimer sinceStart_;
     ServerProcess server_;
+    std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<QWebEngineProfile> profile_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<Supervisor> supervisor_;  // last: its wait ends before the window and the server go
 };
 
 }  // namespace pimlow::shell

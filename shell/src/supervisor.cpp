@@ -12,6 +12,7 @@
 #include "identity.h"
 #include "launch_environment.h"
 #include "path_text.h"
+#include "private_files.h"
 #include "startup_error.h"
 
 namespace pimlow::shell {
@@ -26,13 +27,22 @@ SupervisorOptions SupervisorOptions::forThisProgram() {
     return options;
 }
 
+QString createDataDir(const SupervisorOptions& options) {
+    if (options.dataDir.isEmpty()) throw StartupError(QStringLiteral("failed to resolve app data dir"));
+    const QString dataDir = pathText(QDir::toNativeSeparators(options.dataDir));
+    // An existing folder too: earlier versions left it open to every local user.
+    if (!QDir().mkpath(dataDir) || !makePrivate(dataDir))
+        throw StartupError(QStringLiteral("failed to create app data dir"), dataDir);
+    return dataDir;
+}
+
 Supervisor::Supervisor(ServerProcess& server, std::shared_ptr<spdlog::logger> log)
     : server_(server), log_(std::move(log)) {}
 
-quint16 Supervisor::start(const SupervisorOptions& options) {
-    if (options.dataDir.isEmpty()) throw StartupError(QStringLiteral("failed to resolve app data dir"));
-    const QString dataDir = pathText(QDir::toNativeSeparators(options.dataDir));
-    if (!QDir().mkpath(dataDir)) throw StartupError(QStringLiteral("failed to create app data dir"), dataDir);
+Supervisor::~Supervisor() = default;
+
+quint16 Supervisor::start(const SupervisorOptions& options, Ready ready) {
+    const QString dataDir = createDataDir(options);
     if (options.resourceDir.isEmpty()) throw StartupError(QStringLiteral("failed to resolve resource dir"));
     const QString resourceDir = pathText(QDir::toNativeSeparators(options.resourceDir));
 
@@ -55,11 +65,17 @@ quint16 Supervisor::start(const SupervisorOptions& options) {
                dataDir.toStdString());
     server_.put(std::move(handle));
 
-    if (!waitUntilListening(port, options.timing)) {
-        throw StartupError(QStringLiteral("server sidecar did not start listening in time"));
-    }
-    log_->info("server is listening after {} ms", sinceSpawn.elapsed());
-    rememberPort(dataDir, port);
+    wait_ = std::jthread(
+        [this, port, dataDir, sinceSpawn, timing = options.timing, ready = std::move(ready)](std::stop_token stop) {
+            const bool listening = waitUntilListening(port, timing, stop);
+            if (stop.stop_requested()) return;
+            if (listening) {
+                log_->info("server is listening after {} ms", sinceSpawn.elapsed());
+                rememberPort(dataDir, port);
+            }
+            QMetaObject::invokeMethod(
+                &caller_, [ready, listening] { ready(listening); }, Qt::QueuedConnection);
+        });
     return port;
 }
 

@@ -13,8 +13,6 @@ public:
     WebPage(QWebEngineProfile* profile, const QString& windowLabel, PageBridge::Opener opener,
             std::shared_ptr<spdlog::logger> log, QObject* parent = nullptr);
 
-    PageBridge* bridge() const { return bridge_; }
-
 protected:
     // A new window never opens in the app: its address goes to the system instead, if allowed.
     QWebEnginePage* createWindow(WebWindowType type) override;

@@ -1,6 +1,6 @@
 // A stand-in server for the supervisor's tests. PIMLOW_FAKE_MODE says how it behaves:
 //   listen            listen on HOST:PORT at once
-//   listen-after-5s   listen after five seconds
+//   listen-when-released  listen once the file named by PIMLOW_FAKE_RELEASE exists
 //   never-listen      never listen
 //   noisy             write lines with bytes that are not UTF-8 on both streams, then listen
 //   listen-then-exit  listen, then exit after 300 ms
@@ -63,7 +63,10 @@ int main(int argc, char**) {
     if (mode == "never-listen") {
         for (;;) ::pause();
     }
-    if (mode == "listen-after-5s") std::this_thread::sleep_for(std::chrono::seconds(5));
+    if (mode == "listen-when-released") {
+        while (!std::filesystem::exists(env("PIMLOW_FAKE_RELEASE")))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     if (mode == "noisy") {
         std::fputs("plain out\n", stdout);
         std::fputs("bad \xff\xfe out\n", stdout);

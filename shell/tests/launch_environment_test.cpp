@@ -1,9 +1,8 @@
 #include "launch_environment.h"
 
 #include <gtest/gtest.h>
+#include <pimlow/session_secret.h>
 #include <QDir>
-
-#include "identity.h"
 
 namespace pimlow::shell {
 namespace {
@@ -39,7 +38,7 @@ TEST(LaunchEnvironment, PortIsDecimalWithoutLeadingZerosAndJoinsNeedNoDoubleSepa
 }
 
 TEST(SessionSecret, IsTheCompiledInLettersUnlessTheShellsEnvironmentSetsOne) {
-    const QString builtIn = QString::fromLatin1(identity::kDefaultSessionSecret);
+    const QString builtIn = QString::fromLatin1(pimlow::kDefaultSessionSecret);
     EXPECT_EQ(builtIn.size(), 27);
     for (QChar c : builtIn) EXPECT_TRUE(c.isLetter() && c.unicode() < 128);
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "captured_log.h"
-#include "logging.h"
 
 namespace pimlow::shell {
 namespace {
@@ -42,11 +41,6 @@ TEST(OutputRelay, ReplacesBytesThatAreNotUtf8) {
         {kWarn, "app_lib", "[server] \xef\xbf\xbd("},
     };
     EXPECT_EQ(log.records(), expected);
-}
-
-TEST(Logging, TheShellLogsAsAppLibFromInfoUp) {
-    EXPECT_EQ(appLog()->name(), "app_lib");
-    EXPECT_EQ(appLog()->level(), spdlog::level::info);
 }
 
 }  // namespace

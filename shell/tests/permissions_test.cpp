@@ -28,7 +28,7 @@ TEST(Permissions, DecideByWindowOriginOperationAndArgument) {
         {"main", "file:///home/ana/x.html", "shell:open", "https://example.org/", false},
         {"main", "", "shell:open", "https://example.org/", false},
         {"second", "http://127.0.0.1:47100/", "shell:open", "https://example.org/", false},
-        {"", "http://127.0.0.1:47100/", "app:version", "", false},
+        {"", "http://127.0.0.1:47100/", "shell:open", "https://example.org/", false},
         // Addresses outside the pattern.
         {"main", "http://127.0.0.1:47100/", "shell:open", "file:///etc/passwd", false},
         {"main", "http://127.0.0.1:47100/", "shell:open", "javascript:alert(1)", false},
@@ -37,20 +37,12 @@ TEST(Permissions, DecideByWindowOriginOperationAndArgument) {
         {"main", "http://127.0.0.1:47100/", "shell:open", "ftp://example.org/", false},
         {"main", "http://127.0.0.1:47100/", "shell:open", "mailto:", false},
         {"main", "http://127.0.0.1:47100/", "shell:open", " https://example.org/", false},
-        // Executing and spawning: the server program only.
-        {"main", "http://127.0.0.1:47100/", "shell:spawn", "pimlow-server", true},
-        {"main", "http://127.0.0.1:47100/", "shell:execute", "pimlow-server", true},
-        {"main", "http://127.0.0.1:47100/", "shell:spawn", "sh", false},
-        {"main", "http://127.0.0.1:47100/", "shell:execute", "/usr/bin/pimlow-server", false},
-        {"main", "http://127.0.0.1:47100/", "shell:spawn", "pimlow-server2", false},
-        {"main", "https://evil.example/", "shell:spawn", "pimlow-server", false},
-        // The default groups.
-        {"main", "http://127.0.0.1:47100/", "app:version", "", true},
-        {"main", "http://127.0.0.1:47100/", "window:set-title", "", true},
-        {"main", "http://127.0.0.1:47100/", "webview:internal-toggle-devtools", "", true},
-        {"main", "http://127.0.0.1:47100/", "tray:new", "", true},
-        {"main", "http://127.0.0.1:47100/", "app:", "", false},
-        // Never granted.
+        // The bridge offers nothing else: the window shell's groups and starting programs are refused.
+        {"main", "http://127.0.0.1:47100/", "app:version", "", false},
+        {"main", "http://127.0.0.1:47100/", "window:set-title", "", false},
+        {"main", "http://127.0.0.1:47100/", "webview:internal-toggle-devtools", "", false},
+        {"main", "http://127.0.0.1:47100/", "shell:spawn", "pimlow-server", false},
+        {"main", "http://127.0.0.1:47100/", "shell:execute", "pimlow-server", false},
         {"main", "http://127.0.0.1:47100/", "log:log", "", false},
         {"main", "http://127.0.0.1:47100/", "shell:kill", "pimlow-server", false},
         {"main", "http://127.0.0.1:47100/", "shell:stdin-write", "pimlow-server", false},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QTcpServer>
+#include <thread>
 
 #include "free_port.h"
 
@@ -26,6 +27,17 @@ TEST(Readiness, NobodyListeningEndsAtTheDeadline) {
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, 600ms);
     EXPECT_LT(waited, 5s);
+}
+
+TEST(Readiness, AStopRequestEndsTheWait) {
+    const quint16 port = takeFreePort(std::nullopt);
+    std::stop_source stop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(300ms);
+        stop.request_stop();
+    });
+    EXPECT_FALSE(waitUntilListening(port, {150ms, 60s}, stop.get_token()));
+    stopper.join();
 }
 
 }  // namespace

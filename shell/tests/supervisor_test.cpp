@@ -1,20 +1,25 @@
 #include "supervisor.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "process_state.h"
 
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "captured_log.h"
+#include "file_mode.h"
 #include "free_port.h"
 #include "startup_error.h"
 
@@ -30,7 +35,8 @@ bool eventually(Predicate predicate, std::chrono::milliseconds limit = 10s) {
     const auto deadline = Clock::now() + limit;
     while (!predicate()) {
         if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(10ms);
     }
     return true;
 }
@@ -45,21 +51,35 @@ class SupervisorTest : public ::testing::Test {
 protected:
     SupervisorOptions options(const char* mode) {
         qputenv("PIMLOW_FAKE_MODE", mode);
+        qputenv("PIMLOW_FAKE_RELEASE", release_.toUtf8());
         SupervisorOptions result;
         result.dataDir = dir_.filePath(QStringLiteral("data/net.drovik.pimlow"));
         result.resourceDir = dir_.filePath(QStringLiteral("resources"));
         result.serverProgram = QStringLiteral(PIMLOW_FAKE_SERVER);
         result.sessionSecret = QString::fromLatin1(kSecret);
+        result.timing = {50ms, 10s};
         return result;
     }
     void TearDown() override {
-        qunsetenv("PIMLOW_FAKE_MODE");
-        qunsetenv("PIMLOW_FAKE_REPORT");
-        qunsetenv("PIMLOW_FAKE_INHERITED");
+        for (const char* name :
+             {"PIMLOW_FAKE_MODE", "PIMLOW_FAKE_RELEASE", "PIMLOW_FAKE_REPORT", "PIMLOW_FAKE_INHERITED"})
+            qunsetenv(name);
+    }
+    // Lets a server held by "listen-when-released" listen.
+    void releaseServer() {
+        QFile file(release_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // Starts and runs the event loop until the readiness wait has ended; the port when it listens.
+    std::optional<quint16> startAndWait(const SupervisorOptions& opts) {
+        std::optional<bool> listening;
+        const quint16 port = supervisor_.start(opts, [&](bool ok) { listening = ok; });
+        EXPECT_TRUE(eventually([&] { return listening.has_value(); }, opts.timing.deadline + 10s));
+        return listening.value_or(false) ? std::optional(port) : std::nullopt;
     }
     std::string startFailure(const SupervisorOptions& opts) {
         try {
-            Supervisor(server_, log_.logger()).start(opts);
+            supervisor_.start(opts, [](bool) {});
         } catch (const StartupError& e) {
             return e.what();
         }
@@ -67,8 +87,10 @@ protected:
     }
 
     QTemporaryDir dir_;
+    QString release_ = dir_.filePath(QStringLiteral("release"));
     testing::CapturedLog log_;
     ServerProcess server_;
+    Supervisor supervisor_{server_, log_.logger()};
 };
 
 TEST_F(SupervisorTest, StartsTheServerWithTheLaunchEnvironmentAndKeepsItsPort) {
@@ -76,8 +98,9 @@ TEST_F(SupervisorTest, StartsTheServerWithTheLaunchEnvironmentAndKeepsItsPort) {
     qputenv("PIMLOW_FAKE_REPORT", report.toUtf8());
     qputenv("PIMLOW_FAKE_INHERITED", "yes");
     const auto opts = options("listen");
-    const quint16 port = Supervisor(server_, log_.logger()).start(opts);
-    EXPECT_TRUE(accepts(port));
+    const auto port = startAndWait(opts);
+    ASSERT_TRUE(port);
+    EXPECT_TRUE(accepts(*port));
 
     std::map<std::string, std::string> seen;
     std::ifstream in(report.toStdString());
@@ -90,7 +113,7 @@ TEST_F(SupervisorTest, StartsTheServerWithTheLaunchEnvironmentAndKeepsItsPort) {
         {"ARGC", "1"},
         {"CWD", QDir::currentPath().toStdString()},
         {"HOST", "127.0.0.1"},
-        {"PORT", std::to_string(port)},
+        {"PORT", std::to_string(*port)},
         {"DATA_DIR", opts.dataDir.toStdString()},
         {"DIST_DIR", resources + "/dist"},
         {"BETTER_SQLITE3_BINDING", resources + "/better_sqlite3.node"},
@@ -103,28 +126,56 @@ TEST_F(SupervisorTest, StartsTheServerWithTheLaunchEnvironmentAndKeepsItsPort) {
 
     // The next start prefers the same port, so the interface keeps its origin.
     ASSERT_TRUE(server_.stop());
-    EXPECT_EQ(Supervisor(server_, log_.logger()).start(opts), port);
+    EXPECT_EQ(startAndWait(opts), port);
 }
 
-TEST_F(SupervisorTest, WaitsForAServerThatListensAfterFiveSeconds) {
-    const auto start = Clock::now();
-    const quint16 port = Supervisor(server_, log_.logger()).start(options("listen-after-5s"));
-    const auto waited = Clock::now() - start;
-    EXPECT_GE(waited, 5s);
-    EXPECT_LT(waited, 8s);  // one attempt and one pause after the server is up, with room to spare
+TEST_F(SupervisorTest, TheDataFolderAndTheLastPortAreTheUsersAlone) {
+    const auto opts = options("listen");
+    ASSERT_TRUE(QDir().mkpath(opts.dataDir));  // as an earlier version left it: 0755 under umask 022
+    ASSERT_EQ(fileMode(opts.dataDir), 0755);
+    ASSERT_TRUE(startAndWait(opts));
+    EXPECT_EQ(fileMode(opts.dataDir), 0700);
+    EXPECT_EQ(fileMode(QDir(opts.dataDir).filePath("last-port")), 0600);
+}
+
+TEST_F(SupervisorTest, TheWaitRunsBesideTheCallerUntilTheServerListens) {
+    const auto opts = options("listen-when-released");
+    std::optional<bool> listening;
+    const quint16 port = supervisor_.start(opts, [&](bool ok) { listening = ok; });
+    // start has returned with the server spawned and not listening; the caller's event loop runs on.
+    EXPECT_NE(server_.pid(), 0);
+    EXPECT_FALSE(eventually([&] { return listening.has_value(); }, 300ms));
+    releaseServer();
+    ASSERT_TRUE(eventually([&] { return listening.has_value(); }));
+    EXPECT_TRUE(*listening);
     EXPECT_TRUE(accepts(port));
+    EXPECT_EQ(rememberedPort(opts.dataDir), port);
 }
 
-TEST_F(SupervisorTest, GivesUpOnAServerThatNeverListensAfterTwentySeconds) {
+TEST_F(SupervisorTest, GivesUpOnAServerThatNeverListensAtTheDeadline) {
+    auto opts = options("never-listen");
+    opts.timing = {50ms, 500ms};
     const auto start = Clock::now();
-    EXPECT_EQ(startFailure(options("never-listen")), "server sidecar did not start listening in time");
-    const auto waited = Clock::now() - start;
-    EXPECT_GE(waited, 20s);
-    EXPECT_LT(waited, 30s);
+    EXPECT_EQ(startAndWait(opts), std::nullopt);
+    EXPECT_GE(Clock::now() - start, 500ms);
+    EXPECT_EQ(rememberedPort(opts.dataDir), std::nullopt);
     const qint64 pid = server_.pid();
     EXPECT_NE(pid, 0);  // the hook leaves it; the shell's owner stops it on the way out
     EXPECT_TRUE(server_.stop());
     EXPECT_TRUE(processGone(pid));
+}
+
+TEST_F(SupervisorTest, AWaitCutShortByTheShellsEndReportsNothing) {
+    bool called = false;
+    {
+        Supervisor leaving(server_, log_.logger());
+        auto opts = options("never-listen");
+        opts.timing = {50ms, 60s};
+        leaving.start(opts, [&](bool) { called = true; });
+    }  // the destructor ends the wait instead of sitting out the deadline
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(server_.stop());
 }
 
 TEST_F(SupervisorTest, AMissingProgramFailsTheSpawnAndHoldsNoPort) {
@@ -164,7 +215,7 @@ TEST_F(SupervisorTest, FailuresBeforeTheSpawnStopWithTheirMessages) {
 }
 
 TEST_F(SupervisorTest, RelaysTheServersLinesWithReplacementCharacters) {
-    Supervisor(server_, log_.logger()).start(options("noisy"));
+    ASSERT_TRUE(startAndWait(options("noisy")));
     EXPECT_TRUE(eventually([&] { return log_.startingWith("[server] ").size() >= 3; }));
     server_.stop();  // the end of the streams brings the last line without its newline
     auto lines = log_.startingWith("[server] ");
@@ -179,17 +230,18 @@ TEST_F(SupervisorTest, RelaysTheServersLinesWithReplacementCharacters) {
 }
 
 TEST_F(SupervisorTest, StoppingKillsTheServerOnceAndTheSecondTriggerFindsNothing) {
-    const quint16 port = Supervisor(server_, log_.logger()).start(options("listen"));
+    const auto port = startAndWait(options("listen"));
+    ASSERT_TRUE(port);
     const qint64 pid = server_.pid();
     ASSERT_NE(pid, 0);
     EXPECT_TRUE(server_.stop());  // the close request
     EXPECT_TRUE(processGone(pid));
-    EXPECT_FALSE(accepts(port));
+    EXPECT_FALSE(accepts(*port));
     EXPECT_FALSE(server_.stop());  // the final exit
 }
 
 TEST_F(SupervisorTest, StoppingAServerThatAlreadyExitedIsQuiet) {
-    Supervisor(server_, log_.logger()).start(options("listen-then-exit"));
+    ASSERT_TRUE(startAndWait(options("listen-then-exit")));
     const qint64 pid = server_.pid();
     EXPECT_TRUE(eventually([&] { return processGone(pid); }));
     EXPECT_TRUE(server_.stop());

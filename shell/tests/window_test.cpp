@@ -18,10 +18,12 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include "file_mode.h"
 #include "process_state.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <optional>
@@ -53,7 +55,9 @@ quint16 freePort() {
 // One run of pimlow with its own data, cache and configuration directories.
 class RunningShell {
 public:
-    RunningShell(const QString& home) : debugPort_(freePort()) {
+    explicit RunningShell(const QString& home, const QString& program = QStringLiteral(PIMLOW_SHELL),
+                          const QProcessEnvironment& extra = {})
+        : debugPort_(freePort()) {
         auto env = QProcessEnvironment::systemEnvironment();
         // The system's handler for addresses, xdg-open, is replaced by one that notes what it was given.
         QDir(home).mkpath("bin");
@@ -68,8 +72,9 @@ public:
         env.insert("XDG_CONFIG_HOME", home + "/config");
         env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");  // tests may run as root; the product never sets it
         env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QStringLiteral("127.0.0.1:%1").arg(debugPort_));
+        env.insert(extra);
         process_.setProcessEnvironment(env);
-        process_.setProgram(QStringLiteral(PIMLOW_SHELL));
+        process_.setProgram(program);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start();
     }
@@ -95,35 +100,42 @@ public:
         }
     }
 
-    // Evaluates `expression` in the page at `address` through the remote debugging protocol.
-    QJsonValue evaluate(const QString& address, const QString& expression) {
+    // The pages of the web engine, as its remote debugging port lists them; none while it does not run.
+    QJsonArray pages() {
         QNetworkAccessManager network;
         QNetworkReply* reply =
             network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(debugPort_))));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
-        QString socketUrl;
+        QJsonArray found;
         for (const auto& entry : QJsonDocument::fromJson(reply->readAll()).array()) {
-            const QJsonObject target = entry.toObject();
-            if (target["type"] == "page" && target["url"].toString().startsWith(address))
-                socketUrl = target["webSocketDebuggerUrl"].toString();
+            if (entry.toObject()["type"] == "page") found.append(entry);
         }
         reply->deleteLater();
+        return found;
+    }
+
+    // Calls `method` of the remote debugging protocol in the page at `address`; its result.
+    QJsonObject call(const QString& address, const QString& method, const QJsonObject& params = {}) {
+        QString socketUrl;
+        for (const auto& entry : pages()) {
+            const QJsonObject target = entry.toObject();
+            if (target["url"].toString().startsWith(address)) socketUrl = target["webSocketDebuggerUrl"].toString();
+        }
         if (socketUrl.isEmpty()) return {};
+        QEventLoop loop;
         QWebSocket socket;
-        QJsonValue result;
+        QJsonObject result;
         QObject::connect(&socket, &QWebSocket::connected, [&] {
-            const QJsonObject call{
-                {"id", 1},
-                {"method", "Runtime.evaluate"},
-                {"params", QJsonObject{{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}}};
-            socket.sendTextMessage(QString::fromUtf8(QJsonDocument(call).toJson(QJsonDocument::Compact)));
+            const QJsonObject request{{"id", 1}, {"method", method}, {"params", params}};
+            socket.sendTextMessage(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
         });
         QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& message) {
             const auto answer = QJsonDocument::fromJson(message.toUtf8()).object();
             if (answer["id"] == 1) {
-                result = answer["result"]["result"]["value"];
+                result = answer["result"].toObject();
                 loop.quit();
             }
         });
@@ -132,6 +144,12 @@ public:
         socket.open(QUrl(socketUrl));
         loop.exec();
         return result;
+    }
+
+    // Evaluates `expression` in the page at `address`.
+    QJsonValue evaluate(const QString& address, const QString& expression) {
+        const QJsonObject params{{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}};
+        return call(address, "Runtime.evaluate", params)["result"].toObject()["value"];
     }
 
     QProcess& process() { return process_; }
@@ -144,7 +162,12 @@ private:
 };
 
 struct Display {
-    ::Display* x = XOpenDisplay(nullptr);
+    // Xvfb may refuse a connection for a moment while the previous test's windows go.
+    ::Display* x = [] {
+        ::Display* opened = nullptr;
+        eventually([&] { return (opened = XOpenDisplay(nullptr)) != nullptr; }, 10s);
+        return opened;
+    }();
     ~Display() {
         if (x) XCloseDisplay(x);
     }
@@ -196,6 +219,50 @@ void requestClose(::Display* x, Window window) {
 const QString kStarted = QStringLiteral(R"(started \S*pimlow-server \(pid (\d+)\) on port (\d+))");
 const QString kShown = QStringLiteral(R"(window shows (http://127\.0\.0\.1:\d+/) \(loaded\))");
 
+// Whether the window shows the running interface: the one place that knows what the page looks like.
+::testing::AssertionResult showsTheInterface(RunningShell& shell, const QString& address) {
+    QString text;
+    if (eventually(
+            [&] {
+                text = shell.evaluate(address, "document.body.innerText").toString();
+                // The header's account button, in the first start's language.
+                return text.contains("Log In / Register", Qt::CaseInsensitive);
+            },
+            30s))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the page shows: " << text.toStdString();
+}
+
+// The processes that serve this data folder.
+int serversFor(const QString& dataDir) {
+    int count = 0;
+    const QByteArray wanted = "DATA_DIR=" + QFile::encodeName(dataDir);
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        bool isProcess = false;
+        pid.toLongLong(&isProcess);
+        if (!isProcess) continue;
+        QFile environment("/proc/" + pid + "/environ");
+        if (!environment.open(QIODevice::ReadOnly)) continue;
+        const QString exe = QFile::symLinkTarget("/proc/" + pid + "/exe");
+        if (!exe.endsWith("pimlow-server") && !exe.endsWith("pimlow_fake_server")) continue;
+        if (environment.readAll().split('\0').contains(wanted) && !processGone(pid.toLongLong())) ++count;
+    }
+    return count;
+}
+
+// The position of `window` among the top-level windows, from the bottom; -1 when it is not there.
+int stackingPosition(::Display* x, Window window) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    int position = -1;
+    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return position;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (children[i] == window) position = static_cast<int>(i);
+    }
+    if (children) XFree(children);
+    return position;
+}
+
 TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
     Display display;
     ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
@@ -211,14 +278,16 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
     const QString address = shown->captured(1);
     EXPECT_EQ(address, "http://127.0.0.1:" + port + "/");
 
-    QString text;
+    EXPECT_TRUE(showsTheInterface(shell, address));
+    // The empty page that started the web engine early is not in the history, so "back" cannot show it.
     EXPECT_TRUE(eventually(
         [&] {
-            text = shell.evaluate(address, "document.body.innerText").toString();
-            return text.contains("Core ready");
+            const auto entries = shell.call(address, "Page.getNavigationHistory")["entries"].toArray();
+            return !entries.isEmpty() && std::none_of(entries.begin(), entries.end(), [](const QJsonValue& entry) {
+                return entry.toObject()["url"].toString().startsWith("about:");
+            });
         },
-        30s))
-        << text.toStdString();
+        10s));
     // A click inside a link that targets a new window opens its address in the system's handler, if the
     // table allows it, and the window stays where it is.
     const QString clickLinks = R"((() => {
@@ -273,8 +342,15 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
     shell.waitForLog("stopped the server", 1s);
     EXPECT_EQ(shell.log().count("stopped the server"), 1) << shell.log().toStdString();
 
+    // What the shell leaves in the data folder is the user's alone.
+    const QString data = home.path() + "/data/net.drovik.pimlow";
+    EXPECT_EQ(fileMode(data), 0700);
+    EXPECT_EQ(fileMode(data + "/logs"), 0700);
+    EXPECT_EQ(fileMode(data + "/logs/pimlow.log"), 0600);
+    EXPECT_EQ(fileMode(data + "/last-port"), 0600);
+
     // The log file holds the shell's records and the server's lines.
-    QFile logFile(home.path() + "/data/net.drovik.pimlow/logs/pimlow.log");
+    QFile logFile(data + "/logs/pimlow.log");
     ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(logFile.readAll());
     EXPECT_TRUE(logged.contains(QRegularExpression(R"(info \[app_lib\] \[server\] .*listening on)")))
@@ -289,7 +365,64 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
     EXPECT_EQ(again.evaluate(address, "localStorage.getItem('ear-training-theme')").toString(), "dark");
 }
 
-TEST(Window, AKilledShellLeavesNoServer) {
+TEST(Window, TheWebEngineStartsWhileTheServerComesUp) {
+    Display display;
+    ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
+    QTemporaryDir home;
+    // The shell beside a stand-in server that listens only when the test lets it.
+    QDir(home.path()).mkpath("app");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PIMLOW_SHELL), home.path() + "/app/pimlow"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(PIMLOW_FAKE_SERVER), home.path() + "/app/pimlow-server"));
+    QProcessEnvironment fake;
+    fake.insert("PIMLOW_FAKE_MODE", "listen-when-released");
+    fake.insert("PIMLOW_FAKE_RELEASE", home.path() + "/release");
+    RunningShell shell(home.path(), home.path() + "/app/pimlow", fake);
+    ASSERT_TRUE(shell.waitForLog(kStarted)) << shell.log().toStdString();
+
+    // The server does not listen yet, and the page is already there, in a window not yet shown.
+    EXPECT_TRUE(eventually([&] { return !shell.pages().isEmpty(); }, 30s));
+    EXPECT_TRUE(windowsNamed(display.x, "Pimlow").empty());
+    EXPECT_FALSE(shell.log().contains("server is listening"));
+
+    QFile(home.path() + "/release").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(shell.waitForLog(R"(window shows http://127\.0\.0\.1:\d+/)")) << shell.log().toStdString();
+    EXPECT_TRUE(shell.log().contains("server is listening"));
+    EXPECT_TRUE(eventually([&] { return windowsNamed(display.x, "Pimlow").size() == 1; }, 10s));
+}
+
+TEST(Window, ASecondLaunchBringsTheWindowForwardAndLeaves) {
+    Display display;
+    ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
+    QTemporaryDir home;
+    RunningShell first(home.path());
+    ASSERT_TRUE(first.waitForLog(kShown)) << first.log().toStdString();
+    std::vector<Window> windows;
+    ASSERT_TRUE(eventually([&] { return (windows = windowsNamed(display.x, "Pimlow")).size() == 1; }, 10s));
+
+    // Another window covers it.
+    const Window cover = XCreateSimpleWindow(display.x, DefaultRootWindow(display.x), 0, 0, 1600, 1200, 0, 0, 0);
+    XMapRaised(display.x, cover);
+    XSync(display.x, False);
+    ASSERT_LT(stackingPosition(display.x, windows[0]), stackingPosition(display.x, cover));
+
+    RunningShell second(home.path());
+    ASSERT_TRUE(second.process().waitForFinished(30000));
+    second.waitForLog("already runs", 1s);
+    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_TRUE(second.log().contains("already runs")) << second.log().toStdString();
+    EXPECT_FALSE(second.log().contains(QRegularExpression(kStarted))) << second.log().toStdString();
+
+    EXPECT_TRUE(first.waitForLog("another launch asked for the window", 10s)) << first.log().toStdString();
+    EXPECT_TRUE(
+        eventually([&] { return stackingPosition(display.x, windows[0]) > stackingPosition(display.x, cover); }, 10s));
+    EXPECT_EQ(serversFor(home.path() + "/data/net.drovik.pimlow"), 1);
+    EXPECT_EQ(windowsNamed(display.x, "Pimlow").size(), 1U);
+    XDestroyWindow(display.x, cover);
+    XSync(display.x, False);
+}
+
+TEST(Window, AKilledShellLeavesNoServerAndItsLockDoesNotBlockTheNextStart) {
     QTemporaryDir home;
     RunningShell shell(home.path());
     const auto started = shell.waitForLog(kStarted);
@@ -301,6 +434,10 @@ TEST(Window, AKilledShellLeavesNoServer) {
     ::kill(static_cast<pid_t>(shell.process().processId()), SIGKILL);
     shell.process().waitForFinished();
     EXPECT_TRUE(eventually([&] { return processGone(serverPid); }, 10s));
+
+    ASSERT_TRUE(QFile::exists(home.path() + "/data/net.drovik.pimlow/pimlow.lock"));
+    RunningShell next(home.path());
+    EXPECT_TRUE(next.waitForLog(kShown)) << next.log().toStdString();
 }
 
 TEST(Window, TerminatingTheShellStopsTheServerThroughTheExitEvent) {
@@ -340,6 +477,8 @@ TEST(Window, WithoutItsServerTheShellStopsWithTheSpawnMessageAndNoWindow) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The usual umask, whatever the caller's: the shell's files must come out private in spite of it.
+    ::umask(022);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -50,7 +50,8 @@ export async function startServer(): Promise<RunningServer> {
     url: `http://127.0.0.1:${port}/`,
     dataDir,
     stop: async () => {
-      if (child.exitCode === null) {
+      // A process ended by a signal keeps exitCode null: stopping twice must not wait for a second exit.
+      if (child.exitCode === null && child.signalCode === null) {
         const ended = new Promise((resolve) => child.once('exit', resolve));
         child.kill('SIGKILL');
         await ended;

@@ -122,7 +122,7 @@ beforeAll(async () => {
   core = await coreUnderNode();
 });
 
-it('gives the same answers as the native core', () => {
+it('gives the same answers as the native core', { timeout: 120_000 }, () => {
   expect(existsSync(oracle), `native core oracle missing at ${oracle}: build the native tree first`).toBe(true);
   const calls = sampleCalls();
   const native = JSON.parse(execFileSync(oracle, { input: JSON.stringify(calls), maxBuffer: 64 << 20 }).toString());

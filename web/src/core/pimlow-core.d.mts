@@ -367,6 +367,11 @@ export interface PimlowCore {
   loadSettingsRecord(stored: string | null): SettingsRecord;
   saveSettingsRecord(record: SettingsRecord): string;
 
+  /** Whole percent of right answers, halves rounded up; 0 when none was right. */
+  successRate(exercises: number, attempts: number): number;
+  /** Most missed first; ties keep the order of the object's keys (their first miss). */
+  sortMissedDegrees(mistakes: Partial<Record<Degree, number>>): { degree: Degree; count: number }[];
+
   SessionEngine: SessionEngineConstructor;
   /** "ear-training-parameters": the Settings record. */
   readonly parametersStorageKey: string;

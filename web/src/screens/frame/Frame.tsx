@@ -2,7 +2,6 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
 import { useSession } from '../../api/session';
 import { loadCore, type Degree, type SessionTotals } from '../../core';
-import { POSITION_KEY } from '../../runtime/session';
 import { writeStorage, type TextStorage } from '../../runtime/storage';
 import { UserManualPage } from '../manual';
 import { PracticeScreen } from '../practice';
@@ -97,7 +96,9 @@ export function Frame({ storage, prefersDark }: FrameProps) {
       onGoToLesson: (level: number, lesson: number) => {
         // The new practice screen reads the position from storage, so it is written first.
         loadCore()
-          .then((core) => writeStorage(POSITION_KEY, core.saveCurriculumPosition({ level, lesson }), storage))
+          .then((core) =>
+            writeStorage(core.positionStorageKey, core.saveCurriculumPosition({ level, lesson }), storage),
+          )
           .catch(() => undefined)
           .then(() => homeAfter(clearPracticeNotePool));
       },

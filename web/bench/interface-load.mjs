@@ -1,0 +1,132 @@
+// Load figures of the interface, measured on the real build served by the real pimlow-server in
+// Debian's Chromium: compressed size of the script and styles the first page loads (the core
+// module apart), and the time from navigation to the first drawn frame and to an interactive header.
+// Usage (from web/): node bench/interface-load.mjs <pimlow-server> <dist> [runs]
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { connect, createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
+import { createRequire } from 'node:module';
+
+const [serverBin, dist, runsText = '15'] = process.argv.slice(2);
+const require = createRequire(resolve(dist, '..', 'package.json'));
+const { chromium } = require('playwright-core');
+
+const gzip = (bytes) => gzipSync(bytes, { level: 9 }).length;
+const brotli = (bytes) =>
+  brotliCompressSync(bytes, {
+    params: { [constants.BROTLI_PARAM_QUALITY]: 11 },
+  }).length;
+const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
+
+// What index.html makes the browser fetch before anything is drawn.
+const html = readFileSync(join(dist, 'index.html'), 'utf8');
+const firstLoad = [...html.matchAll(/(?:src|href)="(\/assets\/[^"]+\.(?:js|css))"/g)].map((m) => m[1]);
+const totals = {
+  js: { raw: 0, gzip: 0, brotli: 0 },
+  css: { raw: 0, gzip: 0, brotli: 0 },
+};
+for (const path of firstLoad) {
+  const bytes = readFileSync(join(dist, path));
+  const kind = path.endsWith('.css') ? 'css' : 'js';
+  totals[kind].raw += bytes.length;
+  totals[kind].gzip += gzip(bytes);
+  totals[kind].brotli += brotli(bytes);
+}
+const coreFile = readdirSync(join(dist, 'assets')).find((name) => name.startsWith('pimlow-core'));
+const core = coreFile ? readFileSync(join(dist, 'assets', coreFile)) : null;
+
+console.log(`interface: first load ${firstLoad.join(', ')}`);
+for (const kind of ['js', 'css']) {
+  const t = totals[kind];
+  console.log(`interface: first-load ${kind}: ${kb(t.raw)} raw, ${kb(t.gzip)} gzip, ${kb(t.brotli)} Brotli`);
+}
+if (core) {
+  const loadedFirst = firstLoad.some((path) => path.includes('pimlow-core'));
+  console.log(
+    `interface: core module ${coreFile}: ${kb(core.length)} raw, ${kb(brotli(core))} Brotli` +
+      ` (${loadedFirst ? 'IN the first load' : 'loaded on use'})`,
+  );
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+const accepts = (port) =>
+  new Promise((resolve) => {
+    const socket = connect(port, '127.0.0.1');
+    socket.once('connect', () => socket.end(() => resolve(true)));
+    socket.once('error', () => resolve(false));
+  });
+
+const port = await freePort();
+const dataDir = mkdtempSync(join(tmpdir(), 'pimlow-bench-'));
+const server = spawn(serverBin, [], {
+  env: {
+    ...process.env,
+    HOST: '127.0.0.1',
+    PORT: String(port),
+    DATA_DIR: dataDir,
+    DIST_DIR: dist,
+  },
+  stdio: 'ignore',
+});
+while (!(await accepts(port))) await new Promise((resolve) => setTimeout(resolve, 20));
+
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+  headless: true,
+  args: [
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--no-first-run',
+  ],
+});
+const firstPaint = [];
+const headerReady = [];
+const runs = Number(runsText);
+for (let run = 0; run <= runs; run += 1) {
+  // A fresh profile each time: nothing cached, no offline worker yet.
+  const context = await browser.newContext({ serviceWorkers: 'block' });
+  const page = await context.newPage();
+  await page.addInitScript(() => {
+    const observer = new MutationObserver(() => {
+      if (document.querySelector('.product-title')) {
+        window.__headerReady = performance.now();
+        observer.disconnect();
+      }
+    });
+    observer.observe(document, { childList: true, subtree: true });
+  });
+  await page.goto(`http://127.0.0.1:${port}/`);
+  await page.waitForFunction(() => window.__headerReady !== undefined);
+  const figures = await page.evaluate(() => ({
+    paint: performance.getEntriesByName('first-paint')[0]?.startTime ?? NaN,
+    header: window.__headerReady,
+  }));
+  // The first run warms the server's file cache and Chromium's code cache; it is not counted.
+  if (run > 0) {
+    firstPaint.push(figures.paint);
+    headerReady.push(figures.header);
+  }
+  await context.close();
+}
+await browser.close();
+server.kill('SIGKILL');
+rmSync(dataDir, { recursive: true, force: true });
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ms = (values) => `median ${median(values).toFixed(0)} ms, max ${Math.max(...values).toFixed(0)} ms`;
+console.log(`interface: navigation to first paint (${runs} runs): ${ms(firstPaint)}`);
+console.log(`interface: navigation to interactive header (${runs} runs): ${ms(headerReady)}`);

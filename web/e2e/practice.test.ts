@@ -1,0 +1,256 @@
+// Complete runs of the practice screen in Chromium, against the real server: the random source is
+// fixed, so every target is known in advance, and the oscillators that start are recorded.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import type { Degree, ExerciseResult, PimlowCore } from '../src/core';
+import { coreUnderNode } from '../tests/loadCore';
+import { launchChromium } from './browser';
+import { preparePage, recordedTones } from './practicePage';
+import { startServer, type RunningServer } from './server';
+
+const U = 0.6; // every draw of the random source
+const LETTER: Record<Degree, string> = { Do: 'c', Re: 'd', Mi: 'e', Fa: 'f', Sol: 'g', La: 'a', Si: 'b', HighDo: 'c' };
+
+let server: RunningServer;
+let browser: Browser;
+let core: PimlowCore;
+
+beforeAll(async () => {
+  [server, browser, core] = await Promise.all([startServer(), launchChromium(), coreUnderNode()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// The targets the engine draws with U from the given notes, each never the previous one.
+function targets(notes: Degree[], count: number): Degree[] {
+  const out: Degree[] = [];
+  for (let i = 0; i < count; i++) out.push(core.pickTargetDegree(notes, 'major', out[i - 1] ?? null, U)!);
+  return out;
+}
+const lessonOne = () => core.lessonNoteSet(1, core.lessonById(1));
+const wrongFor = (target: Degree) => lessonOne().find((d) => LETTER[d] !== LETTER[target])!;
+const noteFrequency = (degree: Degree) =>
+  core.midiToFrequency(core.degreeMidi(degree, 'C', 'major', 'C3') + 12 * core.randomOctaveOffset(1, U));
+
+async function openPage(
+  viewport = { width: 1200, height: 860 },
+  storage: Record<string, string> = {},
+): Promise<{ context: BrowserContext; page: Page; posted: ExerciseResult[]; errors: string[] }> {
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  const posted: ExerciseResult[] = [];
+  const errors: string[] = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('request', (request) => {
+    if (request.method() === 'POST' && new URL(request.url()).pathname === '/api/results') {
+      posted.push(request.postDataJSON() as ExerciseResult);
+    }
+  });
+  await preparePage(page, { random: [], fallback: U });
+  await page.addInitScript((entries) => {
+    if (sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
+    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+  }, storage);
+  return { context, page, posted, errors };
+}
+
+const parameters = (scaleOnError: boolean) =>
+  JSON.stringify({ ...core.loadSettingsRecord(null), playbackScaleOnError: scaleOnError });
+
+async function start(page: Page) {
+  await page.getByRole('button', { name: 'Start' }).click();
+  // The lead-in: the reference sound, then the note 1.5 s later.
+  await page.waitForTimeout(1700);
+}
+
+const feedback = (page: Page, text: string) => page.locator('.exercise-card p', { hasText: text });
+const counters = (page: Page) => page.locator('.counters').textContent();
+
+describe('signed out', () => {
+  it('plays, answers by key with retry and then scale on error, and practises the missed notes', async () => {
+    const { context, page, posted, errors } = await openPage(undefined, {
+      'ear-training-parameters': parameters(false),
+    });
+    await page.goto(server.url);
+    await page.getByRole('button', { name: 'Start' }).waitFor();
+    expect(await page.locator('.lesson-menu .lock-icon').count()).toBe(0);
+    await page.getByRole('button', { name: 'Level 3 — Dominant 7' }).click();
+    expect(await page.locator('.lesson-line[aria-disabled]').count()).toBe(0);
+
+    const [first, second] = targets(lessonOne(), 2);
+    await start(page);
+    expect(await page.locator('.status-row').count()).toBe(0);
+    expect((await recordedTones(page)).some((t) => Math.abs(t.frequency - noteFrequency(first!)) < 0.01)).toBe(true);
+
+    // Retry on error: the exercise stays open.
+    await page.keyboard.press(LETTER[wrongFor(first!)]);
+    await feedback(page, 'Incorrect, try again!').waitFor();
+    await page.keyboard.press(LETTER[first!].toUpperCase());
+    await feedback(page, 'Correct!').waitFor();
+    expect(await counters(page)).toBe('Exercises completed: 1Total attempts: 2');
+    // The staff shows the tonic and the target.
+    // The renderer's chunk is fetched only now, and is large.
+    await page.locator('.staff-container svg').waitFor({ timeout: 60_000 });
+    await expect.poll(() => page.locator('.staff-container .vf-stavenote').count()).toBe(2);
+
+    // Scale on error, switched on in the dialog and stored.
+    await page.getByRole('button', { name: 'Training Parameters' }).click();
+    await page.getByRole('switch', { name: 'Playback Scale on Error' }).click();
+    await page.getByRole('button', { name: 'Save and Exit' }).click();
+    const stored = await page.evaluate(() => localStorage.getItem('ear-training-parameters'));
+    expect(JSON.parse(stored!)).toMatchObject({ playbackScaleOnError: true });
+
+    await page.getByRole('button', { name: 'Continue' }).click();
+    await page.waitForTimeout(1700);
+    // A language switch mid-exercise changes every text and keeps the run.
+    await page.getByRole('button', { name: 'IT', exact: true }).click();
+    await page.getByText('Esercizio di educazione dell’orecchio').waitFor();
+    expect(await page.locator('.note-button-active:not([disabled])').count()).toBe(4);
+    await page.keyboard.press(LETTER[wrongFor(second!)]);
+    await page.getByText('Sbagliato — ecco la scala fino alla nota giusta.', { exact: true }).waitFor();
+    const scale = core.scaleUpTo('major', second!).map((d) => core.degreeLabel(d, 'latin', 'C', 'major'));
+    await expect.poll(() => page.locator('.scale-run').textContent(), { timeout: 5000 }).toBe(scale.join(', '));
+    await page.getByRole('button', { name: 'EN', exact: true }).click();
+    expect(await counters(page)).toBe('Exercises completed: 1Total attempts: 3');
+
+    await page.getByRole('button', { name: 'Quit' }).click();
+    await page.getByText('Exercise Summary').waitFor();
+    expect(await page.getByTestId('success-rate').textContent()).toBe('33%');
+    expect(await page.getByRole('button', { name: 'See Your Progress' }).count()).toBe(0);
+    await page.getByRole('button', { name: 'Practice Mistaken Notes' }).click();
+
+    const label = core.degreeLabel(second!, 'latin', 'C', 'major');
+    await page.getByText(`Practice Session — focusing on: ${label}`).waitFor();
+    await start(page);
+    await page.keyboard.press(LETTER[second!]);
+    await feedback(page, 'Correct!').waitFor();
+    await page.getByRole('button', { name: 'Quit' }).click();
+    expect(await page.getByRole('button', { name: 'Continue Practicing Mistaken Notes' }).count()).toBe(0);
+    await page.getByRole('button', { name: 'Return to Lesson' }).click();
+    await page.getByRole('button', { name: 'Start' }).waitFor();
+    expect(await page.locator('.practice-banner').count()).toBe(0);
+
+    expect(posted).toEqual([]);
+    expect(errors).toEqual([]);
+    await context.close();
+  }, 150_000);
+});
+
+describe('signed in', () => {
+  it('posts each result, times out, completes a scored session of three and practises its misses', async () => {
+    const { context, page, posted, errors } = await openPage(undefined, {
+      'ear-training-parameters': parameters(true),
+    });
+    const api = (path: string) => new URL(path, server.url).href;
+    expect(
+      (
+        await context.request.post(api('/api/auth/register'), { data: { username: 'ada', password: 'secret-pass-1' } })
+      ).ok(),
+    ).toBe(true);
+    const settings = { defaultLevel: 1, iterationsPerLevel: 3, responseTimeSeconds: 3, noteNomenclature: 'latin' };
+    expect((await context.request.put(api('/api/settings'), { data: settings })).ok()).toBe(true);
+
+    await page.goto(server.url);
+    await page.getByRole('button', { name: 'Start' }).waitFor();
+    expect(await page.locator('.level-header .lock-icon').count()).toBe(4);
+    const [first, second, third] = targets(lessonOne(), 3);
+
+    await start(page);
+    expect(await page.locator('.status-row').textContent()).toMatch(/^Session: 0 \/ 3/);
+    // The note buttons are named by number and label: Do 1 … Si 7, and Do again as 8.
+    const number = (['Do', 'Re', 'Mi', 'Fa', 'Sol', 'La', 'Si', 'HighDo'] as Degree[]).indexOf(first!) + 1;
+    const name = `${number} ${core.degreeLabel(first!, 'latin', 'C', 'major')}`;
+    await page.getByRole('button', { name, exact: true }).click();
+    await feedback(page, 'Correct!').waitFor();
+
+    await page.getByRole('button', { name: 'Continue' }).click();
+    await page.locator('.seconds-left').waitFor();
+    // No answer: the exercise times out and shows neither feedback message.
+    await page.getByRole('button', { name: 'Quit' }).waitFor({ timeout: 6000 });
+    expect(await page.locator('.feedback').count()).toBe(0);
+    expect(await page.locator('.seconds-left').count()).toBe(0);
+
+    await page.getByRole('button', { name: 'Continue' }).click();
+    await page.waitForTimeout(1700);
+    await page.keyboard.press(LETTER[wrongFor(third!)]);
+    await page.getByText('Scored Session Complete!').waitFor();
+    await page.getByText('You completed 3 exercises at Level 1 — Lesson 1: 1 correct, 2 total attempts.').waitFor();
+    expect(await page.locator('.note-button').count()).toBe(0);
+    expect(await page.locator('.lesson-menu').count()).toBe(0);
+
+    expect(posted).toHaveLength(3);
+    const common = { level: 1, lesson: 1, octaves: '1', key: 'C', mode: 'major' };
+    expect(posted[0]).toMatchObject({ ...common, note: first, correct: true, timedOut: false, attempts: 1 });
+    expect(posted[0]!.responseTimeMs).toEqual(expect.any(Number));
+    expect(posted[1]).toMatchObject({ ...common, note: second, correct: false, timedOut: true, attempts: 0 });
+    expect(posted[2]).toMatchObject({ ...common, note: third, correct: false, timedOut: false, attempts: 1 });
+
+    await page.getByRole('button', { name: 'See Results' }).click();
+    await page.getByText('Exercise Summary').waitFor();
+    expect(await page.getByTestId('success-rate').textContent()).toBe('50%');
+    const missed = core.sortMissedDegrees(second === third ? { [second!]: 2 } : { [second!]: 1, [third!]: 1 });
+    expect(await page.locator('.missed-row').allTextContents()).toEqual(
+      missed.map((m) => `${core.degreeLabel(m.degree, 'latin', 'C', 'major')}${m.count}×`),
+    );
+    await page.getByRole('button', { name: 'See Your Progress' }).waitFor();
+    await page.getByRole('button', { name: 'Practice Mistaken Notes' }).click();
+
+    await page.locator('.practice-banner').waitFor();
+    const [practised] = targets(
+      missed.map((m) => m.degree),
+      1,
+    );
+    await start(page);
+    await page.keyboard.press(LETTER[practised!]);
+    await feedback(page, 'Correct!').waitFor();
+    await expect.poll(() => posted.length).toBe(4);
+    expect(posted[3]).toMatchObject({ ...common, note: practised, correct: true });
+    await page.getByRole('button', { name: 'Quit' }).click();
+    await page.getByRole('button', { name: 'Return to Lesson' }).click();
+    await page.getByRole('button', { name: 'Start' }).waitFor();
+    expect(await page.locator('.practice-banner').count()).toBe(0);
+    expect(errors).toEqual([]);
+    await context.close();
+  }, 90_000);
+});
+
+describe('lesson menu', () => {
+  it('narrow windows open the levels in a sliding panel that a choice closes', async () => {
+    const { context, page } = await openPage({ width: 600, height: 860 });
+    await page.goto(server.url);
+    const position = page.getByRole('button', { name: 'Level 1 — Lesson 1' });
+    await position.click();
+    const panel = page.getByRole('dialog', { name: 'Level Lesson' });
+    await panel.waitFor();
+    await panel.getByRole('button', { name: /^Lesson 2:/ }).click();
+    expect(await panel.count()).toBe(0);
+    await page.getByRole('button', { name: 'Level 1 — Lesson 2' }).waitFor();
+    expect(await page.evaluate(() => localStorage.getItem('ear-training-level-lesson'))).toBe(
+      core.saveCurriculumPosition({ level: 1, lesson: 2 }),
+    );
+    // Escape closes it and gives the focus back to the button that opened it.
+    await page.getByRole('button', { name: 'Level 1 — Lesson 2' }).click();
+    await panel.waitFor();
+    await page.keyboard.press('Escape');
+    expect(await panel.count()).toBe(0);
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Level 1 — Lesson 2');
+    await context.close();
+  });
+
+  it('the dialog’s Cancel leaves the stored parameters as they were', async () => {
+    const { context, page } = await openPage(undefined, { 'ear-training-parameters': parameters(true) });
+    await page.goto(server.url);
+    const before = await page.evaluate(() => localStorage.getItem('ear-training-parameters'));
+    await page.getByRole('button', { name: 'Training Parameters' }).click();
+    await page.getByLabel('Key').selectOption('G');
+    await page.getByRole('button', { name: 'Cancel', exact: true }).last().click();
+    expect(await page.evaluate(() => localStorage.getItem('ear-training-parameters'))).toBe(before);
+    expect(await page.locator('.parameter-line').textContent()).toContain('Key: Do');
+    await page.getByRole('button', { name: 'Training Parameters' }).click();
+    expect(await page.getByLabel('Key').inputValue()).toBe('C');
+    await context.close();
+  });
+});

@@ -1,0 +1,34 @@
+import type { Key, Mode, PimlowCore } from '../core';
+import type { TextKey } from '../i18n';
+
+const MODE_TEXT: Record<Mode, TextKey> = {
+  major: 'chordModeMajor',
+  minor: 'chordModeMinor',
+  dominant7: 'chordModeDominant7',
+  diminished: 'chordModeDiminished',
+  augmented: 'chordModeAugmented',
+};
+
+export function modeText(mode: Mode): TextKey {
+  return MODE_TEXT[mode];
+}
+
+export interface ParameterLineValues {
+  key: Key;
+  mode: Mode;
+  octaves: 1 | 3 | 5 | 'all';
+}
+
+// "Key: Re · Mode: Minor · Number of Octaves: 3"
+export function parameterLine(
+  core: PimlowCore,
+  t: (key: TextKey) => string,
+  nomenclature: string,
+  { key, mode, octaves }: ParameterLineValues,
+): string {
+  return [
+    `${t('keySelection')}: ${core.keyLabel(key, nomenclature)}`,
+    `${t('modeSelection')}: ${t(modeText(mode))}`,
+    `${t('numberOfOctaves')}: ${octaves === 'all' ? t('octavesAll') : octaves}`,
+  ].join(' · ');
+}

@@ -1,0 +1,259 @@
+import { Keyboard, Music, Timer } from 'lucide-preact';
+import { useEffect, useRef } from 'preact/hooks';
+import type { PimlowCore, SessionEvent, SessionTotals, SessionView } from '../../core';
+import { useCore } from '../../core/useCore';
+import { useApi } from '../../api/context';
+import type { PracticeInputs } from '../frame/frameState';
+import { useLanguage, type TextKey } from '../../i18n';
+import { LessonMenu } from '../../components/lesson-menu/LessonMenu';
+import { StaffDisplay } from '../../components/staff/StaffDisplay';
+import { parameterLine } from '../../components/parameterLine';
+import { ScoredSessionSummary } from './ScoredSessionSummary';
+import { usePracticeSession, type SessionOverrides } from './usePracticeSession';
+import '../../components/button/button.css';
+import './PracticeScreen.css';
+
+// The engine's inputs (see src/core/README.md) and the frame operations the screen calls.
+export interface PracticeScreenProps extends PracticeInputs {
+  onComplete(totals: SessionTotals): void;
+  onClearPracticeNotePool(): void;
+  // Tests only: what stands in for the sound card, the server or the window's storage.
+  runtime?: SessionOverrides;
+}
+
+// The last seconds of the countdown are drawn in the destructive colour.
+const URGENT_SECONDS = 3;
+
+export function PracticeScreen(props: PracticeScreenProps) {
+  const core = useCore();
+  const { results } = useApi();
+  const { view, dispatch } = usePracticeSession(
+    core,
+    {
+      loggedIn: props.loggedIn,
+      initialLevel: props.initialLevel,
+      iterationsPerLevel: props.iterationsPerLevel,
+      responseTimeSeconds: props.responseTimeSeconds,
+      noteNomenclature: props.noteNomenclature,
+      practiceNotePool: props.practiceNotePool,
+    },
+    { onComplete: props.onComplete, onClearPracticeNotePool: props.onClearPracticeNotePool },
+    { api: results, ...props.runtime },
+  );
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      // An open dialog owns the keyboard; a held key is one press, not a stream of answers.
+      if (event.repeat || document.querySelector('[aria-modal="true"]')) return;
+      dispatch({ type: 'keyPressed', key: event.key });
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [dispatch]);
+
+  if (!core || !view) return <div class="practice-page" aria-busy="true" />;
+  if (view.state === 'sessionComplete' && view.sessionSummary) {
+    return <ScoredSessionSummary core={core} view={view} onSeeResults={() => dispatch({ type: 'finishPractice' })} />;
+  }
+  return (
+    <div class="practice-page">
+      <LessonMenu
+        core={core}
+        selectedLevel={view.level}
+        selectedLesson={view.lesson}
+        onSelectLesson={(level, lesson) => dispatch({ type: 'onSelectLesson', level, lesson })}
+        noteNomenclature={view.noteNomenclature}
+        trainingParameters={view.trainingParameters}
+        onChangeTrainingParameters={(parameters) => dispatch({ type: 'onChangeTrainingParameters', parameters })}
+        loggedIn={view.loggedIn}
+        masteredLessons={view.masteredLessons}
+      />
+      <ExerciseCard core={core} view={view} dispatch={dispatch} />
+    </div>
+  );
+}
+
+interface CardProps {
+  core: PimlowCore;
+  view: SessionView;
+  dispatch(event: SessionEvent): void;
+}
+
+function ExerciseCard({ core, view, dispatch }: CardProps) {
+  const { t } = useLanguage();
+  const finished = view.state === 'finished';
+  const interval = view.interval;
+  const intervalText = view.interval ? `${t('interval')}: ${t(view.interval.nameKey as TextKey)}` : '';
+  const labels = (list: { label: string }[]) => list.map((d) => d.label).join(', ');
+  const card = useRef<HTMLElement>(null);
+  useFocusKeptInCard(card, view.state);
+
+  return (
+    <section class="exercise-card" aria-labelledby="exercise-heading" ref={card}>
+      <h1 id="exercise-heading" class="exercise-heading">
+        {t('earTrainingExercise')}
+      </h1>
+      <p class="parameter-line">
+        {parameterLine(core, t, view.noteNomenclature, {
+          key: view.trainingParameters.key,
+          mode: view.mode,
+          octaves: view.octaves,
+        })}
+      </p>
+      {view.isPracticeSession && (
+        <p class="practice-banner">
+          {t('practiceSessionBanner')}: {labels(view.practiceBanner)}
+        </p>
+      )}
+      <p class="exercise-instructions">{t('exerciseInstructions')}</p>
+      {view.state === 'ready' && <p class="exercise-prompt">{t('selectLevelPrompt')}</p>}
+
+      {view.showStatusRow && (
+        <div class="status-row">
+          {view.iterationsPerLevel !== null && (
+            <span class="status-session">
+              {t('session')}: {view.scoredCount} / {view.iterationsPerLevel}
+            </span>
+          )}
+          {view.secondsLeft !== null && (
+            <span class={`seconds-left${view.secondsLeft <= URGENT_SECONDS ? ' seconds-left-urgent' : ''}`}>
+              <Timer size={14} aria-hidden="true" /> {view.secondsLeft}s
+            </span>
+          )}
+        </div>
+      )}
+
+      {view.state === 'ready' && (
+        <div class="button-row">
+          <button type="button" class="btn btn-primary" onClick={() => dispatch({ type: 'startPractice' })}>
+            {t('start')}
+          </button>
+        </div>
+      )}
+      {view.state === 'awaitingAnswer' && (
+        <div class="button-row">
+          <button type="button" class="btn btn-secondary" onClick={() => dispatch({ type: 'replayTarget' })}>
+            {t('rePlay')}
+          </button>
+          <button type="button" class="btn btn-secondary-light" onClick={() => dispatch({ type: 'revealAnswer' })}>
+            {t('answer')}
+          </button>
+        </div>
+      )}
+
+      <Announcement view={view} intervalText={intervalText} />
+      {view.showRetryMessage && <p class="feedback feedback-wrong">{t('incorrectTryAgain')}</p>}
+      {view.showScaleBlock && (
+        <div class="scale-block">
+          <p class="feedback feedback-wrong">{t('incorrectScalePlayed')}</p>
+          {view.scaleRunStarted.length > 0 && <p class="scale-run">{labels(view.scaleRunStarted)}</p>}
+          {view.interval && <p class="scale-interval">{intervalText}</p>}
+          <button type="button" class="btn btn-secondary" onClick={() => dispatch({ type: 'demonstrateInterval' })}>
+            {t('playInterval')}
+          </button>
+        </div>
+      )}
+      {finished && view.correctMark && <p class="feedback feedback-correct">{t('correctAnswerFeedback')}</p>}
+
+      <div class="note-buttons">
+        {view.noteButtons.map((button) => (
+          <button
+            key={button.number}
+            type="button"
+            class={`note-button ${button.active ? 'note-button-active' : 'note-button-inactive'}`}
+            disabled={!button.enabled}
+            aria-label={`${button.number} ${button.label}`}
+            onClick={() => dispatch({ type: 'submitAnswer', degree: button.note })}
+          >
+            <span class="note-number">{button.number}</span>
+            <span class="note-label">{button.label}</span>
+          </button>
+        ))}
+      </div>
+
+      <div class="counters">
+        <p>
+          {t('exercisesCompleted')}: {view.exercisesCompleted}
+        </p>
+        <p>
+          {t('totalAttempts')}: {view.totalAttempts}
+        </p>
+      </div>
+
+      {finished && (
+        <div class="button-row">
+          <button type="button" class="btn btn-primary" onClick={() => dispatch({ type: 'newExercise' })}>
+            {t('continueLabel')}
+          </button>
+          <button type="button" class="btn btn-secondary" onClick={() => dispatch({ type: 'finishPractice' })}>
+            {t('quit')}
+          </button>
+        </div>
+      )}
+
+      {finished && interval && (
+        <div class="interval-card">
+          <h2 class="interval-title">
+            <Music size={20} class="interval-icon" aria-hidden="true" /> {intervalText}
+          </h2>
+          <div class="staff-container">
+            <StaffDisplay
+              core={core}
+              refMidi={interval.refMidi}
+              targetMidi={interval.targetMidi}
+              keyName={interval.key}
+              mode={interval.mode}
+            />
+          </div>
+        </div>
+      )}
+
+      <p class="progress-notice">{t(view.loggedIn ? 'loggedInProgressionNotice' : 'anonymousNoProgressLockNotice')}</p>
+      <div class="shortcut-line">
+        <Keyboard size={16} aria-hidden="true" />
+        <span>
+          {t('keyboardShortcuts')}:{' '}
+          {view.shortcuts.map((s) => `${s.letter.toUpperCase()} ${t('shortcutFor')} ${s.label}`).join(', ')}
+        </span>
+      </div>
+    </section>
+  );
+}
+
+// The control that had focus may vanish or be disabled when the state changes ("Start", the note
+// buttons, "Continue"); focus then moves to the control a keyboard user needs next.
+function useFocusKeptInCard(card: { current: HTMLElement | null }, state: SessionView['state']) {
+  const previous = useRef(state);
+  useEffect(() => {
+    if (previous.current === state) return;
+    previous.current = state;
+    const focused = document.activeElement as HTMLElement | null;
+    const lost = !focused || focused === document.body || (focused as HTMLButtonElement).disabled;
+    if (!lost || !card.current) return;
+    const next = card.current.querySelector<HTMLElement>(
+      state === 'awaitingAnswer' ? '.note-button:not(:disabled)' : '.button-row .btn-primary',
+    );
+    next?.focus();
+  }, [state]);
+}
+
+// One polite live region for the feedback, so a screen reader hears each outcome once (and not
+// every name of the growing scale line).
+function Announcement({ view, intervalText }: { view: SessionView; intervalText: string }) {
+  const { t } = useLanguage();
+  let text = '';
+  if (view.showRetryMessage) text = t('incorrectTryAgain');
+  else if (view.state === 'finished') {
+    const outcome = view.correctMark
+      ? t('correctAnswerFeedback')
+      : view.showScaleBlock
+        ? t('incorrectScalePlayed')
+        : '';
+    text = [outcome, intervalText].filter(Boolean).join(' ');
+  }
+  return (
+    <div class="visually-hidden" aria-live="polite" aria-atomic="true" data-testid="announcement">
+      {text}
+    </div>
+  );
+}

@@ -1,0 +1,51 @@
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { resultsApi } from '../../api/results';
+import type { PimlowCore, SessionEvent, SessionInputs, SessionTotals, SessionView } from '../../core';
+import { startSession, type SessionDeps, type SessionRuntime } from '../../runtime/session';
+import { Synthesiser } from '../../runtime/synth';
+
+// What a test may put in place of the window's own: sound (no sound card here), server, storage,
+// random source and clock.
+export type SessionOverrides = Partial<Omit<SessionDeps, 'core'>>;
+
+export interface SessionCallbacks {
+  onComplete(totals: SessionTotals): void;
+  onClearPracticeNotePool(): void;
+}
+
+// One engine for the life of the component: inputs are read once, as the screen is created afresh
+// whenever they change.
+export function usePracticeSession(
+  core: PimlowCore | null,
+  inputs: SessionInputs,
+  callbacks: SessionCallbacks,
+  overrides: SessionOverrides = {},
+): { view: SessionView | null; dispatch(event: SessionEvent): void } {
+  const [view, setView] = useState<SessionView | null>(null);
+  const runtime = useRef<SessionRuntime | null>(null);
+  const latest = useRef({ inputs, callbacks, overrides });
+  latest.current = { inputs, callbacks, overrides };
+
+  useEffect(() => {
+    if (!core) return;
+    const { inputs: firstInputs, overrides: deps } = latest.current;
+    const session = startSession(
+      { ...deps, core, sound: deps.sound ?? new Synthesiser(core), api: deps.api ?? resultsApi() },
+      firstInputs,
+      {
+        onView: setView,
+        onComplete: (totals) => latest.current.callbacks.onComplete(totals),
+        onClearPracticeNotePool: () => latest.current.callbacks.onClearPracticeNotePool(),
+      },
+    );
+    runtime.current = session;
+    setView(session.view());
+    return () => {
+      runtime.current = null;
+      session.close();
+    };
+  }, [core]);
+
+  const dispatch = useCallback((event: SessionEvent) => runtime.current?.dispatch(event), []);
+  return { view, dispatch };
+}

@@ -1,0 +1,219 @@
+// @vitest-environment happy-dom
+import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/preact';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import type { Degree, PimlowCore, SessionTotals, SoundEffect } from '../../src/core';
+import { PracticeScreen, type PracticeScreenProps } from '../../src/screens/practice/PracticeScreen';
+import { loadCore } from '../../src/core';
+import { memoryStorage, renderWithLanguage } from './renderWithLanguage';
+
+let core: PimlowCore;
+beforeAll(async () => {
+  core = await loadCore();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+interface Setup {
+  level?: number;
+  lesson?: number;
+  key?: string;
+  nomenclature?: PracticeScreenProps['noteNomenclature'];
+  pool?: Degree[] | null;
+  loggedIn?: boolean;
+  responseTimeSeconds?: number | null;
+  draws?: number[];
+  scaleOnError?: boolean;
+}
+
+async function renderScreen(setup: Setup = {}) {
+  const stored: Record<string, string> = {
+    'ear-training-level-lesson': core.saveCurriculumPosition({ level: setup.level ?? 1, lesson: setup.lesson ?? 1 }),
+  };
+  stored['ear-training-parameters'] = core.saveSettingsRecord({
+    ...core.loadSettingsRecord(null),
+    key: (setup.key ?? 'C') as never,
+    playbackScaleOnError: setup.scaleOnError ?? true,
+  });
+  const { storage } = memoryStorage(stored);
+  const sounds: SoundEffect[] = [];
+  const completed: SessionTotals[] = [];
+  const draws = [...(setup.draws ?? [])];
+  renderWithLanguage(
+    <PracticeScreen
+      loggedIn={setup.loggedIn ?? false}
+      initialLevel={1}
+      iterationsPerLevel={null}
+      responseTimeSeconds={setup.responseTimeSeconds ?? null}
+      noteNomenclature={setup.nomenclature ?? 'latin'}
+      practiceNotePool={setup.pool ?? null}
+      onComplete={(totals) => completed.push(totals)}
+      onClearPracticeNotePool={() => undefined}
+      runtime={{
+        storage,
+        // No sound card here: the sounds asked for are recorded instead.
+        sound: { play: (s) => void sounds.push(...s) },
+        api: { postResult: () => Promise.resolve({}), getResults: () => new Promise(() => undefined) },
+        random: () => draws.shift() ?? 0,
+      }}
+    />,
+  );
+  await screen.findByText('Ear Training Exercise');
+  return { sounds, completed };
+}
+
+const noteButtons = () => Array.from(document.querySelectorAll<HTMLButtonElement>('.note-button'));
+const activeNumbers = () =>
+  noteButtons()
+    .filter((b) => b.classList.contains('note-button-active'))
+    .map((b) => Number(b.querySelector('.note-number')!.textContent));
+const shortcutLine = () => document.querySelector('.shortcut-line')!.textContent;
+
+describe('before Start', () => {
+  it('shows all eight buttons inactive and disabled, zero counters and the shortcut line', async () => {
+    await renderScreen();
+    expect(noteButtons()).toHaveLength(8);
+    for (const button of noteButtons()) {
+      expect(button.classList.contains('note-button-inactive')).toBe(true);
+      expect(button.disabled).toBe(true);
+    }
+    expect(screen.getByText('Exercises completed: 0')).toBeTruthy();
+    expect(screen.getByText('Total attempts: 0')).toBeTruthy();
+    expect(shortcutLine()).toBe('Keyboard shortcuts: C for Do, E for Mi, G for Sol, C for Do');
+    expect(screen.getByText('Choose a level on the left, then hit Start when you’re ready.')).toBeTruthy();
+    expect(document.querySelector('.status-row')).toBeNull();
+  });
+});
+
+describe('active note buttons and shortcuts', () => {
+  it.each([
+    { level: 1, lesson: 1, active: [1, 3, 5, 8], shortcuts: 'C for Do, E for Mi, G for Sol, C for Do' },
+    {
+      level: 5,
+      lesson: 4,
+      active: [1, 2, 3, 5, 6, 7, 8],
+      shortcuts: 'C for Do, D for Re♯, E for Mi, G for Sol, A for La♭, B for Si, C for Do',
+    },
+  ])('level $level lesson $lesson', async ({ level, lesson, active, shortcuts }) => {
+    await renderScreen({ level, lesson });
+    fireEvent.click(screen.getByRole('button', { name: 'Start' }));
+    await waitFor(() => expect(activeNumbers()).toEqual(active));
+    expect(shortcutLine()).toBe(`Keyboard shortcuts: ${shortcuts}`);
+    if (level === 5) {
+      // Fa is excluded from the augmented level: its key answers nothing.
+      const before = screen.getByText(/Total attempts/).textContent;
+      fireEvent.keyDown(window, { key: 'f' });
+      expect(screen.getByText(/Total attempts/).textContent).toBe(before);
+      expect(screen.getByRole('button', { name: 'Re-Play' })).toBeTruthy();
+    }
+  });
+});
+
+describe('button labels follow key, mode and nomenclature', () => {
+  it.each([
+    { key: 'D', level: 1, nomenclature: 'anglo' as const, labels: ['D', 'E', 'F#', 'G', 'A', 'B', 'C#', 'D'] },
+    {
+      key: 'C',
+      level: 2,
+      nomenclature: 'latin' as const,
+      labels: ['Do', 'Re', 'Mi♭', 'Fa', 'Sol', 'La♭', 'Si♭', 'Do'],
+    },
+  ])('key $key level $level $nomenclature', async ({ key, level, nomenclature, labels }) => {
+    await renderScreen({ key, level, nomenclature });
+    expect(noteButtons().map((b) => b.querySelector('.note-label')!.textContent)).toEqual(labels);
+    expect(noteButtons().map((b) => b.querySelector('.note-number')!.textContent)).toEqual([
+      '1',
+      '2',
+      '3',
+      '4',
+      '5',
+      '6',
+      '7',
+      '8',
+    ]);
+  });
+});
+
+describe('practice session', () => {
+  it('shows the banner, answers only the pool and lists only its shortcuts', async () => {
+    await renderScreen({ level: 1, lesson: 4, pool: ['Mi', 'La'] });
+    expect(screen.getByText('Practice Session — focusing on: Mi, La')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Start' }));
+    await waitFor(() => expect(activeNumbers()).toEqual([3, 6]));
+    expect(shortcutLine()).toBe('Keyboard shortcuts: E for Mi, A for La');
+  });
+});
+
+describe('answers and feedback', () => {
+  it('a key press answers, shows Correct! with the interval and announces it', async () => {
+    // Lesson 1's notes are Do, Mi, Sol, HighDo: a draw of 0.6 picks Sol (entry 2 of 4).
+    await renderScreen({ draws: [0.6, 0] });
+    fireEvent.click(screen.getByRole('button', { name: 'Start' }));
+    await waitFor(() => expect(activeNumbers()).toEqual([1, 3, 5, 8]));
+    await act(() => {
+      fireEvent.keyDown(window, { key: 'G' });
+    });
+    expect(screen.getByText('Correct!', { selector: 'p' })).toBeTruthy();
+    expect(screen.getByRole('heading', { name: 'Interval: Perfect 5th' })).toBeTruthy();
+    expect(screen.getByTestId('announcement').textContent).toBe('Correct! Interval: Perfect 5th');
+    expect(document.querySelector('.staff-container')).toBeTruthy();
+    for (const button of noteButtons()) expect(button.disabled).toBe(true);
+    expect(screen.getByRole('button', { name: 'Continue' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Quit' })).toBeTruthy();
+  });
+
+  it('Quit hands the totals to the frame', async () => {
+    const { completed } = await renderScreen({ draws: [0.6, 0], scaleOnError: false });
+    fireEvent.click(screen.getByRole('button', { name: 'Start' }));
+    await waitFor(() => expect(activeNumbers()).toEqual([1, 3, 5, 8]));
+    fireEvent.click(screen.getByRole('button', { name: '1 Do' }));
+    expect(screen.getByText('Incorrect, try again!', { selector: 'p' })).toBeTruthy();
+    expect(screen.getByTestId('announcement').textContent).toBe('Incorrect, try again!');
+    fireEvent.click(screen.getByRole('button', { name: '5 Sol' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Quit' }));
+    expect(completed).toHaveLength(1);
+    // A retried miss counts an attempt but no mistake.
+    expect(completed[0]).toMatchObject({ exercises: 1, attempts: 2, mistakes: {}, isPracticeSession: false });
+  });
+});
+
+describe('status row', () => {
+  it('counts down from 5 with the last three seconds in the destructive colour', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: false });
+    await renderScreen({ loggedIn: true, responseTimeSeconds: 5 });
+    fireEvent.click(screen.getByRole('button', { name: 'Start' }));
+    const seconds = () => document.querySelector('.seconds-left');
+    const seen: [string, boolean][] = [];
+    const record = () => {
+      const s = seconds();
+      const entry: [string, boolean] = s
+        ? [s.textContent!.trim(), s.classList.contains('seconds-left-urgent')]
+        : ['', false];
+      const last = seen[seen.length - 1];
+      if (!last || last[0] !== entry[0]) seen.push(entry);
+    };
+    record();
+    for (let i = 0; i < 80; i++) {
+      await act(() => {
+        vi.advanceTimersByTime(100);
+      });
+      record();
+    }
+    expect(seen).toEqual([
+      ['5s', false],
+      ['4s', false],
+      ['3s', true],
+      ['2s', true],
+      ['1s', true],
+      ['', false],
+    ]);
+  });
+
+  it('is never shown signed out, where the notice says so', async () => {
+    await renderScreen({ loggedIn: false, responseTimeSeconds: 5 });
+    fireEvent.click(screen.getByRole('button', { name: 'Start' }));
+    expect(document.querySelector('.status-row')).toBeNull();
+    expect(screen.getByText(/You are not logged in/)).toBeTruthy();
+  });
+});

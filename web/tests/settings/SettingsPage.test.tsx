@@ -1,0 +1,106 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { AccountSettings } from '../../src/api/account';
+import { ApiProvider } from '../../src/api/context';
+import { LanguageProvider } from '../../src/i18n';
+import { SettingsPage } from '../../src/screens/settings';
+import { coreUnderNode } from '../loadCore';
+import { memoryStorage, scriptedApi } from '../frame/scriptedApi';
+
+vi.mock('../../src/core', async (original) => ({
+  ...(await original<object>()),
+  loadCore: () => coreUnderNode(),
+}));
+
+const stored: AccountSettings = {
+  defaultLevel: 4,
+  iterationsPerLevel: 20,
+  responseTimeSeconds: 30,
+  noteNomenclature: 'latinMono',
+};
+
+function renderPage(script: Parameters<typeof scriptedApi>[0]) {
+  const { api, account } = scriptedApi({ settings: () => Promise.resolve(stored), ...script });
+  render(
+    <ApiProvider api={api}>
+      <LanguageProvider storage={memoryStorage().storage}>
+        <SettingsPage />
+      </LanguageProvider>
+    </ApiProvider>,
+  );
+  return account;
+}
+
+const input = (label: string) => screen.getByLabelText(label, { exact: false }) as HTMLInputElement;
+const save = () => fireEvent.click(screen.getByRole('button', { name: 'Save Settings' }));
+
+afterEach(cleanup);
+
+describe('settings page', () => {
+  it('shows the loading line, then the account’s values with level names', async () => {
+    renderPage({});
+    expect(screen.getByText('Loading settings…')).toBeTruthy();
+    await screen.findByRole('heading', { name: 'Settings' });
+    expect((input('Default Level') as unknown as HTMLSelectElement).value).toBe('4');
+    expect(screen.getByRole('option', { name: 'Level 4 — Diminished' })).toBeTruthy();
+    expect(screen.getByRole('option', { name: 'Level 5 — Augmented' })).toBeTruthy();
+    expect(input('Iterations per Level').value).toBe('20');
+    expect(input('Response Time').value).toBe('30');
+    expect((input('Note Nomenclature') as unknown as HTMLSelectElement).value).toBe('latinMono');
+  });
+
+  it('after a failed load shows the starting values and no message', async () => {
+    renderPage({ settings: () => Promise.reject(new Error('Not logged in')) });
+    await screen.findByRole('heading', { name: 'Settings' });
+    expect(input('Iterations per Level').value).toBe('10');
+    expect(input('Response Time').value).toBe('10');
+    expect((input('Default Level') as unknown as HTMLSelectElement).value).toBe('1');
+    expect(screen.queryByRole('status')).toBeNull();
+  });
+
+  it.each([
+    ['Iterations per Level', '0'],
+    ['Iterations per Level', '101'],
+    ['Iterations per Level', '2.5'],
+    ['Iterations per Level', ''],
+    ['Response Time', '2'],
+    ['Response Time', '121'],
+  ])('refuses %s = %j: the form marks the field and nothing is sent', async (label, value) => {
+    const account = renderPage({});
+    await screen.findByRole('heading', { name: 'Settings' });
+    fireEvent.input(input(label), { target: { value } });
+    expect(input(label).checkValidity()).toBe(false);
+    save();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(account.putSettings).not.toHaveBeenCalled();
+  });
+
+  it('sends the four values and shows "Settings saved!"', async () => {
+    const account = renderPage({});
+    await screen.findByRole('heading', { name: 'Settings' });
+    fireEvent.input(input('Iterations per Level'), { target: { value: '100' } });
+    fireEvent.input(input('Response Time'), { target: { value: '3' } });
+    save();
+    expect(await screen.findByText('Settings saved!')).toBeTruthy();
+    expect(account.putSettings).toHaveBeenCalledWith({
+      defaultLevel: 4,
+      iterationsPerLevel: 100,
+      responseTimeSeconds: 3,
+      noteNomenclature: 'latinMono',
+    });
+  });
+
+  it.each([
+    ['the request error’s message', 'Database is busy', 'Database is busy'],
+    ['the fixed text when it carries none', '', 'Failed to save settings'],
+  ])('a failed save shows %s and keeps the values', async (_case, message, shown) => {
+    renderPage({ putSettings: () => Promise.reject(new Error(message)) });
+    await screen.findByRole('heading', { name: 'Settings' });
+    fireEvent.input(input('Iterations per Level'), { target: { value: '42' } });
+    save();
+    expect(await screen.findByText(shown)).toBeTruthy();
+    expect(input('Iterations per Level').value).toBe('42');
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Save Settings' })).toBeTruthy());
+  });
+});
