@@ -17,6 +17,17 @@ nlohmann::json toJson(const val& v) {
     return parsed.is_discarded() ? nlohmann::json() : parsed;
 }
 
+template <class T, class Convert>
+val toArray(const std::vector<T>& items, Convert convert) {
+    val array = val::array();
+    for (const T& item : items) array.call<void>("push", convert(item));
+    return array;
+}
+
+val str(std::string_view text) {
+    return val(std::string(text));
+}
+
 template <class T>
 val optionalValue(const std::optional<T>& v) {
     return v ? val(*v) : val::null();
