@@ -1,8 +1,9 @@
 // Load figures of pimlow-server, measured on the real binary over loopback:
 // start-up to the first accepted connection, POST throughput with 8 clients, GET "/api/results"
-// latency for a user with 100 000 results, resident memory idle, after the load and at its peak
-// while 16 clients fail to log in, and a request's time beside 500 slow connections. Given a second
-// binary (an earlier build), it is measured the same way in the same run.
+// latency for a user with 100 000 results, GET "/api/results/stats" latency for the same user,
+// resident memory idle, after the load and at its peak while 16 clients fail to log in, and a
+// request's time beside 500 slow connections. Given a second binary (an earlier build), it is
+// measured the same way in the same run.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -246,6 +247,24 @@ int measure(const std::string& binary, const fs::path& dist, int results, const 
     }
     std::printf("GET /api/results with %d stored results: median %.2f ms, p95 %.2f ms (300 requests)\n", results,
                 percentile(latencies, 0.5), percentile(latencies, 0.95));
+    latencies.clear();
+    // An earlier build has no statistics: it answers 404 and is measured without them.
+    for (int i = 0; i < 300; ++i) {
+        auto r0 = Clock::now();
+        auto res = reader.Get("/api/results/stats?tzOffsetMinutes=60", authed);
+        if (res && res->status == 404 && i == 0) break;
+        if (!res || res->status != 200) {
+            std::fprintf(stderr, "GET /api/results/stats failed\n");
+            return 1;
+        }
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - r0).count());
+    }
+    if (latencies.empty()) {
+        std::printf("GET /api/results/stats: not served by this build\n");
+    } else {
+        std::printf("GET /api/results/stats with %d stored results: median %.2f ms, p95 %.2f ms (300 requests)\n",
+                    results, percentile(latencies, 0.5), percentile(latencies, 0.95));
+    }
     std::printf("resident memory after the load: %.1f MB\n", static_cast<double>(rssKiB(server.pid)) / 1024.0);
     stop(server);
     return failures.load() == 0 ? 0 : 1;

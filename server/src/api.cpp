@@ -7,7 +7,9 @@
 
 #include "pimlow/account_settings.h"
 #include "pimlow/exercise_result.h"
+#include "pimlow/progress_stats.h"
 #include "pimlow/results_summary.h"
+#include "query.h"
 #include "username.h"
 
 namespace pimlow::server {
@@ -149,6 +151,7 @@ const std::vector<Api::Route>& Api::routes() {
         {"PUT", "/api/settings", Lane::Store, &Api::putSettings},
         {"POST", "/api/results", Lane::Store, &Api::postResult},
         {"GET", "/api/results", Lane::Store, &Api::getResults},
+        {"GET", "/api/results/stats", Lane::Store, &Api::getResultsStats},
     };
     return table;
 }
@@ -310,6 +313,17 @@ HttpResponse Api::getResults(const HttpRequest& req) {
     auto user = currentUser(req);
     if (!user) return sendError(401, "Not logged in");
     return sendJson(200, toJson(stores_.forThisThread().resultsSummary(user->id)));
+}
+
+HttpResponse Api::getResultsStats(const HttpRequest& req) {
+    auto user = currentUser(req);
+    if (!user) return sendError(401, "Not logged in");
+    auto text = queryParameter(req.target, "tzOffsetMinutes");
+    auto offset = text ? parseSmallInteger(*text, 4) : std::nullopt;
+    if (!offset || !isValidTzOffset(*offset)) {
+        return sendError(400, "tzOffsetMinutes must be a whole number of quarter hours from -840 to 840");
+    }
+    return sendJson(200, toJson(stores_.forThisThread().resultsStats(user->id, nowMs(), *offset)));
 }
 
 HttpResponse Api::interfaceFile(const HttpRequest& req) {

@@ -57,6 +57,7 @@ private:
     HttpResponse putSettings(const HttpRequest& req);
     HttpResponse postResult(const HttpRequest& req);
     HttpResponse getResults(const HttpRequest& req);
+    HttpResponse getResultsStats(const HttpRequest& req);
     HttpResponse interfaceFile(const HttpRequest& req);
 
     static const std::vector<Route>& routes();

@@ -21,7 +21,7 @@ namespace pimlow::server {
 namespace {
 
 // Each step moves the schema one version up; never edit a released step, add a new one.
-constexpr std::array<const char*, 2> kMigrations{
+constexpr std::array<const char*, 3> kMigrations{
     R"sql(
     CREATE TABLE users (
       id INTEGER PRIMARY KEY,
@@ -81,7 +81,44 @@ constexpr std::array<const char*, 2> kMigrations{
     ALTER TABLE users ADD COLUMN name_fold TEXT;
     CREATE INDEX users_by_fold ON users(name_fold);
     )sql",
+    // Counts behind the progress charts, kept by a trigger in the transaction of each result so
+    // that the statistics never read a user's whole history. Per quarter hour, because every time
+    // zone in use is a whole number of quarter hours from UTC: any local day is a run of them.
+    R"sql(
+    CREATE TABLE result_quarter_hours (
+      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      quarter INTEGER NOT NULL,
+      mode TEXT NOT NULL,
+      exercises INTEGER NOT NULL,
+      successes INTEGER NOT NULL,
+      PRIMARY KEY (user_id, quarter, mode)
+    ) WITHOUT ROWID;
+    CREATE TABLE result_degree_totals (
+      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      mode TEXT NOT NULL,
+      note TEXT NOT NULL,
+      exercises INTEGER NOT NULL,
+      successes INTEGER NOT NULL,
+      PRIMARY KEY (user_id, mode, note)
+    ) WITHOUT ROWID;
+    INSERT INTO result_quarter_hours (user_id, quarter, mode, exercises, successes)
+      SELECT user_id, created_at / 900000, mode, count(*), sum(success) FROM results GROUP BY 1, 2, 3;
+    INSERT INTO result_degree_totals (user_id, mode, note, exercises, successes)
+      SELECT user_id, mode, note, count(*), sum(success) FROM results GROUP BY 1, 2, 3;
+    CREATE TRIGGER results_counted AFTER INSERT ON results BEGIN
+      INSERT INTO result_quarter_hours (user_id, quarter, mode, exercises, successes)
+        VALUES (NEW.user_id, NEW.created_at / 900000, NEW.mode, 1, NEW.success)
+        ON CONFLICT (user_id, quarter, mode) DO UPDATE
+        SET exercises = exercises + 1, successes = successes + excluded.successes;
+      INSERT INTO result_degree_totals (user_id, mode, note, exercises, successes)
+        VALUES (NEW.user_id, NEW.mode, NEW.note, 1, NEW.success)
+        ON CONFLICT (user_id, mode, note) DO UPDATE
+        SET exercises = exercises + 1, successes = successes + excluded.successes;
+    END;
+    )sql",
 };
+
+constexpr std::int64_t kQuarterHourMs = 15 * 60'000;
 
 // SQLite lets one writer in at a time and makes the others poll with growing sleeps. Writers of
 // this process queue on a mutex instead; only a second server (another window) ever polls.
@@ -367,6 +404,30 @@ ResultsSummary Store::resultsSummary(std::int64_t userId) {
         }
     }
     return summarizeResults(totals, lessons, std::move(recent));
+}
+
+ResultsStats Store::resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes) {
+    ResultsStats stats;
+    std::vector<TimedCount> quarters;
+    {
+        auto query = statement(
+            "SELECT quarter, mode, exercises, successes FROM result_quarter_hours WHERE user_id = ? AND quarter >= ?");
+        SQLite::bind(*query, userId,
+                     static_cast<std::int64_t>(statsWindowStartMs(nowMs, tzOffsetMinutes) / kQuarterHourMs));
+        while (query->executeStep()) {
+            quarters.push_back({query->getColumn(0).getInt64() * kQuarterHourMs, query->getColumn(1).getString(),
+                                query->getColumn(2).getInt64(), query->getColumn(3).getInt64()});
+        }
+    }
+    stats.daily = countsByLocalDay(quarters, nowMs, tzOffsetMinutes);
+    auto degrees = statement("SELECT mode, note, exercises, successes FROM result_degree_totals WHERE user_id = ?");
+    SQLite::bind(*degrees, userId);
+    while (degrees->executeStep()) {
+        stats.byDegree.push_back({degrees->getColumn(0).getString(), degrees->getColumn(1).getString(),
+                                  degrees->getColumn(2).getInt64(), degrees->getColumn(3).getInt64()});
+    }
+    sortDegreeCounts(stats.byDegree);
+    return stats;
 }
 
 }  // namespace pimlow::server

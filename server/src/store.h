@@ -13,6 +13,7 @@
 
 #include "pimlow/account_settings.h"
 #include "pimlow/exercise_result.h"
+#include "pimlow/progress_stats.h"
 #include "pimlow/results_summary.h"
 
 namespace pimlow::server {
@@ -49,6 +50,8 @@ public:
 
     void addResult(std::int64_t userId, const ExerciseResult& result, std::int64_t nowMs);
     ResultsSummary resultsSummary(std::int64_t userId);
+    // `tzOffsetMinutes` must satisfy isValidTzOffset().
+    ResultsStats resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes);
 
 private:
     // A cached statement, reset when the lease ends: a statement left mid-step would hold its read

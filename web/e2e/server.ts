@@ -9,6 +9,8 @@ const root = fileURLToPath(new URL('../..', import.meta.url));
 
 export interface RunningServer {
   url: string;
+  /** The server's DATA_DIR, removed by stop(). */
+  dataDir: string;
   stop(): Promise<void>;
 }
 
@@ -46,6 +48,7 @@ export async function startServer(): Promise<RunningServer> {
   }
   return {
     url: `http://127.0.0.1:${port}/`,
+    dataDir,
     stop: async () => {
       // A process ended by a signal keeps exitCode null: stopping twice must not wait for a second exit.
       if (child.exitCode === null && child.signalCode === null) {

@@ -237,6 +237,80 @@ export interface SessionEngineConstructor {
   ): SessionEngine;
 }
 
+// ---- Progress page
+
+export type Rating = 'mastered' | 'keepTraining' | 'novice' | 'noData';
+export type RatingTextKey = 'ratingMastered' | 'ratingKeepTraining' | 'ratingNovice' | 'ratingNoData';
+export type ModeTextKey =
+  | 'chordModeMajor'
+  | 'chordModeMinor'
+  | 'chordModeDominant7'
+  | 'chordModeDiminished'
+  | 'chordModeAugmented'
+  | 'modeUnspecified';
+
+export interface LessonRow {
+  modeTextKey: ModeTextKey;
+  lesson: number | null;
+  /** The level to open when the label is a link; null when it is not one. */
+  linkLevel: number | null;
+  keyLabel: string;
+  exercises: number;
+  successPercentage: number;
+  /** "2.4s" or "—". */
+  avgResponse: string;
+  rating: Rating;
+}
+
+export interface ModeRow {
+  modeTextKey: ModeTextKey;
+  exercises: number;
+  successPercentage: number;
+  avgResponse: string;
+  rating: Rating;
+}
+
+export interface RecentRow {
+  createdAt: string;
+  level: number | null;
+  note: string;
+  key: string | null;
+  mode: string | null;
+  octaves: string | null;
+  outcome: 'correct' | 'timedOut' | 'incorrect';
+}
+
+export interface ProgressView {
+  /** `summary` is not empty: the cards and "Export to PDF" are shown. */
+  hasSummary: boolean;
+  overallRating: Rating;
+  lessons: LessonRow[];
+  modes: ModeRow[];
+  recent: RecentRow[];
+}
+
+export interface DailyChart {
+  /** Results on at least two days. */
+  visible: boolean;
+  firstDay: string;
+  lastDay: string;
+  daySpan: number;
+  series: {
+    mode: string;
+    modeTextKey: ModeTextKey;
+    points: { day: number; successPercentage: number; exercises: number }[];
+  }[];
+}
+
+export interface DegreeTable {
+  notes: string[];
+  rows: {
+    mode: string;
+    modeTextKey: ModeTextKey;
+    cells: { note: string; exercises: number; successPercentage: number | null; rating: Rating }[];
+  }[];
+}
+
 export interface PimlowCore {
   tonicMidi(key: Key, octaveReference?: OctaveReference): number;
   degreeMidi(degree: Degree, key: Key, mode?: Mode, octaveReference?: OctaveReference): number;
@@ -303,6 +377,15 @@ export interface PimlowCore {
   readonly parametersStorageKey: string;
   /** "ear-training-level-lesson": the curriculum position. */
   readonly positionStorageKey: string;
+
+  progressView(summary: unknown, nomenclature: string): ProgressView;
+  ratingOf(successPercentage: number): Rating;
+  ratingTextKey(rating: Rating): RatingTextKey;
+  formatResponseTime(milliseconds: number | null): string;
+  /** "MMM d, h:mm a" in US English from local fields: month 1–12, hour 0–23; "" when out of range. */
+  formatMonthDayTime(month: number, day: number, hour: number, minute: number): string;
+  dailyChart(daily: unknown): DailyChart;
+  degreeTable(byDegree: unknown): DegreeTable;
 }
 
 declare function createPimlowCore(overrides?: object): Promise<PimlowCore>;

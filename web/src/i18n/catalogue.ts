@@ -715,6 +715,21 @@ export const catalogue = {
     it: 'Una lezione riceve il giudizio "Superato" (e sblocca la successiva) appena vale UNA di queste condizioni: (1) la tua percentuale di successo cumulativa di sempre in quella lezione raggiunge il 95% o più, contando ogni esercizio che vi hai mai fatto; oppure (2) i tuoi esercizi più recenti mostrano da soli una serie abbastanza buona -- 10 esercizi di fila senza errori, OPPURE gli ultimi 15 esercizi con al massimo 1 errore, OPPURE gli ultimi 20 esercizi con al massimo 2 errori. La seconda via esiste perché una media cumulativa non perdona: più esercizi hai registrato in una lezione, più esercizi perfetti di fila servono per riportare una media bassa al 95%, fino a renderlo quasi irraggiungibile anche quando hai davvero imparato il materiale. Una buona serie recente è di per sé una prova solida di padronanza, indipendentemente da quanto sia stato accidentato il percorso precedente. Il numero di "Esercizi" in I tuoi progressi conta sempre ogni esercizio che hai mai fatto in quella lezione; "Percentuale di successo" mostra quella delle due misure che si applica davvero -- la percentuale della serie recente se hai superato la lezione in quel modo, altrimenti la tua percentuale cumulativa di sempre.',
     pt: 'Uma lição recebe o status "Dominado" (e desbloqueia a próxima) assim que QUALQUER UMA destas condições for verdadeira: (1) sua taxa de acerto acumulada de todos os tempos nessa lição chega a 95% ou mais, contando todos os exercícios que você já fez nela; ou (2) seus exercícios mais recentes mostram, por si sós, uma sequência boa o bastante -- 10 exercícios seguidos sem nenhum erro, OU seus últimos 15 exercícios com no máximo 1 erro, OU seus últimos 20 exercícios com no máximo 2 erros. O segundo caminho existe porque uma média acumulada não perdoa: quanto mais exercícios você registrou em uma lição, mais exercícios perfeitos seguidos são necessários para levar uma média baixa de volta a 95%, a ponto de isso se tornar praticamente inalcançável mesmo depois de você ter realmente aprendido o conteúdo. Uma boa sequência recente é, por si só, uma prova sólida de domínio, independentemente de quão difícil tenha sido o começo. A contagem de "Exercícios" em Seu progresso sempre reflete todos os exercícios que você já fez nessa lição; "Taxa de acerto" mostra a medida que de fato se aplica entre as duas acima -- a taxa da sequência recente quando você dominou a lição desse jeito, ou então sua taxa acumulada de todos os tempos.',
   },
+  successByDay: {
+    en: 'Success Rate by Day',
+    it: 'Percentuale di successo per giorno',
+    pt: 'Taxa de acerto por dia',
+  },
+  successByDegree: {
+    en: 'Success Rate by Scale Degree',
+    it: 'Percentuale di successo per grado della scala',
+    pt: 'Taxa de acerto por grau da escala',
+  },
+  chartDay: {
+    en: 'Day',
+    it: 'Giorno',
+    pt: 'Dia',
+  },
 } as const satisfies Record<string, Record<Lang, string>>;
 
 export type TextKey = keyof typeof catalogue;

@@ -1,0 +1,98 @@
+// What the progress page shows of a results summary: ratings, the overall rating, and each row's
+// values ready to display. The page only looks texts up and lays them out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace pimlow {
+
+enum class Rating { Mastered, KeepTraining, Novice, NoData };
+
+// "mastered", "keepTraining", "novice", "noData".
+std::string_view ratingName(Rating rating);
+// The text key of the rating's label ("ratingMastered" …).
+std::string_view ratingTextKey(Rating rating);
+
+// 95 and up masters, below 70 is a novice, between them the user keeps training.
+Rating ratingOf(double successPercentage);
+
+struct LevelRate {
+    int level;
+    double successPercentage;
+};
+// All five levels mastered gives "mastered"; no level rated gives "noData"; any novice level gives
+// "novice"; anything else "keepTraining". A later entry for a level replaces an earlier one, and
+// levels outside 1–5 do not count.
+Rating overallRating(const std::vector<LevelRate>& summary);
+
+// The chord type's text key ("chordModeMinor" …), "modeUnspecified" for anything else.
+std::string_view modeTextKey(std::string_view mode);
+
+// Milliseconds as seconds with one decimal, halves rounded up, followed by "s": 2449 → "2.4s",
+// 2451 → "2.5s"; none gives "—".
+std::string formatResponseTime(std::optional<double> milliseconds);
+
+// The pattern "MMM d, h:mm a" in US English from local date fields (month 1–12, hour 0–23):
+// "Mar 5, 3:07 PM". Fields out of range give an empty text.
+std::string formatMonthDayTime(int month, int day, int hour, int minute);
+
+struct LessonRow {
+    std::string modeTextKey;
+    std::optional<int> lesson;
+    // The level to open, or none when the row is not a link ("unspecified", or no lesson).
+    std::optional<int> linkLevel;
+    std::string keyLabel;  // in the note nomenclature, "—" when there is no key
+    long long exercises;
+    double successPercentage;
+    std::string avgResponse;
+    Rating rating;
+
+    bool operator==(const LessonRow&) const = default;
+};
+
+struct ModeRow {
+    std::string modeTextKey;
+    long long exercises;
+    double successPercentage;
+    std::string avgResponse;
+    Rating rating;
+
+    bool operator==(const ModeRow&) const = default;
+};
+
+enum class Outcome { Correct, TimedOut, Incorrect };
+std::string_view outcomeName(Outcome outcome);  // "correct", "timedOut", "incorrect"
+
+struct RecentRow {
+    std::string createdAt;  // as stored: the page turns it into local time
+    std::optional<long long> level;
+    std::string note;  // unchanged, whatever the nomenclature
+    // The stored key, mode and octaves, each only when present; octaves as text ("3", "all").
+    std::optional<std::string> key;
+    std::optional<std::string> mode;
+    std::optional<std::string> octaves;
+    Outcome outcome;
+
+    bool operator==(const RecentRow&) const = default;
+};
+
+struct ProgressView {
+    bool hasSummary = false;
+    Rating overall = Rating::NoData;
+    std::vector<LessonRow> lessons;
+    std::vector<ModeRow> modes;
+    std::vector<RecentRow> recent;
+
+    bool operator==(const ProgressView&) const = default;
+};
+
+// The page's rows from the body of GET "/api/results", in the order received. Members of the
+// wrong type are read as absent; a list that is not an array is empty.
+ProgressView progressView(const nlohmann::json& summary, std::string_view nomenclature);
+
+}  // namespace pimlow

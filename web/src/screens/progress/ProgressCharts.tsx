@@ -1,0 +1,129 @@
+import type { DailyChart, DegreeTable } from '../../core';
+import { useLanguage, type Lang as UiLang } from '../../i18n';
+
+// Drawing units of the chart; the SVG scales to the card's width.
+const WIDTH = 640;
+const HEIGHT = 260;
+const PLOT = { left: 48, right: 16, top: 12, bottom: 48 };
+const PLOT_WIDTH = WIDTH - PLOT.left - PLOT.right;
+const PLOT_HEIGHT = HEIGHT - PLOT.top - PLOT.bottom;
+const PERCENT_TICKS = [0, 25, 50, 75, 100];
+const MAX_DAY_TICKS = 5;
+
+const LOCALES: Record<UiLang, string> = { en: 'en-US', it: 'it-IT', pt: 'pt-BR' };
+
+const DAY_MS = 86_400_000;
+
+function dayLabel(firstDay: string, offset: number, lang: UiLang): string {
+  const date = new Date(Date.parse(`${firstDay}T00:00:00Z`) + offset * DAY_MS);
+  return new Intl.DateTimeFormat(LOCALES[lang], { month: 'short', day: 'numeric', timeZone: 'UTC' }).format(date);
+}
+
+function dayTicks(span: number): number[] {
+  const count = Math.min(span, MAX_DAY_TICKS - 1);
+  return Array.from({ length: count + 1 }, (_, i) => Math.round((i * span) / count));
+}
+
+const x = (day: number, span: number) => PLOT.left + (span === 0 ? PLOT_WIDTH / 2 : (day / span) * PLOT_WIDTH);
+const y = (percentage: number) => PLOT.top + ((100 - percentage) / 100) * PLOT_HEIGHT;
+
+export function SuccessByDayChart({ chart }: { chart: DailyChart }) {
+  const { t, lang } = useLanguage();
+  const span = chart.daySpan;
+  return (
+    <section class="progress-card progress-chart" data-testid="success-by-day">
+      <h2 class="progress-card__title">{t('successByDay')}</h2>
+      <svg
+        class="progress-chart__svg"
+        viewBox={`0 0 ${WIDTH} ${HEIGHT}`}
+        role="img"
+        aria-label={t('successByDay')}
+        preserveAspectRatio="xMidYMid meet"
+      >
+        {PERCENT_TICKS.map((p) => (
+          <g key={p}>
+            <line class="chart-grid" x1={PLOT.left} x2={WIDTH - PLOT.right} y1={y(p)} y2={y(p)} />
+            <text class="chart-tick" x={PLOT.left - 6} y={y(p)} text-anchor="end" dominant-baseline="middle">
+              {`${p}%`}
+            </text>
+          </g>
+        ))}
+        {dayTicks(span).map((day) => (
+          <text class="chart-tick" key={day} x={x(day, span)} y={HEIGHT - PLOT.bottom + 18} text-anchor="middle">
+            {dayLabel(chart.firstDay, day, lang)}
+          </text>
+        ))}
+        <text class="chart-axis-title" x={PLOT.left + PLOT_WIDTH / 2} y={HEIGHT - 6} text-anchor="middle">
+          {t('chartDay')}
+        </text>
+        <text
+          class="chart-axis-title"
+          transform={`translate(12 ${PLOT.top + PLOT_HEIGHT / 2}) rotate(-90)`}
+          text-anchor="middle"
+        >
+          {t('successRate')}
+        </text>
+        {chart.series.map((series) => (
+          <g class={`chart-series chart-series--${series.mode}`} key={series.mode}>
+            <polyline
+              fill="none"
+              points={series.points.map((p) => `${x(p.day, span)},${y(p.successPercentage)}`).join(' ')}
+            />
+            {series.points.map((p) => (
+              <circle key={p.day} cx={x(p.day, span)} cy={y(p.successPercentage)} r={3.5}>
+                <title>{`${t(series.modeTextKey)} · ${dayLabel(chart.firstDay, p.day, lang)}: ${p.successPercentage}% (${p.exercises})`}</title>
+              </circle>
+            ))}
+          </g>
+        ))}
+      </svg>
+      <ul class="chart-legend">
+        {chart.series.map((series) => (
+          <li class={`chart-legend__item chart-series--${series.mode}`} key={series.mode}>
+            <span class="chart-legend__swatch" aria-hidden="true" />
+            {t(series.modeTextKey)}
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+export function SuccessByDegreeTable({ table }: { table: DegreeTable }) {
+  const { t } = useLanguage();
+  return (
+    <section class="progress-card" data-testid="success-by-degree">
+      <h2 class="progress-card__title">{t('successByDegree')}</h2>
+      <div class="degree-table__scroll">
+        <table class="degree-table">
+          <thead>
+            <tr>
+              <th scope="col">{t('modeSelection')}</th>
+              {table.notes.map((note) => (
+                <th scope="col" key={note}>
+                  {note}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {table.rows.map((row) => (
+              <tr key={row.mode}>
+                <th scope="row">{t(row.modeTextKey)}</th>
+                {row.cells.map((cell) => (
+                  <td
+                    key={cell.note}
+                    class={`degree-cell rating-badge--${cell.rating}`}
+                    title={cell.exercises > 0 ? `${t('exercises')}: ${cell.exercises}` : undefined}
+                  >
+                    {cell.successPercentage === null ? '—' : `${cell.successPercentage}%`}
+                  </td>
+                ))}
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,159 @@
+import { useEffect, useState } from 'preact/hooks';
+import { progressApi, type ProgressApi } from '../../api/results';
+import { loadCore, type PimlowCore } from '../../core';
+import { useLanguage } from '../../i18n';
+import { LessonCard, ModeCard, RecentCard } from './ProgressCards';
+import { SuccessByDayChart, SuccessByDegreeTable } from './ProgressCharts';
+import { RatingBadge } from './RatingBadge';
+import './progress.css';
+
+export interface ProgressPageProps {
+  loggedIn: boolean;
+  username: string | null;
+  noteNomenclature: string;
+  onGoToLogin(): void;
+  onGoToLesson(level: number, lesson: number): void;
+  onBackToTraining(): void;
+  /** The local server; tests give their own. */
+  api?: ProgressApi;
+}
+
+const EMPTY_SUMMARY = { summary: [], summaryByMode: [], summaryByLesson: [], recent: [] };
+
+interface Stats {
+  daily: unknown;
+  byDegree: unknown;
+}
+
+function useCore(): PimlowCore | null {
+  const [core, setCore] = useState<PimlowCore | null>(null);
+  useEffect(() => {
+    let live = true;
+    loadCore().then(
+      (loaded) => live && setCore(loaded),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  return core;
+}
+
+// The summary is fetched afresh every time the page is shown; a failed load keeps the lists as they
+// were. The statistics behind the charts come separately: without them there are no charts.
+function useResults(loggedIn: boolean, api: ProgressApi) {
+  const [summary, setSummary] = useState<unknown>(EMPTY_SUMMARY);
+  const [stats, setStats] = useState<Stats | null>(null);
+  const [loading, setLoading] = useState(loggedIn);
+  useEffect(() => {
+    if (!loggedIn) return;
+    let live = true;
+    setLoading(true);
+    api
+      .getResults()
+      .then(
+        (body) => live && setSummary(body),
+        () => undefined,
+      )
+      .finally(() => live && setLoading(false));
+    return () => {
+      live = false;
+    };
+  }, [loggedIn, api]);
+  useEffect(() => {
+    if (!loggedIn) return;
+    let live = true;
+    api.getResultsStats(-new Date().getTimezoneOffset()).then(
+      (body) => {
+        if (live && body !== null && typeof body === 'object') setStats(body as Stats);
+      },
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [loggedIn, api]);
+  return { summary, stats, loading };
+}
+
+const defaultApi = progressApi();
+
+export function ProgressPage({
+  loggedIn,
+  username,
+  noteNomenclature,
+  onGoToLogin,
+  onGoToLesson,
+  onBackToTraining,
+  api = defaultApi,
+}: ProgressPageProps) {
+  const { t } = useLanguage();
+  const core = useCore();
+  const { summary, stats, loading } = useResults(loggedIn, api);
+
+  // The page's own print rules hide the frame around it, and only while it is shown.
+  useEffect(() => {
+    document.documentElement.classList.add('printing-progress');
+    return () => document.documentElement.classList.remove('printing-progress');
+  }, []);
+
+  if (!loggedIn) {
+    return (
+      <div class="progress-page progress-page--signed-out">
+        <h1 class="progress-title progress-title--centred">{t('yourProgress')}</h1>
+        <section class="progress-card progress-signin">
+          <p class="progress-muted">{t('loginRequiredForProgress')}</p>
+          <button type="button" class="button button--primary" onClick={onGoToLogin}>
+            {t('logInRegister')}
+          </button>
+          <button type="button" class="button button--outline" onClick={onBackToTraining}>
+            {t('backToTraining')}
+          </button>
+        </section>
+      </div>
+    );
+  }
+
+  const view = core ? core.progressView(summary, noteNomenclature) : null;
+  const chart = core && stats ? core.dailyChart(stats.daily) : null;
+  const degrees = core && stats ? core.degreeTable(stats.byDegree) : null;
+
+  return (
+    <div class="progress-page">
+      <h1 class="progress-print-title">{username ? `${t('yourProgress')} — ${username}` : t('yourProgress')}</h1>
+      <div class="progress-topbar">
+        <h1 class="progress-title">{t('yourProgress')}</h1>
+        <div class="progress-topbar__actions">
+          <button type="button" class="button button--outline" onClick={onBackToTraining}>
+            {t('backToTraining')}
+          </button>
+          {view?.hasSummary && (
+            <button type="button" class="button button--outline" onClick={() => window.print()}>
+              {t('exportPdf')}
+            </button>
+          )}
+        </div>
+      </div>
+      {loading || !core || !view ? (
+        <p class="progress-muted progress-centred">{t('loading')}</p>
+      ) : !view.hasSummary ? (
+        <section class="progress-card">
+          <p class="progress-muted progress-centred">{t('noExercisesYet')}</p>
+        </section>
+      ) : (
+        <>
+          <section class="progress-card progress-overall">
+            <h2 class="progress-card__title">{t('overallRating')}</h2>
+            <RatingBadge core={core} rating={view.overallRating} />
+          </section>
+          {chart?.visible && <SuccessByDayChart chart={chart} />}
+          <LessonCard core={core} rows={view.lessons} onGoToLesson={onGoToLesson} />
+          <ModeCard core={core} rows={view.modes} />
+          {degrees && degrees.rows.length > 0 && <SuccessByDegreeTable table={degrees} />}
+          <RecentCard core={core} rows={view.recent} />
+        </>
+      )}
+    </div>
+  );
+}

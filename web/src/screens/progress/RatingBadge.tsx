@@ -1,0 +1,7 @@
+import type { PimlowCore, Rating } from '../../core';
+import { useLanguage } from '../../i18n';
+
+export function RatingBadge({ core, rating }: { core: PimlowCore; rating: Rating }) {
+  const { t } = useLanguage();
+  return <span class={`rating-badge rating-badge--${rating}`}>{t(core.ratingTextKey(rating))}</span>;
+}

@@ -1,0 +1,218 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { loadCore } from '../../src/core';
+import { LanguageProvider, type Lang } from '../../src/i18n';
+import { ProgressPage, type ProgressPageProps } from '../../src/screens/progress';
+
+// Compiling the WebAssembly once up front keeps each test about the page, not the compiler.
+beforeAll(() => loadCore(), 30_000);
+afterEach(cleanup);
+
+// The local server's answers for this page; browser tests use the real server.
+const answer = (body: unknown) => () =>
+  body instanceof Error ? Promise.reject(body) : body instanceof Promise ? body : Promise.resolve(body);
+
+function serverAnswering(summary: unknown, stats: unknown = new Error('Not found')) {
+  return { getResults: vi.fn(answer(summary)), getResultsStats: vi.fn(answer(stats)) };
+}
+
+const localIso = (month: number, day: number, hour: number, minute: number) =>
+  new Date(2026, month - 1, day, hour, minute).toISOString();
+
+const fullSummary = {
+  summary: [
+    { level: 1, successPercentage: 96 },
+    { level: 2, successPercentage: 80 },
+  ],
+  summaryByMode: [
+    { mode: 'major', exercises: 30, successPercentage: 96, avgResponseTimeMs: 800 },
+    { mode: 'minor', exercises: 25, successPercentage: 80, avgResponseTimeMs: null },
+  ],
+  summaryByLesson: [
+    {
+      mode: 'major',
+      lesson: 1,
+      key: 'C',
+      exercises: 30,
+      successPercentage: 96,
+      avgResponseTimeMs: 2449,
+      mastered: true,
+    },
+    {
+      mode: 'minor',
+      lesson: 3,
+      key: 'Eb',
+      exercises: 20,
+      successPercentage: 80,
+      avgResponseTimeMs: 2451,
+      mastered: true,
+    },
+    {
+      mode: 'unspecified',
+      lesson: 2,
+      key: null,
+      exercises: 5,
+      successPercentage: 60,
+      avgResponseTimeMs: null,
+      mastered: false,
+    },
+  ],
+  recent: [
+    {
+      id: 3,
+      createdAt: localIso(3, 5, 15, 7),
+      level: 2,
+      note: 'HighDo',
+      key: 'C',
+      mode: 'minor',
+      octaves: '3',
+      correct: true,
+      timedOut: false,
+    },
+    {
+      id: 2,
+      createdAt: localIso(1, 9, 0, 5),
+      level: 1,
+      note: 'Sol',
+      key: 'D',
+      mode: 'major',
+      octaves: '1',
+      correct: false,
+      timedOut: true,
+    },
+    { id: 1, createdAt: localIso(12, 31, 12, 0), level: 1, note: 'Re', correct: false, timedOut: false },
+  ],
+};
+
+function show(props: Partial<ProgressPageProps> & Pick<ProgressPageProps, 'api'>, lang: Lang = 'en') {
+  const handlers = { onGoToLogin: vi.fn(), onGoToLesson: vi.fn(), onBackToTraining: vi.fn() };
+  const storage = { getItem: () => lang, setItem: () => undefined };
+  render(
+    <LanguageProvider storage={storage}>
+      <ProgressPage loggedIn username="ada" noteNomenclature="latin" {...handlers} {...props} />
+    </LanguageProvider>,
+  );
+  return handlers;
+}
+
+describe('progress page', () => {
+  it('invites a signed-out user to sign in and asks the server nothing', () => {
+    const api = serverAnswering(fullSummary);
+    const handlers = show({ loggedIn: false, api });
+    expect(screen.getByText(/only available for registered users/)).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Log In / Register' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Back to Training' }));
+    expect(handlers.onGoToLogin).toHaveBeenCalledTimes(1);
+    expect(handlers.onBackToTraining).toHaveBeenCalledTimes(1);
+    expect(api.getResults).not.toHaveBeenCalled();
+    expect(api.getResultsStats).not.toHaveBeenCalled();
+  });
+
+  it('shows the loading line until the summary arrives', async () => {
+    let answer!: (body: unknown) => void;
+    show({ api: serverAnswering(new Promise((resolve) => (answer = resolve))) });
+    expect(await screen.findByText('Loading…')).toBeTruthy();
+    answer(fullSummary);
+    expect(await screen.findByText('Overall Rating')).toBeTruthy();
+    expect(screen.queryByText('Loading…')).toBeNull();
+  });
+
+  it.each([
+    ['an empty summary with recent results', { ...fullSummary, summary: [] }],
+    ['a failed load', new Error('Request failed (500)')],
+  ])('shows the empty state and no "Export to PDF" after %s', async (_, answer) => {
+    show({ api: serverAnswering(answer) });
+    expect(await screen.findByText(/No exercises completed yet/)).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Export to PDF' })).toBeNull();
+    expect(screen.queryByText('Recent Exercises')).toBeNull();
+  });
+
+  it('rates lessons and chord types and formats their values', async () => {
+    show({ api: serverAnswering(fullSummary) });
+    await screen.findByText('Overall Rating');
+    const overall = screen.getByText('Overall Rating').parentElement!;
+    expect(overall.querySelector('.rating-badge')!.textContent).toBe('Keep Training');
+
+    const lessons = [...screen.getByText('By Lesson').parentElement!.querySelectorAll('li')].map((row) =>
+      [...row.querySelectorAll('.progress-row__label, .progress-stat__value')].map((cell) => cell.textContent),
+    );
+    expect(lessons).toEqual([
+      ['Major — Lesson 1', 'Do', '30', '96%', '2.4s', 'Mastered'],
+      ['Minor — Lesson 3', 'Mi\u266D', '20', '80%', '2.5s', 'Mastered'],
+      ['Unspecified — Lesson 2', '—', '5', '60%', '—', 'Novice'],
+    ]);
+    const modes = [...screen.getByText('By Mode').parentElement!.querySelectorAll('li')].map((row) =>
+      [...row.querySelectorAll('.progress-row__label, .progress-stat__value')].map((cell) => cell.textContent),
+    );
+    expect(modes).toEqual([
+      ['Major', '30', '96%', '0.8s', 'Mastered'],
+      ['Minor', '25', '80%', '—', 'Keep Training'],
+    ]);
+    expect(screen.getByRole('button', { name: 'Export to PDF' })).toBeTruthy();
+  });
+
+  it('opens a lesson from its label, except an unspecified one', async () => {
+    const handlers = show({ api: serverAnswering(fullSummary) });
+    fireEvent.click(await screen.findByRole('button', { name: 'Minor — Lesson 3' }));
+    expect(handlers.onGoToLesson).toHaveBeenCalledWith(2, 3);
+    expect(screen.queryByRole('button', { name: 'Unspecified — Lesson 2' })).toBeNull();
+  });
+
+  it('lists recent results with US English local dates, stored notes and outcomes', async () => {
+    show({ api: serverAnswering(fullSummary) }, 'it');
+    await screen.findByText('Esercizi recenti');
+    const lines = [...document.querySelectorAll('.progress-recent__item')].map((line) =>
+      [...line.children].map((item) => item.textContent),
+    );
+    expect(lines).toEqual([
+      ['Mar 5, 3:07 PM', 'Livello 2', 'HighDo', 'C · minor · 3ott', 'Corretto'],
+      ['Jan 9, 12:05 AM', 'Livello 1', 'Sol', 'D · major · 1ott', 'Tempo scaduto'],
+      ['Dec 31, 12:00 PM', 'Livello 1', 'Re', 'Sbagliato'],
+    ]);
+  });
+
+  it('prints through the print dialog', async () => {
+    const print = vi.spyOn(window, 'print').mockImplementation(() => undefined);
+    show({ api: serverAnswering(fullSummary) });
+    fireEvent.click(await screen.findByRole('button', { name: 'Export to PDF' }));
+    expect(print).toHaveBeenCalledTimes(1);
+    expect(document.querySelector('.progress-print-title')!.textContent).toBe('Your Progress — ada');
+  });
+
+  it('draws the daily chart from two days of statistics and the table by degree', async () => {
+    const stats = {
+      daily: [
+        { date: '2026-12-10', mode: 'major', exercises: 10, successes: 8 },
+        { date: '2026-12-12', mode: 'major', exercises: 10, successes: 10 },
+        { date: '2026-12-12', mode: 'minor', exercises: 4, successes: 1 },
+      ],
+      byDegree: [
+        { mode: 'major', note: 'Do', exercises: 10, successes: 10 },
+        { mode: 'major', note: 'Fa', exercises: 10, successes: 6 },
+      ],
+    };
+    show({ api: serverAnswering(fullSummary, stats) });
+    const chart = await screen.findByTestId('success-by-day');
+    expect(chart.querySelectorAll('.chart-series--major circle')).toHaveLength(2);
+    expect([...chart.querySelectorAll('.chart-legend__item')].map((item) => item.textContent)).toEqual([
+      'Major',
+      'Minor',
+    ]);
+    const titles = [...document.querySelectorAll('.progress-card__title')].map((title) => title.textContent);
+    expect(titles.indexOf('Success Rate by Day')).toBe(titles.indexOf('By Lesson') - 1);
+    const degrees = screen.getByTestId('success-by-degree');
+    const cells = [...degrees.querySelectorAll('tbody td')].map((cell) => [cell.textContent, cell.className]);
+    expect(cells[0]).toEqual(['100%', 'degree-cell rating-badge--mastered']);
+    expect(cells[1]).toEqual(['—', 'degree-cell rating-badge--noData']);
+    expect(cells[3]).toEqual(['60%', 'degree-cell rating-badge--novice']);
+  });
+
+  it('draws no chart from a single day or without the statistics', async () => {
+    const oneDay = { daily: [{ date: '2026-12-10', mode: 'major', exercises: 3, successes: 3 }], byDegree: [] };
+    show({ api: serverAnswering(fullSummary, oneDay) });
+    await screen.findByText('Overall Rating');
+    await waitFor(() => expect(screen.queryByTestId('success-by-day')).toBeNull());
+    expect(screen.queryByTestId('success-by-degree')).toBeNull();
+  });
+});
