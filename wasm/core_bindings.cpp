@@ -282,6 +282,8 @@ val sortMissedDegreesJs(val mistakes) {
 EMSCRIPTEN_BINDINGS(pimlow_core) {
     using namespace emscripten;
     using namespace pimlow::js;
+    constant("levelCount", pimlow::kLevelCount);
+    constant("lessonCount", pimlow::kLessonCount);
     function("tonicMidi", &tonicMidi1);
     function("tonicMidi", &tonicMidi2);
     function("degreeMidi", &degreeMidi2);

@@ -327,6 +327,9 @@ export interface PimlowCore {
   levelForMode(mode: unknown): number;
   lessonById(id: number): LessonRecord;
   lessonNoteSet(level: number, lesson: Pick<LessonRecord, 'playableNotes'>): Degree[];
+  /** The curriculum's size: levels 1…levelCount, each with lessons 1…lessonCount. */
+  readonly levelCount: number;
+  readonly lessonCount: number;
   isLessonUnlocked(level: number, lesson: number, loggedIn: boolean, mastered: string[]): boolean;
   masteredLessonsFromSummary(summaryByLesson: LessonSummaryEntry[] | null | undefined): string[];
   loadCurriculumPosition(stored: string | null, defaultLevel: number): CurriculumPosition;

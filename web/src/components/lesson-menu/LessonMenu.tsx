@@ -10,8 +10,8 @@ import '../button/button.css';
 import './LessonMenu.css';
 
 // The curriculum's extent: five levels, one per chord type, of six lessons each.
-const LEVELS = [1, 2, 3, 4, 5];
-const LESSONS = [1, 2, 3, 4, 5, 6];
+// Numbers 1…count, for the curriculum's levels and lessons.
+const upTo = (count: number) => Array.from({ length: count }, (_, i) => i + 1);
 
 export interface LessonMenuProps {
   core: PimlowCore;
@@ -106,7 +106,7 @@ function LevelList(props: LevelListProps) {
 
   return (
     <div class="level-list">
-      {LEVELS.map((level) => {
+      {upTo(core.levelCount).map((level) => {
         const mode = core.modeForLevel(level);
         const open = props.expanded.has(level);
         const selected = level === props.selectedLevel;
@@ -132,7 +132,7 @@ function LevelList(props: LevelListProps) {
             </button>
             {open && (
               <ul class="lesson-list" id={lessonsId}>
-                {LESSONS.map((lesson) => {
+                {upTo(core.lessonCount).map((lesson) => {
                   const locked = !unlocked(level, lesson);
                   const current = selected && lesson === props.selectedLesson;
                   const notes = core
