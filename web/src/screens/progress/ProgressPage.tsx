@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { progressApi, type ProgressApi } from '../../api/results';
-import { loadCore, type PimlowCore } from '../../core';
+import { useCore } from '../../core/useCore';
 import { useLanguage } from '../../i18n';
 import { LessonCard, ModeCard, RecentCard } from './ProgressCards';
 import { SuccessByDayChart, SuccessByDegreeTable } from './ProgressCharts';
@@ -23,21 +23,6 @@ const EMPTY_SUMMARY = { summary: [], summaryByMode: [], summaryByLesson: [], rec
 interface Stats {
   daily: unknown;
   byDegree: unknown;
-}
-
-function useCore(): PimlowCore | null {
-  const [core, setCore] = useState<PimlowCore | null>(null);
-  useEffect(() => {
-    let live = true;
-    loadCore().then(
-      (loaded) => live && setCore(loaded),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return core;
 }
 
 // The summary is fetched afresh every time the page is shown; a failed load keeps the lists as they
