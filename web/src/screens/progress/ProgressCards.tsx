@@ -13,6 +13,27 @@ function Stat({ label, children }: { label: string; children: ComponentChildren 
   );
 }
 
+// The four figures a lesson row and a chord-type row share.
+function RateStats({
+  core,
+  row,
+}: {
+  core: PimlowCore;
+  row: Pick<ModeRow, 'exercises' | 'successPercentage' | 'avgResponse' | 'rating'>;
+}) {
+  const { t } = useLanguage();
+  return (
+    <>
+      <Stat label={t('exercises')}>{row.exercises}</Stat>
+      <Stat label={t('successRate')}>{`${row.successPercentage}%`}</Stat>
+      <Stat label={t('avgResponse')}>{row.avgResponse}</Stat>
+      <Stat label={t('rating')}>
+        <RatingBadge core={core} rating={row.rating} />
+      </Stat>
+    </>
+  );
+}
+
 export function LessonCard({
   core,
   rows,
@@ -43,12 +64,7 @@ export function LessonCard({
                 )}
               </div>
               <Stat label={t('keySelection')}>{row.keyLabel}</Stat>
-              <Stat label={t('exercises')}>{row.exercises}</Stat>
-              <Stat label={t('successRate')}>{`${row.successPercentage}%`}</Stat>
-              <Stat label={t('avgResponse')}>{row.avgResponse}</Stat>
-              <Stat label={t('rating')}>
-                <RatingBadge core={core} rating={row.rating} />
-              </Stat>
+              <RateStats core={core} row={row} />
             </li>
           );
         })}
@@ -66,12 +82,7 @@ export function ModeCard({ core, rows }: { core: PimlowCore; rows: ModeRow[] }) 
         {rows.map((row, index) => (
           <li class="progress-row progress-row--mode" key={index}>
             <div class="progress-row__label">{t(row.modeTextKey)}</div>
-            <Stat label={t('exercises')}>{row.exercises}</Stat>
-            <Stat label={t('successRate')}>{`${row.successPercentage}%`}</Stat>
-            <Stat label={t('avgResponse')}>{row.avgResponse}</Stat>
-            <Stat label={t('rating')}>
-              <RatingBadge core={core} rating={row.rating} />
-            </Stat>
+            <RateStats core={core} row={row} />
           </li>
         ))}
       </ul>
