@@ -99,8 +99,12 @@ TEST_F(ServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
     const int oldPort = port();
     server->stop();
     {
-        // Back to the first schema, with the names an older server let through.
+        // Back to the first schema, with the names an older server let through: every later
+        // migration's objects go, so that the server runs them all again.
         SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TRIGGER results_counted");
+        db.exec("DROP TABLE result_quarter_hours");
+        db.exec("DROP TABLE result_degree_totals");
         db.exec("DROP INDEX users_by_fold");
         db.exec("ALTER TABLE users DROP COLUMN name_fold");
         SQLite::Statement rename(db, "UPDATE users SET username = ?, username_key = ? WHERE username = ?");
