@@ -10,6 +10,7 @@
 #include "pimlow/progress_stats.h"
 #include "pimlow/results_summary.h"
 #include "query.h"
+#include "result_id.h"
 #include "username.h"
 
 namespace pimlow::server {
@@ -223,16 +224,23 @@ HttpResponse Api::registerUser(const HttpRequest& req) {
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
     const auto& creds = std::get<Credentials>(parsed);
     if (auto problem = usernameRefusal(creds.username)) return sendError(400, *problem);
-    auto passwordLength = printableLength(creds.password).value_or(creds.password.size());
+    const std::string password = normalizedPassword(creds.password);
+    auto passwordLength = printableLength(password).value_or(password.size());
     if (passwordLength < kMinPasswordChars) return sendError(400, "Password must be at least 8 characters");
     if (creds.password.size() > kMaxPasswordBytes) return sendError(400, "Password is too long");
     Store& store = stores_.forThisThread();
     const std::string folded = foldedUsername(creds.username);
-    if (store.nameTaken(folded)) return sendError(409, "Username already taken");
-    auto hash = hashPassword(creds.password);
+    const std::string skeleton = usernameSkeleton(creds.username);
+    auto refuseClash = [](NameClash clash) {
+        return clash == NameClash::Taken ? sendError(409, "Username already taken")
+                                         : sendError(409, "Username looks too much like one already taken");
+    };
+    if (auto clash = store.nameClash(folded, skeleton); clash != NameClash::None) return refuseClash(clash);
+    auto hash = hashPassword(password);
     if (!hash) return sendError(500, "Could not store the password");
-    auto [outcome, userId] = store.createUser(creds.username, folded, *hash, nowMs());
-    if (outcome == CreateUserOutcome::NameTaken) return sendError(409, "Username already taken");
+    auto created = store.createUser(creds.username, folded, skeleton, *hash, nowMs());
+    if (created.clash != NameClash::None) return refuseClash(created.clash);
+    const std::int64_t userId = created.id;
     spdlog::info("registered a new account");
     HttpResponse res = sendJson(201, {{"ok", true}});
     openSession(res, userId);
@@ -253,13 +261,16 @@ HttpResponse Api::logIn(const HttpRequest& req) {
     }
     auto user = creds.password.size() <= kMaxPasswordBytes ? stores_.forThisThread().findUser(creds.username, name)
                                                            : std::nullopt;
-    const bool ok =
-        user ? verifyPassword(user->passwordHash, creds.password) : (verifyAgainstDummy(creds.password), false);
-    if (!ok) {
+    const PasswordCheck check = user ? checkPassword(user->passwordHash, creds.password)
+                                     : (checkAgainstDummy(creds.password), PasswordCheck::Wrong);
+    if (check == PasswordCheck::Wrong) {
         throttle_.recordFailure(name, now);
         return sendError(401, "Invalid username or password");
     }
     throttle_.recordSuccess(name);
+    if (check == PasswordCheck::RightAsTyped) {
+        if (auto hash = hashPassword(creds.password)) stores_.forThisThread().setPasswordHash(user->id, *hash);
+    }
     HttpResponse res = sendJson(200, {{"ok", true}});
     openSession(res, user->id);
     return res;
@@ -303,9 +314,17 @@ HttpResponse Api::postResult(const HttpRequest& req) {
     if (!user) return sendError(401, "Not logged in");
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
-    auto parsed = parseExerciseResult(std::get<json>(body));
+    const json& fields = std::get<json>(body);
+    auto parsed = parseExerciseResult(fields);
     if (auto* error = std::get_if<FieldError>(&parsed)) return sendError(400, error->message);
-    stores_.forThisThread().addResult(user->id, std::get<ExerciseResult>(parsed), nowMs());
+    // Optional, for older clients; a result sent again under its id is stored once and answered
+    // as the first time, so a client that never heard the answer can simply send it again.
+    std::optional<std::string> clientId;
+    if (auto id = fields.find("id"); id != fields.end() && !id->is_null()) {
+        if (id->is_string()) clientId = canonicalUuid(id->get_ref<const std::string&>());
+        if (!clientId) return sendError(400, "id must be a UUID such as 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b");
+    }
+    stores_.forThisThread().addResult(user->id, std::get<ExerciseResult>(parsed), clientId, nowMs());
     return sendJson(201, {{"ok", true}});
 }
 

@@ -1,6 +1,8 @@
 #include "crypto.h"
 
 #include <sodium.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 
 #include <cstring>
 #include <mutex>
@@ -25,21 +27,40 @@ bool initCrypto() {
     return sodium_init() >= 0;
 }
 
-std::optional<std::string> hashPassword(std::string_view password) {
+std::string normalizedPassword(std::string_view typed) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    const icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(typed.data(), static_cast<int32_t>(typed.size())));
+    if (U_FAILURE(status) || nfc->isNormalized(text, status)) return std::string(typed);
+    const icu::UnicodeString normalized = nfc->normalize(text, status);
+    if (U_FAILURE(status)) return std::string(typed);
+    std::string out;
+    normalized.toUTF8String(out);
+    return out;
+}
+
+std::optional<std::string> hashPassword(std::string_view typed) {
+    const std::string password = normalizedPassword(typed);
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, password.data(), password.size(), kOpsLimit, kMemLimit) != 0) return std::nullopt;
     return std::string(out);
 }
 
-bool verifyPassword(const std::string& hash, std::string_view password) {
-    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+PasswordCheck checkPassword(const std::string& hash, std::string_view typed) {
+    const std::string password = normalizedPassword(typed);
+    if (crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0) return PasswordCheck::Right;
+    if (password != typed && crypto_pwhash_str_verify(hash.c_str(), typed.data(), typed.size()) == 0) {
+        return PasswordCheck::RightAsTyped;
+    }
+    return PasswordCheck::Wrong;
 }
 
-void verifyAgainstDummy(std::string_view password) {
+void checkAgainstDummy(std::string_view typed) {
     static std::once_flag once;
     static std::string dummy;
     std::call_once(once, [] { dummy = hashPassword("not a password of anyone").value_or(""); });
-    (void)verifyPassword(dummy, password);
+    (void)checkPassword(dummy, typed);
 }
 
 std::string newSessionToken() {

@@ -8,10 +8,21 @@
 namespace pimlow::server {
 
 bool initCrypto();
-std::optional<std::string> hashPassword(std::string_view password);
-bool verifyPassword(const std::string& hash, std::string_view password);
-// Spends the time of one verification, so an unknown user answers as slowly as a known one.
-void verifyAgainstDummy(std::string_view password);
+
+// Passwords are hashed and compared in NFC, so that "é" typed as one character or as "e" and an
+// accent is the same password.
+std::string normalizedPassword(std::string_view typed);
+std::optional<std::string> hashPassword(std::string_view typed);
+
+enum class PasswordCheck {
+    Wrong,
+    Right,
+    // Right as typed, against a hash made before passwords were normalised: hash it again.
+    RightAsTyped,
+};
+PasswordCheck checkPassword(const std::string& hash, std::string_view typed);
+// Spends the time of one check, so an unknown user answers as slowly as a known one.
+void checkAgainstDummy(std::string_view typed);
 
 // A random 256-bit token, as URL-safe text for the cookie.
 std::string newSessionToken();

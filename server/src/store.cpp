@@ -21,7 +21,7 @@ namespace pimlow::server {
 namespace {
 
 // Each step moves the schema one version up; never edit a released step, add a new one.
-constexpr std::array<const char*, 3> kMigrations{
+constexpr std::array<const char*, 5> kMigrations{
     R"sql(
     CREATE TABLE users (
       id INTEGER PRIMARY KEY,
@@ -116,7 +116,31 @@ constexpr std::array<const char*, 3> kMigrations{
         SET exercises = exercises + 1, successes = successes + excluded.successes;
     END;
     )sql",
+    // Names are also unique by their confusable skeleton. Accounts made before may share one, so
+    // the index is not unique; the code fills the column in, and makes both name forms again when
+    // the ICU data they come from changes (the version it used is kept in store_facts).
+    R"sql(
+    ALTER TABLE users ADD COLUMN name_skeleton TEXT;
+    CREATE INDEX users_by_skeleton ON users(name_skeleton);
+    CREATE TABLE store_facts (
+      name TEXT PRIMARY KEY,
+      value TEXT NOT NULL
+    ) WITHOUT ROWID;
+    )sql",
+    // The id a client gives a result, so that a result sent again is stored once. Per user; older
+    // clients send none, and NULLs never clash.
+    R"sql(
+    ALTER TABLE results ADD COLUMN client_id TEXT;
+    CREATE UNIQUE INDEX results_by_client_id ON results(user_id, client_id);
+    )sql",
 };
+
+// Written into the file's header ("PIML"), so that Pimlow knows its own database from any other.
+constexpr std::int32_t kApplicationId = 0x50494D4C;
+// The tables of the first schema: a file without the application id is a Pimlow database of an
+// older version only if it holds them all.
+constexpr std::array<const char*, 5> kFirstTables{"users", "sessions", "account_settings", "results", "result_totals"};
+constexpr const char* kLeftAlone = "; it was left untouched. Move it away, or set DATA_DIR to another folder";
 
 constexpr std::int64_t kQuarterHourMs = 15 * 60'000;
 
@@ -143,9 +167,9 @@ private:
 constexpr mode_t kPrivateDirectory = 0700;
 constexpr mode_t kPrivateFile = 0600;
 
-// The folder and the database, its WAL and its shared-memory file belong to the user alone,
-// whatever the umask. SQLite gives the WAL and SHM files the database file's mode.
-std::filesystem::path preparePrivateFile(const std::filesystem::path& file) {
+// The folder is the user's alone, whatever the umask. The database file is created when it is
+// missing; an existing one must begin like an SQLite file before anything else is done with it.
+std::filesystem::path claimFile(const std::filesystem::path& file) {
     const auto dir = file.parent_path();
     std::filesystem::create_directories(dir);
     if (::chmod(dir.c_str(), kPrivateDirectory) != 0) {
@@ -153,15 +177,27 @@ std::filesystem::path preparePrivateFile(const std::filesystem::path& file) {
     }
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateFile);
     if (fd < 0) throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
-    const int changed = ::fchmod(fd, kPrivateFile);
+    static constexpr char kMagic[] = "SQLite format 3";  // with its NUL, the first 16 bytes
+    char head[sizeof kMagic] = {};
+    const ssize_t read = ::pread(fd, head, sizeof head, 0);
     ::close(fd);
-    if (changed != 0) throw std::runtime_error("cannot make " + file.string() + " private: " + std::strerror(errno));
+    if (read != 0 && (read != static_cast<ssize_t>(sizeof head) || std::memcmp(head, kMagic, sizeof head) != 0)) {
+        throw StoreRefusal(std::string("not a Pimlow database (not an SQLite file)") + kLeftAlone);
+    }
+    return file;
+}
+
+// The database, its WAL and its shared-memory file belong to the user alone. SQLite gives the WAL
+// and SHM files the database file's mode.
+void makeFilesPrivate(const std::filesystem::path& file) {
+    if (::chmod(file.c_str(), kPrivateFile) != 0) {
+        throw std::runtime_error("cannot make " + file.string() + " private: " + std::strerror(errno));
+    }
     for (const char* suffix : {"-wal", "-shm"}) {
         auto companion = file;
         companion += suffix;
         ::chmod(companion.c_str(), kPrivateFile);  // absent until SQLite makes them
     }
-    return file;
 }
 
 }  // namespace
@@ -189,43 +225,89 @@ std::filesystem::path Store::fileIn(const std::filesystem::path& dataDir) {
 }
 
 Store::Store(const std::filesystem::path& file)
-    : db_(preparePrivateFile(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
+    : db_(claimFile(file), SQLite::OPEN_READWRITE | SQLite::OPEN_FULLMUTEX) {
     db_.setBusyTimeout(10'000);
+    checkOwnership();
+    makeFilesPrivate(file);
     db_.exec("PRAGMA journal_mode = WAL");
     db_.exec("PRAGMA synchronous = NORMAL");
     db_.exec("PRAGMA foreign_keys = ON");
     migrate();
 }
 
+// Reads only: nothing is written to a file until it is known to be Pimlow's, and of a version
+// this program can read.
+void Store::checkOwnership() {
+    const std::int32_t applicationId = db_.execAndGet("PRAGMA application_id").getInt();
+    const int version = db_.execAndGet("PRAGMA user_version").getInt();
+    std::vector<std::string> tables;
+    {
+        SQLite::Statement query(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (query.executeStep()) tables.push_back(query.getColumn(0).getString());
+    }
+    const bool empty = tables.empty() && version == 0;
+    const bool olderPimlow =
+        version >= 1 && std::all_of(kFirstTables.begin(), kFirstTables.end(), [&](const char* table) {
+            return std::find(tables.begin(), tables.end(), table) != tables.end();
+        });
+    if (applicationId != kApplicationId && !(applicationId == 0 && (empty || olderPimlow))) {
+        throw StoreRefusal(std::string("not a Pimlow database (an SQLite database of another program)") + kLeftAlone);
+    }
+    const int known = static_cast<int>(kMigrations.size());
+    if (version > known) {
+        throw StoreRefusal("written by a newer version of Pimlow (data version " + std::to_string(version) +
+                           ", this version reads up to " + std::to_string(known) +
+                           "); it was left untouched. Update Pimlow to open it, or set DATA_DIR to another folder");
+    }
+}
+
 void Store::migrate() {
     auto version = [&] { return db_.execAndGet("PRAGMA user_version").getInt(); };
-    if (version() < static_cast<int>(kMigrations.size())) {
+    auto applicationId = [&] { return db_.execAndGet("PRAGMA application_id").getInt(); };
+    if (version() < static_cast<int>(kMigrations.size()) || applicationId() != kApplicationId) {
         WriteTransaction tx(db_);
         // Another server on the same data may have migrated while this one waited for the lock.
         for (int v = version(); v < static_cast<int>(kMigrations.size()); ++v) {
             db_.exec(kMigrations[static_cast<std::size_t>(v)]);
             db_.exec("PRAGMA user_version = " + std::to_string(v + 1));
         }
+        db_.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
         tx.commit();
     }
-    foldLegacyNames();
+    fillNameForms();
 }
 
-// Accounts made before folding, or by an older server on the same data, get their folded name.
-void Store::foldLegacyNames() {
-    std::vector<std::pair<std::int64_t, std::string>> unfolded;
+// Accounts made before a name form existed, or by an older server on the same data, get theirs;
+// all of them get both again when the ICU data has changed, so that a name typed at log-in still
+// folds to what is stored. Accounts whose forms now coincide keep working: log-in tells them
+// apart by the name as typed.
+void Store::fillNameForms() {
+    const std::string formsVersion = usernameFormsVersion();
+    bool remake = false;
     {
-        auto query = statement("SELECT id, username FROM users WHERE name_fold IS NULL");
-        while (query->executeStep())
-            unfolded.emplace_back(query->getColumn(0).getInt64(), query->getColumn(1).getString());
+        auto query = statement("SELECT value FROM store_facts WHERE name = 'name_forms'");
+        remake = !query->executeStep() || query->getColumn(0).getString() != formsVersion;
     }
-    if (unfolded.empty()) return;
+    std::vector<std::pair<std::int64_t, std::string>> names;
+    {
+        auto query =
+            statement(remake ? "SELECT id, username FROM users"
+                             : "SELECT id, username FROM users WHERE name_fold IS NULL OR name_skeleton IS NULL");
+        while (query->executeStep())
+            names.emplace_back(query->getColumn(0).getInt64(), query->getColumn(1).getString());
+    }
+    if (names.empty() && !remake) return;
     WriteTransaction tx(db_);
-    for (const auto& [id, username] : unfolded) {
-        auto update = statement("UPDATE users SET name_fold = ? WHERE id = ? AND name_fold IS NULL");
-        SQLite::bind(*update, foldedUsername(username), id);
+    for (const auto& [id, username] : names) {
+        auto update = statement("UPDATE users SET name_fold = ?, name_skeleton = ? WHERE id = ?");
+        SQLite::bind(*update, foldedUsername(username), usernameSkeleton(username), id);
         update->exec();
     }
+    auto fact = statement(
+        "INSERT INTO store_facts (name, value) VALUES ('name_forms', ?) "
+        "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
+    fact->bind(1, formsVersion);
+    fact->exec();
     tx.commit();
 }
 
@@ -235,24 +317,34 @@ Store::Lease Store::statement(const std::string& sql) {
     return Lease(*cached);
 }
 
-bool Store::nameTaken(const std::string& folded) {
-    auto query = statement("SELECT 1 FROM users WHERE name_fold = ? LIMIT 1");
-    query->bind(1, folded);
-    return query->executeStep();
+NameClash Store::nameClash(const std::string& folded, const std::string& skeleton) {
+    auto query =
+        statement("SELECT max(name_fold = ?) FROM users WHERE name_fold = ? OR name_skeleton = ? HAVING count(*) > 0");
+    SQLite::bind(*query, folded, folded, skeleton);
+    if (!query->executeStep()) return NameClash::None;
+    return query->getColumn(0).getInt() == 1 ? NameClash::Taken : NameClash::LookAlike;
 }
 
-std::pair<CreateUserOutcome, std::int64_t> Store::createUser(const std::string& username, const std::string& folded,
-                                                             const std::string& passwordHash, std::int64_t nowMs) {
+CreatedUser Store::createUser(const std::string& username, const std::string& folded, const std::string& skeleton,
+                              const std::string& passwordHash, std::int64_t nowMs) {
     WriteTransaction tx(db_);
-    if (nameTaken(folded)) return {CreateUserOutcome::NameTaken, 0};
+    if (auto clash = nameClash(folded, skeleton); clash != NameClash::None) return {clash, 0};
     auto insert = statement(
-        "INSERT INTO users (username, username_key, name_fold, password_hash, created_at) VALUES (?, ?, ?, ?, ?) "
-        "ON CONFLICT (username_key) DO NOTHING");
-    SQLite::bind(*insert, username, usernameKey(username), folded, passwordHash, nowMs);
-    if (insert->exec() == 0) return {CreateUserOutcome::NameTaken, 0};
+        "INSERT INTO users (username, username_key, name_fold, name_skeleton, password_hash, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (username_key) DO NOTHING");
+    SQLite::bind(*insert, username, usernameKey(username), folded, skeleton, passwordHash, nowMs);
+    if (insert->exec() == 0) return {NameClash::Taken, 0};
     const std::int64_t id = db_.getLastInsertRowid();
     tx.commit();
-    return {CreateUserOutcome::Created, id};
+    return {NameClash::None, id};
+}
+
+void Store::setPasswordHash(std::int64_t userId, const std::string& passwordHash) {
+    WriteTransaction tx(db_);
+    auto update = statement("UPDATE users SET password_hash = ? WHERE id = ?");
+    SQLite::bind(*update, passwordHash, userId);
+    update->exec();
+    tx.commit();
 }
 
 std::optional<User> Store::findUser(const std::string& username, const std::string& folded) {
@@ -327,14 +419,16 @@ void Store::saveAccountSettings(std::int64_t userId, const AccountSettings& s) {
     tx.commit();
 }
 
-void Store::addResult(std::int64_t userId, const ExerciseResult& r, std::int64_t nowMs) {
+bool Store::addResult(std::int64_t userId, const ExerciseResult& r, const std::optional<std::string>& clientId,
+                      std::int64_t nowMs) {
     WriteTransaction tx(db_);
     const int success = isSuccess(r) ? 1 : 0;
     const std::string mode(modeName(r.mode));
     const std::string key(keyName(r.key));
     auto insert = statement(
         "INSERT INTO results (user_id, created_at, level, lesson, note, correct, timed_out, attempts, "
-        "response_time_ms, octaves, key, mode, success) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "response_time_ms, octaves, key, mode, success, client_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT (user_id, client_id) DO NOTHING");
     SQLite::bind(*insert, userId, nowMs, r.level, r.lesson, std::string(degreeName(r.note)), r.correct ? 1 : 0,
                  r.timedOut ? 1 : 0, r.attempts);
     if (r.responseTimeMs) {
@@ -346,7 +440,13 @@ void Store::addResult(std::int64_t userId, const ExerciseResult& r, std::int64_t
     insert->bind(11, key);
     insert->bind(12, mode);
     insert->bind(13, success);
-    insert->exec();
+    if (clientId) {
+        insert->bind(14, *clientId);
+    } else {
+        insert->bind(14);
+    }
+    // Sent before: the first copy stands, and the totals have counted it already.
+    if (insert->exec() == 0) return false;
     const std::int64_t id = db_.getLastInsertRowid();
 
     auto totals = statement(
@@ -361,6 +461,7 @@ void Store::addResult(std::int64_t userId, const ExerciseResult& r, std::int64_t
                  static_cast<std::int64_t>(r.responseTimeMs.value_or(0)), r.responseTimeMs ? 1 : 0, id, key);
     totals->exec();
     tx.commit();
+    return true;
 }
 
 // Only reads rows: the rules of the summary are the core's.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -24,20 +25,36 @@ struct User {
     std::string passwordHash;
 };
 
-enum class CreateUserOutcome { Created, NameTaken };
+// Whether a new name may be registered: not when an account has the same folded name, nor when
+// one has a name that can pass for it.
+enum class NameClash { None, Taken, LookAlike };
+
+struct CreatedUser {
+    NameClash clash;
+    std::int64_t id;  // when `clash` is None
+};
+
+// Why a database file was not opened: not Pimlow's, or written by a newer version.
+class StoreRefusal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class Store {
 public:
     // Opens (creating it and its directory when needed) and brings the schema up to date. The
     // directory is open to its owner only and the database files are readable by the owner only.
+    // A file that is not a Pimlow database, or that a newer Pimlow has written, is refused with a
+    // StoreRefusal and left exactly as it was.
     explicit Store(const std::filesystem::path& file);
 
     static std::filesystem::path fileIn(const std::filesystem::path& dataDir);
 
-    // `folded` is the name's foldedUsername(): no two accounts are created with the same one.
-    bool nameTaken(const std::string& folded);
-    std::pair<CreateUserOutcome, std::int64_t> createUser(const std::string& username, const std::string& folded,
-                                                          const std::string& passwordHash, std::int64_t nowMs);
+    // `folded` and `skeleton` are the name's foldedUsername() and usernameSkeleton().
+    NameClash nameClash(const std::string& folded, const std::string& skeleton);
+    CreatedUser createUser(const std::string& username, const std::string& folded, const std::string& skeleton,
+                           const std::string& passwordHash, std::int64_t nowMs);
+    void setPasswordHash(std::int64_t userId, const std::string& passwordHash);
     // Accounts made before names were folded may share a folded form: then the name as typed decides.
     std::optional<User> findUser(const std::string& username, const std::string& folded);
 
@@ -48,7 +65,9 @@ public:
     std::optional<AccountSettings> accountSettings(std::int64_t userId);
     void saveAccountSettings(std::int64_t userId, const AccountSettings& settings);
 
-    void addResult(std::int64_t userId, const ExerciseResult& result, std::int64_t nowMs);
+    // A result with a client's id is stored once per user: false when that id is already there.
+    bool addResult(std::int64_t userId, const ExerciseResult& result, const std::optional<std::string>& clientId,
+                   std::int64_t nowMs);
     ResultsSummary resultsSummary(std::int64_t userId);
     // `tzOffsetMinutes` must satisfy isValidTzOffset().
     ResultsStats resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes);
@@ -69,8 +88,9 @@ private:
         SQLite::Statement& statement_;
     };
 
+    void checkOwnership();
     void migrate();
-    void foldLegacyNames();
+    void fillNameForms();
     Lease statement(const std::string& sql);
 
     SQLite::Database db_;

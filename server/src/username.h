@@ -1,4 +1,4 @@
-// Account names: which names can be registered, and the form on which two names count as one.
+// Account names: which names can be registered, and the forms on which two names count as one.
 #pragma once
 
 #include <optional>
@@ -10,12 +10,22 @@ namespace pimlow::server {
 inline constexpr std::size_t kMaxUsernameChars = 64;
 
 // The refusal text for a name that cannot be registered: empty or too long, white space at either
-// end, or characters that cannot be seen or that reorder the text around them. Names are valid UTF-8
-// (the JSON parser has checked that).
+// end, characters that cannot be seen or that reorder the text around them, no letter or digit,
+// characters outside the identifier profile of Unicode (plus space and ASCII punctuation), or
+// letters of more than one script. Names are valid UTF-8 (the JSON parser has checked that).
 std::optional<std::string> usernameRefusal(std::string_view name);
 
-// The NFKC case-folded form: names that look alike ("alice", "ALICE", "ａｌｉｃｅ", "alice" with a
-// zero-width space) fold to one, and one account may hold it.
+// The NFKC case-folded form: names that differ only in case or width ("alice", "ALICE", "ａｌｉｃｅ")
+// fold to one. It finds the account at log-in.
 std::string foldedUsername(std::string_view name);
+
+// The confusable skeleton (UTS #39) of the name as shown: names that can pass for one another
+// ("alice" and "aIice" with a capital I, "ace" in Latin and in Cyrillic letters) share it, and one
+// account may hold it.
+std::string usernameSkeleton(std::string_view name);
+
+// The ICU version whose data the folded form and the skeleton come from: stored forms made with
+// another version are made again.
+std::string usernameFormsVersion();
 
 }  // namespace pimlow::server

@@ -1,5 +1,5 @@
-// Names that look alike are one account; names with hidden characters are refused; accounts made
-// before that rule keep logging in. And password hashing, at 64 MiB a hash, runs two at a time.
+// Names that look alike are one account, or refused; names with hidden characters are refused;
+// accounts made before those rules keep logging in. And password hashing, at 64 MiB a hash, runs two at a time.
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <atomic>
@@ -24,6 +24,7 @@ TEST_F(ServerTest, LookAlikeNamesAreOneAccount) {
     ASSERT_EQ(ApiClient(port()).registerAs("alice", kPassword).status, 201);
     ASSERT_EQ(ApiClient(port()).registerAs("Straße", kPassword).status, 201);
     ASSERT_EQ(ApiClient(port()).registerAs("Finn", kPassword).status, 201);
+    ASSERT_EQ(ApiClient(port()).registerAs("cope", kPassword).status, 201);
     struct Case {
         const char* name;
         std::string username;
@@ -63,6 +64,26 @@ TEST_F(ServerTest, LookAlikeNamesAreOneAccount) {
          "\xe3\x80\x80"
          "alice",
          400, "space"},
+        // Letters of two scripts, letters outside the identifier profile, names that show nothing.
+        {"Cyrillic a in a Latin name", "\xd0\xb0lice", 400, "one script"},
+        {"Cyrillic e in a Latin name", "alic\xd0\xb5", 400, "one script"},
+        {"Greek omicron in a Latin name", "Fin\xce\xbf", 400, "one script"},
+        {"small capital A", "\xe1\xb4\x80lice", 400, "U+1D00"},
+        {"Braille blank alone", "\xe2\xa0\x80", 400, "letter or digit"},
+        {"Braille blanks around a dot", "\xe2\xa0\x80.\xe2\xa0\x80", 400, "letter or digit"},
+        {"Braille blank between letters",
+         "ali\xe2\xa0\x80"
+         "ce",
+         400, "U+2800"},
+        {"punctuation only", "...", 400, "letter or digit"},
+        {"an accent repeated on one letter",
+         "zoe\xcc\x88\xcc\x88"
+         "l",
+         400, "accent"},
+        // One script, but confusable with a name already taken.
+        {"capital I for l", "aIice", 409, "looks too much like"},
+        {"digit 1 for l", "a1ice", 409, "looks too much like"},
+        {"whole name in Cyrillic letters", "\xd1\x81\xd0\xbe\xd1\x80\xd0\xb5", 409, "looks too much like"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,24 +105,41 @@ TEST_F(ServerTest, LookAlikeNamesAreOneAccount) {
         ASSERT_EQ(again.logIn(typed, kPassword).status, 200);
         EXPECT_EQ(sessionOf(again)["username"], wide);
     }
-    // A space inside a name is still allowed.
-    EXPECT_EQ(ApiClient(port()).registerAs("Anna Lee", kPassword).status, 201);
+    // Names of one script, spaces and common punctuation are allowed; the refusals above made none.
+    for (const std::string& name :
+         {std::string("Anna Lee"), std::string("o'brien"), std::string("joe_1.x"),
+          std::string("\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd"),                              // Иван
+          std::string("\xe5\xb1\xb1\xe7\x94\xb0\xe3\x81\x9f\xe3\x82\x8d\xe3\x81\x86"),  // 山田たろう
+          std::string("Zo\xc3\xab")}) {
+        SCOPED_TRACE(name);
+        Reply reply = ApiClient(port()).registerAs(name, kPassword);
+        EXPECT_EQ(reply.status, 201) << reply.body;
+    }
+    ASSERT_EQ(ApiClient(port()).registerAs("Frnn", kPassword).status, 201);
+    EXPECT_EQ(ApiClient(port()).registerAs("Fmn", kPassword).status, 409) << "rn and m look alike";
 }
 
-// Accounts that look alike, made before names were folded, each still log in with their own
-// password after the upgrade, and are still shown as they were typed.
+// Accounts that look alike, made before names were folded or checked for look-alikes, each still
+// log in with their own password after the upgrade, and are still shown as they were typed.
 TEST_F(ServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
     const std::string zeroWidth = "alice\xe2\x80\x8b";
     const std::string fullWidth = "\xef\xbd\x81\xef\xbd\x8c\xef\xbd\x89\xef\xbd\x83\xef\xbd\x85";
-    ASSERT_EQ(ApiClient(port()).registerAs("alice", "password of alice").status, 201);
-    ASSERT_EQ(ApiClient(port()).registerAs("mallory", "password of mallory").status, 201);
-    ASSERT_EQ(ApiClient(port()).registerAs("carol", "password of carol").status, 201);
+    const std::string cyrillicA = "\xd0\xb0lice";
+    const std::string capitalI = "aIice";
+    for (const char* name : {"alice", "mallory", "carol", "dave", "erin"}) {
+        ASSERT_EQ(ApiClient(port()).registerAs(name, std::string("password of ") + name).status, 201);
+    }
     const int oldPort = port();
     server->stop();
     {
-        // Back to the first schema, with the names an older server let through: every later
-        // migration's objects go, so that the server runs them all again.
+        // Back to the first schema of an older version, with the names an older server let
+        // through: every later migration's objects go, so that the server runs them all again.
         SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
+        db.exec("DROP INDEX results_by_client_id");
+        db.exec("ALTER TABLE results DROP COLUMN client_id");
+        db.exec("DROP TABLE store_facts");
+        db.exec("DROP INDEX users_by_skeleton");
+        db.exec("ALTER TABLE users DROP COLUMN name_skeleton");
         db.exec("DROP TRIGGER results_counted");
         db.exec("DROP TABLE result_quarter_hours");
         db.exec("DROP TABLE result_degree_totals");
@@ -109,7 +147,8 @@ TEST_F(ServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
         db.exec("ALTER TABLE users DROP COLUMN name_fold");
         SQLite::Statement rename(db, "UPDATE users SET username = ?, username_key = ? WHERE username = ?");
         for (const auto& [from, to] :
-             {std::pair{std::string("mallory"), zeroWidth}, std::pair{std::string("carol"), fullWidth}}) {
+             {std::pair{std::string("mallory"), zeroWidth}, std::pair{std::string("carol"), fullWidth},
+              std::pair{std::string("dave"), cyrillicA}, std::pair{std::string("erin"), capitalI}}) {
             rename.bind(1, to);
             rename.bind(2, to);
             rename.bind(3, from);
@@ -117,6 +156,7 @@ TEST_F(ServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
             rename.reset();
         }
         db.exec("PRAGMA user_version = 1");
+        db.exec("PRAGMA application_id = 0");
     }
     server->start(oldPort);
 
@@ -126,10 +166,9 @@ TEST_F(ServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
         std::string shown;
     };
     const Case cases[] = {
-        {"alice", "password of alice", "alice"},
-        {"ALICE", "password of alice", "alice"},
-        {zeroWidth, "password of mallory", zeroWidth},
-        {fullWidth, "password of carol", fullWidth},
+        {"alice", "password of alice", "alice"},       {"ALICE", "password of alice", "alice"},
+        {zeroWidth, "password of mallory", zeroWidth}, {fullWidth, "password of carol", fullWidth},
+        {cyrillicA, "password of dave", cyrillicA},    {capitalI, "password of erin", capitalI},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -140,6 +179,28 @@ TEST_F(ServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
     }
     // No further look-alike can be added.
     EXPECT_EQ(ApiClient(port()).registerAs("Alice", kPassword).status, 409);
+    EXPECT_EQ(ApiClient(port()).registerAs("a1ice", kPassword).status, 409);
+    // And the next start finds the forms made.
+    server->stop();
+    server->start(oldPort);
+    EXPECT_EQ(ApiClient(port()).logIn(capitalI, "password of erin").status, 200);
+    EXPECT_EQ(ApiClient(port()).registerAs("zelda", kPassword).status, 201);
+}
+
+// The folded form and the skeleton come from ICU's data: made with another ICU, they are made
+// again at start, so that a name typed at log-in still finds its account.
+TEST_F(ServerTest, NameFormsOfAnotherIcuAreMadeAgain) {
+    ASSERT_EQ(ApiClient(port()).registerAs("Alice", kPassword).status, 201);
+    const int oldPort = port();
+    server->stop();
+    {
+        SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE store_facts SET value = '1.0' WHERE name = 'name_forms'");
+        db.exec("UPDATE users SET name_fold = 'made by another ICU', name_skeleton = 'made by another ICU'");
+    }
+    server->start(oldPort);
+    EXPECT_EQ(ApiClient(port()).logIn("ALICE", kPassword).status, 200);
+    EXPECT_EQ(ApiClient(port()).registerAs("AIice", kPassword).status, 409);
 }
 
 long statusKiB(pid_t pid, const std::string& field) {

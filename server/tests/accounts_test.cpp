@@ -1,4 +1,7 @@
 // Accounts and sessions: registering, logging in and out, the refusals, the session cookie.
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sodium.h>
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -266,6 +269,63 @@ TEST_F(ServerTest, StoredFilesHoldNoPasswordOrToken) {
         EXPECT_EQ(bytes.find(token), std::string::npos);
     }
     EXPECT_GT(files, 0u) << "the data directory and its parents are created by the server";
+}
+
+// "é" typed as one character (NFC) or as "e" and a combining accent (NFD, as some keyboards and
+// systems send it) is one password, whichever form was registered.
+TEST_F(ServerTest, PasswordsAreComparedInNfc) {
+    const std::string nfc = "caf\xc3\xa9 cr\xc3\xa8me";
+    const std::string nfd = "cafe\xcc\x81 cre\xcc\x80me";
+    struct Case {
+        const char* user;
+        std::string registered;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"Nora", nfc, nfd},
+        {"Dina", nfd, nfc},
+        {"Esme", nfd, nfd},
+        {"Cleo", nfc, nfc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        ASSERT_EQ(ApiClient(port()).registerAs(c.user, c.registered).status, 201);
+        EXPECT_EQ(ApiClient(port()).logIn(c.user, c.typed).status, 200);
+        EXPECT_EQ(ApiClient(port()).logIn(c.user, "cafe creme").status, 401);
+    }
+}
+
+// An account whose password was hashed as typed, in NFD, before passwords were normalised still
+// opens with it as typed; its hash is then made again in NFC, after which either form opens it.
+TEST_F(ServerTest, APasswordHashedAsTypedIsMadeAgainInNfc) {
+    const std::string nfc = "Gr\xc3\xbc\xc3\x9f Gott, G\xc3\xbcnther";
+    const std::string nfd = "Gru\xcc\x88\xc3\x9f Gott, Gu\xcc\x88nther";
+    ASSERT_EQ(ApiClient(port()).registerAs("Lea", kPassword).status, 201);
+    const int samePort = port();
+    server->stop();
+    const fs::path database = dataDir / "pimlow.sqlite3";
+    std::string oldHash;
+    {
+        ASSERT_GE(sodium_init(), 0);
+        char hash[crypto_pwhash_STRBYTES];
+        ASSERT_EQ(crypto_pwhash_str(hash, nfd.data(), nfd.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                    crypto_pwhash_MEMLIMIT_INTERACTIVE),
+                  0);
+        oldHash = hash;
+        SQLite::Database db(database.string(), SQLite::OPEN_READWRITE);
+        SQLite::Statement set(db, "UPDATE users SET password_hash = ? WHERE username = 'Lea'");
+        set.bind(1, oldHash);
+        ASSERT_EQ(set.exec(), 1);
+    }
+    server->start(samePort);
+    EXPECT_EQ(ApiClient(port()).logIn("Lea", nfd).status, 200);
+    {
+        SQLite::Database db(database.string(), SQLite::OPEN_READONLY);
+        EXPECT_NE(db.execAndGet("SELECT password_hash FROM users WHERE username = 'Lea'").getString(), oldHash);
+    }
+    EXPECT_EQ(ApiClient(port()).logIn("Lea", nfc).status, 200);
+    EXPECT_EQ(ApiClient(port()).logIn("Lea", nfd).status, 200);
+    EXPECT_EQ(ApiClient(port()).logIn("Lea", kPassword).status, 401);
 }
 
 }  // namespace

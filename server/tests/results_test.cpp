@@ -4,6 +4,7 @@
 #include <ctime>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -300,6 +301,106 @@ TEST_F(ServerTest, MasteryFollowsLifetimeRateAndRecentRuns) {
     }
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_EQ(order.size(), cases.size());
+}
+
+// What every count of a user's results says: the summary's, the recent list's and the charts'.
+struct Counted {
+    int summary;
+    std::size_t recent;
+    int daily;
+    int byDegree;
+    bool operator==(const Counted&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Counted& c) {
+    return out << "{summary " << c.summary << ", recent " << c.recent << ", daily " << c.daily << ", byDegree "
+               << c.byDegree << "}";
+}
+
+Counted countsOf(ApiClient& client) {
+    const json stats = client.call("GET", "/api/results/stats?tzOffsetMinutes=0").parsed();
+    auto sum = [](const json& rows) {
+        int total = 0;
+        for (const auto& row : rows) total += row["exercises"].get<int>();
+        return total;
+    };
+    const json summary = client.summary();
+    return {exercisesStored(summary), summary["recent"].size(), sum(stats["daily"]), sum(stats["byDegree"])};
+}
+
+// A client that did not hear the answer sends the same result again under the same id: it is
+// stored once, counted once everywhere, and answered as the first time.
+TEST_F(ServerTest, AResultSentAgainUnderItsIdIsStoredOnce) {
+    ApiClient client = signedIn("Anna");
+    const std::string id = "3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b";
+    const Reply first = client.postResult(result({{"id", id}, {"note", "Sol"}}));
+    ASSERT_EQ(first.status, 201) << first.body;
+    for (const std::string& again : {id, id, std::string("3F2B8C1E-9D4A-4E6F-8B7C-2A1D0E9F8C7B")}) {
+        SCOPED_TRACE(again);
+        const Reply reply = client.postResult(result({{"id", again}, {"note", "Sol"}}));
+        EXPECT_EQ(reply.status, first.status);
+        EXPECT_EQ(reply.body, first.body);
+    }
+    EXPECT_EQ(countsOf(client), (Counted{1, 1, 1, 1}));
+
+    // Other ids, and results of clients that send none (or null), are each stored.
+    ASSERT_EQ(client.postResult(result({{"id", "00000000-0000-4000-8000-000000000001"}})).status, 201);
+    ASSERT_EQ(client.postResult(result()).status, 201);
+    ASSERT_EQ(client.postResult(result()).status, 201);
+    json nullId = result();
+    nullId["id"] = nullptr;
+    ASSERT_EQ(client.postResult(nullId).status, 201);
+    EXPECT_EQ(countsOf(client), (Counted{5, 5, 5, 5}));
+
+    // An id is the user's own: the same one from another account is that account's result.
+    ApiClient other = signedIn("Olga");
+    ASSERT_EQ(other.postResult(result({{"id", id}})).status, 201);
+    EXPECT_EQ(countsOf(other), (Counted{1, 1, 1, 1}));
+    EXPECT_EQ(countsOf(client), (Counted{5, 5, 5, 5}));
+}
+
+// Several connections sending one result at once store it once.
+TEST_F(ServerTest, OneIdSentFromSeveralConnectionsAtOnceIsStoredOnce) {
+    ApiClient client = signedIn("Anna");
+    std::vector<std::thread> senders;
+    std::vector<int> statuses(6, 0);
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        senders.emplace_back([&, i] {
+            ApiClient sender(port());
+            sender.cookie = client.cookie;
+            statuses[i] = sender.postResult(result({{"id", "9b2e4d6f-1a3c-4e5f-8a7b-6c5d4e3f2a1b"}})).status;
+        });
+    }
+    for (auto& sender : senders) sender.join();
+    for (int status : statuses) EXPECT_EQ(status, 201);
+    EXPECT_EQ(countsOf(client), (Counted{1, 1, 1, 1}));
+}
+
+TEST_F(ServerTest, AResultIdMustBeAUuid) {
+    ApiClient client = signedIn("Anna");
+    const json ids[] = {
+        "",
+        "not an id",
+        "3f2b8c1e9d4a4e6f8b7c2a1d0e9f8c7b",
+        "{3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b}",
+        "urn:uuid:3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b",
+        "3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7g",
+        "3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b ",
+        " 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b",
+        "3f2b8c1e-9d4a-4e6f-8b7c2-a1d0e9f8c7b",
+        "3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b",
+        42,
+        true,
+        json::array({"3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b"}),
+        json::object(),
+    };
+    for (const json& id : ids) {
+        SCOPED_TRACE(id.dump());
+        const Reply reply = client.postResult(result({{"id", id}}));
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_NE(reply.error().find("id must be a UUID"), std::string::npos) << reply.body;
+    }
+    EXPECT_EQ(exercisesStored(client.summary()), 0);
 }
 
 }  // namespace
