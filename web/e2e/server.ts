@@ -9,8 +9,11 @@ const root = fileURLToPath(new URL('../..', import.meta.url));
 
 export interface RunningServer {
   url: string;
+  port: number;
   /** The server's DATA_DIR, removed by stop(). */
   dataDir: string;
+  /** Ends the process and keeps its data, for a later startServer({ port, dataDir }). */
+  kill(): Promise<void>;
   stop(): Promise<void>;
 }
 
@@ -33,10 +36,11 @@ function accepts(port: number): Promise<boolean> {
   });
 }
 
-// The real pimlow-server from the native build, serving the built interface, with data of its own.
-export async function startServer(): Promise<RunningServer> {
-  const port = await freePort();
-  const dataDir = mkdtempSync(join(tmpdir(), 'pimlow-e2e-'));
+// The real pimlow-server from the native build, serving the built interface, with data of its own
+// unless it is given the port and data of one that was killed.
+export async function startServer(again: { port?: number; dataDir?: string } = {}): Promise<RunningServer> {
+  const port = again.port ?? (await freePort());
+  const dataDir = again.dataDir ?? mkdtempSync(join(tmpdir(), 'pimlow-e2e-'));
   const child: ChildProcess = spawn(join(root, 'build/server/pimlow-server'), [], {
     env: { ...process.env, HOST: '127.0.0.1', PORT: String(port), DATA_DIR: dataDir, DIST_DIR: join(root, 'web/dist') },
     stdio: 'inherit',
@@ -46,16 +50,21 @@ export async function startServer(): Promise<RunningServer> {
     if (Date.now() > deadline || child.exitCode !== null) throw new Error('pimlow-server did not start');
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
+  // A process ended by a signal keeps exitCode null: ending it twice must not wait for a second exit.
+  const kill = async () => {
+    if (child.exitCode === null && child.signalCode === null) {
+      const ended = new Promise((resolve) => child.once('exit', resolve));
+      child.kill('SIGKILL');
+      await ended;
+    }
+  };
   return {
     url: `http://127.0.0.1:${port}/`,
+    port,
     dataDir,
+    kill,
     stop: async () => {
-      // A process ended by a signal keeps exitCode null: stopping twice must not wait for a second exit.
-      if (child.exitCode === null && child.signalCode === null) {
-        const ended = new Promise((resolve) => child.once('exit', resolve));
-        child.kill('SIGKILL');
-        await ended;
-      }
+      await kill();
       rmSync(dataDir, { recursive: true, force: true });
     },
   };

@@ -2,9 +2,12 @@
 // failure becomes a RequestError whose message can be shown unchanged.
 
 export class RequestError extends Error {
-  constructor(message: string) {
+  // The answer's status; none when nothing answered at all.
+  readonly status: number | undefined;
+  constructor(message: string, status?: number) {
     super(message);
     this.name = 'RequestError';
+    this.status = status;
   }
 }
 
@@ -38,7 +41,10 @@ export async function request<T = unknown>(path: string, options: RequestOptions
       body = {};
     }
     const error = body !== null && typeof body === 'object' ? (body as { error?: unknown }).error : undefined;
-    throw new RequestError(typeof error === 'string' && error !== '' ? error : `Request failed (${response.status})`);
+    throw new RequestError(
+      typeof error === 'string' && error !== '' ? error : `Request failed (${response.status})`,
+      response.status,
+    );
   }
   try {
     return (await response.json()) as T;

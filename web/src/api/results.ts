@@ -1,9 +1,14 @@
 import type { ExerciseResult } from '../core';
+import { windowStorage } from '../runtime/storage';
 import { request } from './request';
+import { ResultsOutbox } from './resultsOutbox';
 
 export interface ResultsApi {
+  // Resolves once the server has acknowledged the result; one it has not waits and is sent again.
   postResult(result: ExerciseResult): Promise<unknown>;
   getResults(): Promise<unknown>;
+  // Who is signed in, null for nobody: results kept for that account are sent again now.
+  signedInAs?(account: string | null): void;
 }
 
 // What the progress page asks of the server.
@@ -13,11 +18,30 @@ export interface ProgressApi {
   getResultsStats(tzOffsetMinutes: number): Promise<unknown>;
 }
 
-export function resultsApi(base = ''): ResultsApi {
+function makeResultsApi(base: string): ResultsApi {
+  const outbox = new ResultsOutbox({
+    send: (body) => request('/api/results', { method: 'POST', body }, base),
+    signedInAccount: async () => {
+      const answer = await request<{ loggedIn?: unknown; username?: unknown }>('/api/auth/session', {}, base);
+      return answer?.loggedIn === true && typeof answer.username === 'string' ? answer.username : null;
+    },
+    storage: windowStorage(),
+    online: typeof window === 'undefined' ? undefined : window,
+  });
   return {
-    postResult: (result) => request('/api/results', { method: 'POST', body: result }, base),
+    postResult: (result) => outbox.post(result),
     getResults: () => request('/api/results', {}, base),
+    signedInAs: (account) => outbox.signedInAs(account),
   };
+}
+
+let pageResultsApi: ResultsApi | undefined;
+
+// The page's own server keeps one client: its waiting results live in the page's one storage.
+export function resultsApi(base = ''): ResultsApi {
+  if (base !== '') return makeResultsApi(base);
+  pageResultsApi ??= makeResultsApi('');
+  return pageResultsApi;
 }
 
 export function progressApi(base = ''): ProgressApi {

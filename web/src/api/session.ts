@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from 'preact/hooks';
 import type { AccountApi } from './account';
+import { useApi } from './context';
 
 export interface SessionState {
   loggedIn: boolean;
@@ -47,6 +48,13 @@ export function useSession(api: AccountApi): Session {
   useEffect(() => {
     void refresh();
   }, [refresh]);
+
+  // Results kept for an account are sent again only while the session is that account's.
+  const { results } = useApi();
+  const account = state.checked && state.loggedIn ? state.username : null;
+  useEffect(() => {
+    if (state.checked) results.signedInAs?.(account);
+  }, [results, state.checked, account]);
 
   return { ...state, refresh, logout };
 }

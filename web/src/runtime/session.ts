@@ -73,7 +73,8 @@ export function startSession(deps: SessionDeps, inputs: SessionInputs, host: Ses
         timers.cancel(effect.id);
         break;
       case 'postResult':
-        // Not awaited and never retried; a failure changes nothing on the screen.
+        // Not awaited: the results client keeps what the server did not acknowledge and sends it
+        // again; the screen shows nothing either way.
         deps.api.postResult(effect.result).catch(() => undefined);
         break;
       case 'fetchResults':

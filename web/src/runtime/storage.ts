@@ -3,7 +3,7 @@
 
 export type TextStorage = Pick<Storage, 'getItem' | 'setItem'>;
 
-function windowStorage(): TextStorage | undefined {
+export function windowStorage(): TextStorage | undefined {
   try {
     // Touching localStorage can itself throw (blocked storage, opaque origins).
     return globalThis.localStorage ?? undefined;

@@ -66,9 +66,11 @@ it('posts a result and gets the summary as JSON, always saying the body is JSON'
   await api.postResult(result);
   await expect(api.getResults()).resolves.toEqual({ summary: [], summaryByMode: [], summaryByLesson: [], recent: [] });
   expect(seen).toEqual([
-    { method: 'POST', url: '/api/results', contentType: 'application/json', body: JSON.stringify(result) },
+    { method: 'POST', url: '/api/results', contentType: 'application/json', body: expect.any(String) },
     { method: 'GET', url: '/api/results', contentType: 'application/json', body: '' },
   ]);
+  // The result as the engine made it, and the id the server stores it under once.
+  expect(JSON.parse(seen[0]!.body)).toEqual({ ...result, id: expect.stringMatching(/^[0-9a-f-]{36}$/) });
 });
 
 it.each([
