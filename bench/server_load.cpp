@@ -128,6 +128,13 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
+// Each result carries its own id, as the interface sends it (an earlier server ignores it).
+std::string resultId(int i) {
+    char id[40];
+    std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
+    return id;
+}
+
 int measure(const std::string& binary, const fs::path& dist, int results, const fs::path& work) {
     std::printf("== %s\n", binary.c_str());
     std::vector<double> starts;
@@ -217,7 +224,8 @@ int measure(const std::string& binary, const fs::path& dist, int results, const 
                     ",\"lesson\":" + std::to_string(i / 5 % 6 + 1) + ",\"note\":\"" + notes[i % 8] +
                     "\",\"correct\":" + (i % 7 ? "true" : "false") +
                     ",\"timedOut\":false,\"attempts\":1,\"responseTimeMs\":" + std::to_string(500 + i % 3000) +
-                    ",\"octaves\":\"1\",\"key\":\"C\",\"mode\":\"" + modes[i % 5] + "\"}";
+                    ",\"octaves\":\"1\",\"key\":\"C\",\"mode\":\"" + modes[i % 5] + "\",\"id\":\"" + resultId(i) +
+                    "\"}";
                 auto res = client.Post("/api/results", authed, body, "application/json");
                 if (!res || res->status != 201) {
                     if (failures++ < 3)
