@@ -11,23 +11,34 @@
 
 namespace pimlow::js {
 
+template <>
+struct Identifiers<Instrument> {
+    static constexpr const auto& values = kAllInstruments;
+    static constexpr auto name = instrumentName;
+};
+template <>
+struct Identifiers<ReferenceSound> {
+    static constexpr const auto& values = kAllReferenceSounds;
+    static constexpr auto name = referenceSoundName;
+};
+
 inline Key toKey(const val& v) {
-    return requireIdentifier(v, "key", kAllKeys, keyName);
+    return requireIdentifier<Key>(v, "key");
 }
 inline Mode toMode(const val& v) {
-    return requireIdentifier(v, "mode", kAllModes, modeName);
+    return requireIdentifier<Mode>(v, "mode");
 }
 inline Degree toDegree(const val& v) {
-    return requireIdentifier(v, "degree", kAllDegrees, degreeName);
+    return requireIdentifier<Degree>(v, "degree");
 }
 inline OctaveReference toOctaveReference(const val& v) {
-    return requireIdentifier(v, "octaveReference", kAllOctaveReferences, octaveReferenceName);
+    return requireIdentifier<OctaveReference>(v, "octaveReference");
 }
 inline Instrument toInstrument(const val& v) {
-    return requireIdentifier(v, "instrument", kAllInstruments, instrumentName);
+    return requireIdentifier<Instrument>(v, "instrument");
 }
 inline ReferenceSound toReferenceSound(const val& v) {
-    return requireIdentifier(v, "referenceSound", kAllReferenceSounds, referenceSoundName);
+    return requireIdentifier<ReferenceSound>(v, "referenceSound");
 }
 // A text that names no nomenclature reads as "latin", as everywhere in the core.
 inline Nomenclature toNomenclature(const val& v) {

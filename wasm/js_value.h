@@ -60,7 +60,7 @@ inline bool requireBoolean(const val& v, std::string_view what) {
     return v.isTrue();
 }
 
-// One of the core's identifiers, given as its text.
+// One of `values`, given as its text.
 template <class E, std::size_t N, class NameOf>
 E requireIdentifier(const val& v, std::string_view what, const std::array<E, N>& values, NameOf nameOf) {
     if (v.isString()) {
@@ -70,6 +70,41 @@ E requireIdentifier(const val& v, std::string_view what, const std::array<E, N>&
         }
     }
     throwTypeError(mustBe(what, oneOf(values, nameOf)));
+}
+
+// The texts of one of the core's identifier types: every value in order, and its name. Those of
+// the settings record and the synthesiser are in core_values.h.
+template <class E>
+struct Identifiers;
+template <>
+struct Identifiers<Key> {
+    static constexpr const auto& values = kAllKeys;
+    static constexpr auto name = keyName;
+};
+template <>
+struct Identifiers<Mode> {
+    static constexpr const auto& values = kAllModes;
+    static constexpr auto name = modeName;
+};
+template <>
+struct Identifiers<Degree> {
+    static constexpr const auto& values = kAllDegrees;
+    static constexpr auto name = degreeName;
+};
+template <>
+struct Identifiers<OctaveReference> {
+    static constexpr const auto& values = kAllOctaveReferences;
+    static constexpr auto name = octaveReferenceName;
+};
+
+template <class E>
+E requireIdentifier(const val& v, std::string_view what) {
+    return requireIdentifier(v, what, Identifiers<E>::values, Identifiers<E>::name);
+}
+// The same, the type named by the core's parse function (parseKey …).
+template <class Parse>
+auto requireIdentifier(const val& v, std::string_view what, Parse) {
+    return requireIdentifier<typename decltype(std::declval<Parse>()(""))::value_type>(v, what);
 }
 
 inline std::vector<val> fromArray(const val& v, std::string_view what) {

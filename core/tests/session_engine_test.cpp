@@ -1,6 +1,7 @@
 #include "pimlow/session_engine.h"
 
 #include <deque>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -668,6 +669,21 @@ TEST(SessionEngine, ChoosingALesson) {
     EXPECT_EQ(run.view().octaves, OctaveSpread::Three);
     run.send(event::FinishPractice{});  // not in Ready
     EXPECT_FALSE(std::holds_alternative<effect::Complete>(run.all().back()));
+}
+
+// The volume follows the record's rule: any finite number above 0; anything else leaves it as it was.
+TEST(SessionEngine, ANewVolumeIsKeptOnlyWhenTheRecordWouldKeepIt) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, double> cases[] = {{3, 3}, {0.01, 0.01}, {0, 0.75}, {-0.5, 0.75}, {nan, 0.75}, {inf, 0.75}};
+    for (const auto& [given, kept] : cases) {
+        SCOPED_TRACE(given);
+        Driver run(SessionInputs{}, R"({"chordVolume":0.75})");
+        TrainingParametersChange change;
+        change.chordVolume = given;
+        run.send(event::ChangeTrainingParameters{change});
+        EXPECT_EQ(run.view().trainingParameters.chordVolume, kept);
+    }
 }
 
 TEST(SessionEngine, NewTrainingParametersAreSavedAndUsedFromTheNextSoundScheduled) {
