@@ -12,10 +12,9 @@ namespace {
 
 SessionEngine makeEngine(const val& inputs, const std::optional<std::string>& parameters,
                          const std::optional<std::string>& position, val random, val now) {
-    if (!isObject(inputs)) throwTypeError("inputs must be an object");
     SessionInputs in = orThrow(parseSessionInputs(toJson(inputs)));
-    if (random.typeOf().as<std::string>() != "function") throwTypeError("random must be a function");
-    if (now.typeOf().as<std::string>() != "function") throwTypeError("now must be a function");
+    if (random.typeOf().as<std::string>() != "function") throwTypeError(mustBe("random", "a function"));
+    if (now.typeOf().as<std::string>() != "function") throwTypeError(mustBe("now", "a function"));
     auto view = [](const std::optional<std::string>& s) {
         return s ? std::optional<std::string_view>(*s) : std::nullopt;
     };
@@ -28,13 +27,10 @@ SessionEngine makeEngine(const val& inputs, const std::optional<std::string>& pa
 class SessionEngineJs {
 public:
     SessionEngineJs(val inputs, val storedParameters, val storedPosition, val random, val now)
-        : engine_(makeEngine(inputs, optionalString(storedParameters, "stored parameters"),
-                             optionalString(storedPosition, "stored position"), random, now)) {}
+        : engine_(makeEngine(inputs, optionalString(storedParameters, "storedParameters"),
+                             optionalString(storedPosition, "storedPosition"), random, now)) {}
 
-    val dispatch(val event) {
-        if (!isObject(event)) throwTypeError("event must be an object");
-        return wire(engine_.update(orThrow(parseEvent(toJson(event)))));
-    }
+    val dispatch(val event) { return wire(engine_.update(orThrow(parseEvent(toJson(event))))); }
     val view() const { return wire(engine_.view()); }
 
 private:

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json_value.h"
+#include "json_reader.h"
 
 namespace pimlow {
 namespace {
@@ -61,20 +61,12 @@ bool isLessonUnlocked(int level, int lesson, bool loggedIn, const MasteredLesson
     return mastered.contains(masteredLessonText(level - 1, kLessonCount));
 }
 
-MasteredLessons masteredLessonsFromSummary(const nlohmann::json& summaryByLesson) {
+MasteredLessons masteredLessonsFromSummary(const ReceivedSummary& summary) {
     MasteredLessons mastered;
-    if (!summaryByLesson.is_array()) return mastered;
-    for (const auto& entry : summaryByLesson) {
-        if (!entry.is_object()) continue;
-        auto masteredFlag = entry.find("mastered");
-        if (masteredFlag == entry.end() || !masteredFlag->is_boolean() || !masteredFlag->get<bool>()) continue;
-        auto lessonMember = entry.find("lesson");
-        if (lessonMember == entry.end()) continue;
-        auto lesson = detail::integerValue(*lessonMember);
-        if (!lesson) continue;
-        auto modeMember = entry.find("mode");
-        std::string mode = modeMember != entry.end() && modeMember->is_string() ? modeMember->get<std::string>() : "";
-        mastered.insert(masteredLessonText(levelForMode(mode), static_cast<int>(*lesson)));
+    for (const ReceivedLesson& entry : summary.summaryByLesson) {
+        if (entry.mastered && entry.lesson) {
+            mastered.insert(masteredLessonText(levelForMode(entry.mode), static_cast<int>(*entry.lesson)));
+        }
     }
     return mastered;
 }
@@ -85,8 +77,8 @@ CurriculumPosition loadCurriculumPosition(std::optional<std::string_view> stored
     if (!stored || stored->empty()) return position;
     auto parsed = nlohmann::json::parse(*stored, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return position;
-    if (auto level = detail::integerInRange(parsed, "level", 1, kLevelCount)) position.level = static_cast<int>(*level);
-    if (auto lesson = detail::integerInRange(parsed, "lesson", 1, kLessonCount)) {
+    if (auto level = detail::integerMember(parsed, "level", 1, kLevelCount)) position.level = static_cast<int>(*level);
+    if (auto lesson = detail::integerMember(parsed, "lesson", 1, kLessonCount)) {
         position.lesson = static_cast<int>(*lesson);
     }
     return position;

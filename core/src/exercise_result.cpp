@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "field_reader.h"
+#include "json_reader.h"
 #include "pimlow/curriculum.h"
 
 namespace pimlow {
@@ -26,21 +26,21 @@ std::string exerciseResultJson(const ExerciseResult& r) {
 }
 
 std::variant<ExerciseResult, FieldError> parseExerciseResult(const nlohmann::json& body) {
-    detail::FieldReader in(body);
+    detail::MemberReader in(body, "Body");
     // Braced initialisation reads the fields in the wire form's order: the first fault is reported.
     ExerciseResult r{
         in.integer("level", 1, kLevelCount),
         in.integer("lesson", 1, kLessonCount),
-        in.identifier("note", parseDegree, "Do, Re, Mi, Fa, Sol, La, Si, HighDo"),
+        in.identifier("note", kAllDegrees, degreeName),
         in.boolean("correct"),
         in.boolean("timedOut"),
         in.integer("attempts", 0, kMaxAttempts),
         in.optionalInteger("responseTimeMs", 0, kMaxResponseTimeMs),
-        in.identifier("octaves", parseOctaveSpreadText, "\"1\", \"3\", \"5\", \"all\""),
-        in.identifier("key", parseKey, "C, Db, D, Eb, E, F, F#, G, Ab, A, Bb, B"),
-        in.identifier("mode", parseMode, "major, minor, dominant7, diminished, augmented"),
+        in.identifier("octaves", kAllOctaveSpreads, octaveSpreadText),
+        in.identifier("key", kAllKeys, keyName),
+        in.identifier("mode", kAllModes, modeName),
     };
-    if (in.error()) return *in.error();
+    if (in.error()) return FieldError{*in.error()};
     return r;
 }
 

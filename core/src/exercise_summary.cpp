@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 namespace pimlow {
 
 int summarySuccessRate(long long exercises, long long attempts) {
@@ -15,6 +17,10 @@ std::vector<MissedDegree> sortMissedDegrees(std::span<const MissedDegree> inFirs
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const MissedDegree& a, const MissedDegree& b) { return a.count > b.count; });
     return sorted;
+}
+
+void to_json(WireJson& j, const MissedDegree& missed) {
+    j = WireJson{{"degree", missed.degree}, {"count", missed.count}};
 }
 
 }  // namespace pimlow

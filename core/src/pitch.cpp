@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json_value.h"
+#include "json_reader.h"
 #include "names.h"
 
 namespace pimlow {
@@ -17,6 +17,9 @@ constexpr std::array<std::string_view, 5> kModeNames{"major", "minor", "dominant
 constexpr std::array<std::string_view, 8> kDegreeNames{"Do", "Re", "Mi", "Fa", "Sol", "La", "Si", "HighDo"};
 constexpr std::array<std::string_view, 2> kOctaveReferenceNames{"C3", "C4"};
 constexpr std::array<std::string_view, 4> kOctaveSpreadTexts{"1", "3", "5", "all"};
+constexpr std::array<std::string_view, 3> kNomenclatureNames{"latin", "latinMono", "anglo"};
+constexpr std::array<std::string_view, 5> kModeTextKeys{"chordModeMajor", "chordModeMinor", "chordModeDominant7",
+                                                        "chordModeDiminished", "chordModeAugmented"};
 
 struct KeyInfo {
     std::string_view anglo;
@@ -103,6 +106,9 @@ std::string_view octaveReferenceName(OctaveReference reference) {
 std::string_view octaveSpreadText(OctaveSpread spread) {
     return detail::nameOf(kOctaveSpreadTexts, spread);
 }
+std::string_view nomenclatureName(Nomenclature nomenclature) {
+    return detail::nameOf(kNomenclatureNames, nomenclature);
+}
 
 std::optional<Key> parseKey(std::string_view text) {
     return detail::parseName<Key>(kKeyNames, text);
@@ -127,6 +133,12 @@ std::optional<OctaveSpread> octaveSpreadFromNumber(int number) {
 std::optional<OctaveSpread> parseOctaveSpreadText(std::string_view text) {
     return detail::parseName<OctaveSpread>(kOctaveSpreadTexts, text);
 }
+std::optional<Nomenclature> parseNomenclature(std::string_view text) {
+    return detail::parseName<Nomenclature>(kNomenclatureNames, text);
+}
+Nomenclature nomenclatureOrLatin(std::string_view text) {
+    return parseNomenclature(text).value_or(Nomenclature::Latin);
+}
 std::optional<OctaveSpread> octaveSpreadFromJson(const nlohmann::json& value) {
     if (value.is_string()) {
         return value.get_ref<const std::string&>() == "all" ? std::optional(OctaveSpread::All) : std::nullopt;
@@ -147,6 +159,9 @@ void to_json(WireJson& j, Degree degree) {
 }
 void to_json(WireJson& j, OctaveReference reference) {
     j = octaveReferenceName(reference);
+}
+void to_json(WireJson& j, Nomenclature nomenclature) {
+    j = nomenclatureName(nomenclature);
 }
 void to_json(WireJson& j, OctaveSpread spread) {
     switch (spread) {
@@ -245,21 +260,23 @@ Spelling degreeSpelling(Degree degree, Key key, Mode mode) {
     return {spelled.front(), alter};
 }
 
-std::string degreeLabel(Degree degree, std::string_view nomenclature, Key key, Mode mode) {
+std::string degreeLabel(Degree degree, Nomenclature nomenclature, Key key, Mode mode) {
     // The upper tonic shows exactly like the tonic in every mode.
     if (degree == Degree::HighDo) degree = Degree::Do;
     int alteration = modeAlteration(degree, mode);
     std::string name(degreeName(degree));
-    if (nomenclature == "latin") {
-        for (int i = 0; i < alteration; ++i) name += kSharpSign;
-        for (int i = 0; i > alteration; --i) name += kFlatSign;
-        return name;
-    }
-    if (nomenclature == "latinMono") {
-        if (alteration == 0) return name;
-        int pitchClass = ((kMajorSemitones[index(degree)] + alteration) % 12 + 12) % 12;
-        std::string_view mono = kMonoSyllables[static_cast<std::size_t>(pitchClass)];
-        return mono.empty() ? name : std::string(mono);
+    switch (nomenclature) {
+        case Nomenclature::Latin:
+            for (int i = 0; i < alteration; ++i) name += kSharpSign;
+            for (int i = 0; i > alteration; --i) name += kFlatSign;
+            return name;
+        case Nomenclature::LatinMono: {
+            if (alteration == 0) return name;
+            int pitchClass = ((kMajorSemitones[index(degree)] + alteration) % 12 + 12) % 12;
+            std::string_view mono = kMonoSyllables[static_cast<std::size_t>(pitchClass)];
+            return mono.empty() ? name : std::string(mono);
+        }
+        case Nomenclature::Anglo: break;
     }
     if (alteration == 0) {
         return std::string(kKeys[index(key)].spelledScale[index(degree)]);
@@ -271,15 +288,22 @@ std::string degreeLabel(Degree degree, std::string_view nomenclature, Key key, M
     return label;
 }
 
-std::string_view keyLabel(Key key, std::string_view nomenclature) {
+std::string_view keyLabel(Key key, Nomenclature nomenclature) {
     const KeyInfo& info = kKeys[index(key)];
-    if (nomenclature == "anglo") return info.anglo;
-    if (nomenclature == "latinMono") return info.latinMono;
+    switch (nomenclature) {
+        case Nomenclature::Anglo: return info.anglo;
+        case Nomenclature::LatinMono: return info.latinMono;
+        case Nomenclature::Latin: break;
+    }
     return info.latin;
 }
 
 std::string_view intervalNameKey(Degree degree, Mode mode) {
     return kIntervalKeys[static_cast<std::size_t>(degreeSemitones(degree, mode))];
+}
+
+std::string_view modeTextKey(Mode mode) {
+    return detail::nameOf(kModeTextKeys, mode);
 }
 
 }  // namespace pimlow

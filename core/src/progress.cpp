@@ -7,64 +7,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json_value.h"
 #include "pimlow/curriculum.h"
 #include "pimlow/pitch.h"
+#include "wire_json.h"
 
 namespace pimlow {
 namespace {
 
+using detail::orNull;
+
 constexpr double kMasteredFrom = 95;
 constexpr double kNoviceBelow = 70;
 constexpr std::string_view kNone = "—";
-
-using nlohmann::json;
-
-const json* member(const json& object, const char* name) {
-    if (!object.is_object()) return nullptr;
-    auto it = object.find(name);
-    return it == object.end() ? nullptr : &*it;
-}
-
-std::optional<double> numberMember(const json& object, const char* name) {
-    const json* value = member(object, name);
-    if (value == nullptr || !value->is_number()) return std::nullopt;
-    double d = value->get<double>();
-    return std::isfinite(d) ? std::optional(d) : std::nullopt;
-}
-
-std::optional<long long> integerMember(const json& object, const char* name) {
-    const json* value = member(object, name);
-    return value ? detail::integerValue(*value) : std::nullopt;
-}
-
-std::string stringMember(const json& object, const char* name) {
-    const json* value = member(object, name);
-    return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
-bool isTrue(const json& object, const char* name) {
-    const json* value = member(object, name);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
-// A present, non-empty text; numbers (an octave count sent as 3) read as their decimal text.
-std::optional<std::string> presentText(const json& object, const char* name) {
-    const json* value = member(object, name);
-    if (value == nullptr) return std::nullopt;
-    if (value->is_string()) {
-        auto text = value->get<std::string>();
-        return text.empty() ? std::nullopt : std::optional(text);
-    }
-    if (auto integer = detail::integerValue(*value)) return std::to_string(*integer);
-    return std::nullopt;
-}
-
-const json& list(const json& summary, const char* name) {
-    static const json empty = json::array();
-    const json* value = member(summary, name);
-    return value && value->is_array() ? *value : empty;
-}
 
 Rating ratingOrNoData(std::optional<double> percentage) {
     return percentage ? ratingOf(*percentage) : Rating::NoData;
@@ -116,15 +70,7 @@ Rating overallRating(const std::vector<LevelRate>& summary) {
 
 std::string_view modeTextKey(std::string_view mode) {
     auto parsed = parseMode(mode);
-    if (!parsed) return "modeUnspecified";
-    switch (*parsed) {
-        case Mode::Major: return "chordModeMajor";
-        case Mode::Minor: return "chordModeMinor";
-        case Mode::Dominant7: return "chordModeDominant7";
-        case Mode::Diminished: return "chordModeDiminished";
-        case Mode::Augmented: return "chordModeAugmented";
-    }
-    return "modeUnspecified";
+    return parsed ? modeTextKey(*parsed) : "modeUnspecified";
 }
 
 std::string formatResponseTime(std::optional<double> milliseconds) {
@@ -157,56 +103,78 @@ std::string_view outcomeName(Outcome outcome) {
     return "incorrect";
 }
 
-ProgressView progressView(const nlohmann::json& summary, std::string_view nomenclature) {
+ProgressView progressView(const ReceivedSummary& summary, Nomenclature nomenclature) {
     ProgressView view;
+    view.hasSummary = !summary.summary.empty();
 
     std::vector<LevelRate> levels;
-    for (const json& entry : list(summary, "summary")) {
-        view.hasSummary = true;
-        auto level = integerMember(entry, "level");
-        auto percentage = numberMember(entry, "successPercentage");
-        if (level && percentage) levels.push_back({static_cast<int>(*level), *percentage});
+    for (const ReceivedLevel& entry : summary.summary) {
+        if (entry.level && entry.successPercentage) {
+            levels.push_back({static_cast<int>(*entry.level), *entry.successPercentage});
+        }
     }
     view.overall = overallRating(levels);
 
-    for (const json& entry : list(summary, "summaryByLesson")) {
-        const std::string mode = stringMember(entry, "mode");
+    for (const ReceivedLesson& entry : summary.summaryByLesson) {
         LessonRow row{};
-        row.modeTextKey = std::string(modeTextKey(mode));
-        if (auto lesson = integerMember(entry, "lesson")) row.lesson = static_cast<int>(*lesson);
-        if (mode != "unspecified" && row.lesson) row.linkLevel = levelForMode(mode);
-        auto key = parseKey(stringMember(entry, "key"));
+        row.modeTextKey = std::string(modeTextKey(entry.mode));
+        if (entry.lesson) row.lesson = static_cast<int>(*entry.lesson);
+        if (entry.mode != "unspecified" && row.lesson) row.linkLevel = levelForMode(entry.mode);
+        auto key = entry.key ? parseKey(*entry.key) : std::nullopt;
         row.keyLabel = key ? std::string(keyLabel(*key, nomenclature)) : std::string(kNone);
-        row.exercises = integerMember(entry, "exercises").value_or(0);
-        auto percentage = numberMember(entry, "successPercentage");
-        row.successPercentage = percentage.value_or(0);
-        row.avgResponse = formatResponseTime(numberMember(entry, "avgResponseTimeMs"));
-        row.rating = isTrue(entry, "mastered") ? Rating::Mastered : ratingOrNoData(percentage);
+        row.exercises = entry.exercises.value_or(0);
+        row.successPercentage = entry.successPercentage.value_or(0);
+        row.avgResponse = formatResponseTime(entry.avgResponseTimeMs);
+        row.rating = entry.mastered ? Rating::Mastered : ratingOrNoData(entry.successPercentage);
         view.lessons.push_back(std::move(row));
     }
 
-    for (const json& entry : list(summary, "summaryByMode")) {
-        auto percentage = numberMember(entry, "successPercentage");
-        view.modes.push_back({std::string(modeTextKey(stringMember(entry, "mode"))),
-                              integerMember(entry, "exercises").value_or(0), percentage.value_or(0),
-                              formatResponseTime(numberMember(entry, "avgResponseTimeMs")),
-                              ratingOrNoData(percentage)});
+    for (const ReceivedMode& entry : summary.summaryByMode) {
+        view.modes.push_back({std::string(modeTextKey(entry.mode)), entry.exercises.value_or(0),
+                              entry.successPercentage.value_or(0), formatResponseTime(entry.avgResponseTimeMs),
+                              ratingOrNoData(entry.successPercentage)});
     }
 
-    for (const json& entry : list(summary, "recent")) {
-        RecentRow row{};
-        row.createdAt = stringMember(entry, "createdAt");
-        row.level = integerMember(entry, "level");
-        row.note = stringMember(entry, "note");
-        row.key = presentText(entry, "key");
-        row.mode = presentText(entry, "mode");
-        row.octaves = presentText(entry, "octaves");
-        row.outcome = isTrue(entry, "correct")    ? Outcome::Correct
-                      : isTrue(entry, "timedOut") ? Outcome::TimedOut
-                                                  : Outcome::Incorrect;
-        view.recent.push_back(std::move(row));
+    for (const ReceivedResult& entry : summary.recent) {
+        view.recent.push_back({entry.createdAt, entry.level, entry.note, entry.key, entry.mode, entry.octaves,
+                               entry.correct    ? Outcome::Correct
+                               : entry.timedOut ? Outcome::TimedOut
+                                                : Outcome::Incorrect});
     }
     return view;
+}
+
+void to_json(WireJson& j, Rating rating) {
+    j = ratingName(rating);
+}
+void to_json(WireJson& j, Outcome outcome) {
+    j = outcomeName(outcome);
+}
+
+void to_json(WireJson& j, const LessonRow& row) {
+    j = WireJson{{"modeTextKey", row.modeTextKey},     {"lesson", orNull(row.lesson)},
+                 {"linkLevel", orNull(row.linkLevel)}, {"keyLabel", row.keyLabel},
+                 {"exercises", row.exercises},         {"successPercentage", row.successPercentage},
+                 {"avgResponse", row.avgResponse},     {"rating", row.rating}};
+}
+void to_json(WireJson& j, const ModeRow& row) {
+    j = WireJson{{"modeTextKey", row.modeTextKey},
+                 {"exercises", row.exercises},
+                 {"successPercentage", row.successPercentage},
+                 {"avgResponse", row.avgResponse},
+                 {"rating", row.rating}};
+}
+void to_json(WireJson& j, const RecentRow& row) {
+    j = WireJson{{"createdAt", row.createdAt}, {"level", orNull(row.level)}, {"note", row.note},
+                 {"key", orNull(row.key)},     {"mode", orNull(row.mode)},   {"octaves", orNull(row.octaves)},
+                 {"outcome", row.outcome}};
+}
+void to_json(WireJson& j, const ProgressView& view) {
+    j = WireJson{{"hasSummary", view.hasSummary},
+                 {"overallRating", view.overall},
+                 {"lessons", view.lessons},
+                 {"modes", view.modes},
+                 {"recent", view.recent}};
 }
 
 }  // namespace pimlow

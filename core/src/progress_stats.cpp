@@ -7,9 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json_value.h"
+#include "json_reader.h"
 #include "pimlow/mastery.h"
 #include "pimlow/pitch.h"
+#include "wire_json.h"
 
 namespace pimlow {
 namespace {
@@ -50,15 +51,12 @@ Civil civilFromDays(long long z) {
 }
 
 std::string memberText(const json& entry, const char* name) {
-    auto it = entry.find(name);
-    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+    return detail::textMember(entry, name).value_or(std::string());
 }
 
+// Counts below 0 read as none.
 long long memberCount(const json& entry, const char* name) {
-    auto it = entry.find(name);
-    if (it == entry.end()) return 0;
-    auto value = detail::integerValue(*it);
-    return value && *value > 0 ? *value : 0;
+    return std::max(detail::integerMember(entry, name).value_or(0), 0LL);
 }
 
 // Level order, then any other mode by name.
@@ -215,6 +213,32 @@ DegreeTable degreeTable(const nlohmann::json& byDegree) {
         table.rows.push_back(std::move(row));
     }
     return table;
+}
+
+void to_json(WireJson& j, const ChartPoint& point) {
+    j = WireJson{{"day", point.day}, {"successPercentage", point.successPercentage}, {"exercises", point.exercises}};
+}
+void to_json(WireJson& j, const ChartSeries& series) {
+    j = WireJson{{"mode", series.mode}, {"modeTextKey", series.modeTextKey}, {"points", series.points}};
+}
+void to_json(WireJson& j, const DailyChart& chart) {
+    j = WireJson{{"visible", chart.visible},
+                 {"firstDay", chart.firstDay},
+                 {"lastDay", chart.lastDay},
+                 {"daySpan", chart.daySpan},
+                 {"series", chart.series}};
+}
+void to_json(WireJson& j, const DegreeCell& cell) {
+    j = WireJson{{"note", cell.note},
+                 {"exercises", cell.exercises},
+                 {"successPercentage", detail::orNull(cell.successPercentage)},
+                 {"rating", cell.rating}};
+}
+void to_json(WireJson& j, const DegreeRow& row) {
+    j = WireJson{{"mode", row.mode}, {"modeTextKey", row.modeTextKey}, {"cells", row.cells}};
+}
+void to_json(WireJson& j, const DegreeTable& table) {
+    j = WireJson{{"notes", table.notes}, {"rows", table.rows}};
 }
 
 }  // namespace pimlow

@@ -7,9 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_reader.h"
 #include "pimlow/curriculum.h"
 #include "pimlow/mastery.h"
 #include "pimlow/pitch.h"
+#include "wire_json.h"
 
 namespace pimlow {
 namespace {
@@ -38,8 +40,11 @@ struct Sum {
     }
 };
 
-json orNull(const std::optional<long long>& value) {
-    return value ? json(*value) : json(nullptr);
+// A present, non-empty text; an integer reads as its decimal text.
+std::optional<std::string> presentText(const json& entry, const char* name) {
+    if (auto text = detail::textMember(entry, name)) return text->empty() ? std::nullopt : text;
+    if (auto integer = detail::integerMember(entry, name)) return std::to_string(*integer);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -96,7 +101,7 @@ json toJson(const ResultsSummary& s) {
         byMode.push_back({{"mode", e.mode},
                           {"exercises", e.exercises},
                           {"successPercentage", e.successPercentage},
-                          {"avgResponseTimeMs", orNull(e.avgResponseTimeMs)}});
+                          {"avgResponseTimeMs", detail::orNull<json>(e.avgResponseTimeMs)}});
     }
     json byLesson = json::array();
     for (const auto& e : s.summaryByLesson) {
@@ -105,7 +110,7 @@ json toJson(const ResultsSummary& s) {
                             {"key", e.key},
                             {"exercises", e.exercises},
                             {"successPercentage", e.successPercentage},
-                            {"avgResponseTimeMs", orNull(e.avgResponseTimeMs)},
+                            {"avgResponseTimeMs", detail::orNull<json>(e.avgResponseTimeMs)},
                             {"mastered", e.mastered}});
     }
     json recent = json::array();
@@ -121,6 +126,31 @@ json toJson(const ResultsSummary& s) {
                           {"timedOut", r.timedOut}});
     }
     return {{"summary", summary}, {"summaryByMode", byMode}, {"summaryByLesson", byLesson}, {"recent", recent}};
+}
+
+ReceivedSummary readResultsSummary(const json& body) {
+    using namespace detail;
+    ReceivedSummary out;
+    for (const json& e : listMember(body, "summary")) {
+        out.summary.push_back({integerMember(e, "level"), numberMember(e, "successPercentage")});
+    }
+    for (const json& e : listMember(body, "summaryByMode")) {
+        out.summaryByMode.push_back({textMember(e, "mode").value_or(""), integerMember(e, "exercises"),
+                                     numberMember(e, "successPercentage"), numberMember(e, "avgResponseTimeMs")});
+    }
+    for (const json& e : listMember(body, "summaryByLesson")) {
+        out.summaryByLesson.push_back({textMember(e, "mode").value_or(""), integerMember(e, "lesson"),
+                                       textMember(e, "key"), integerMember(e, "exercises"),
+                                       numberMember(e, "successPercentage"), numberMember(e, "avgResponseTimeMs"),
+                                       booleanMember(e, "mastered").value_or(false)});
+    }
+    for (const json& e : listMember(body, "recent")) {
+        out.recent.push_back({textMember(e, "createdAt").value_or(""), integerMember(e, "level"),
+                              textMember(e, "note").value_or(""), presentText(e, "key"), presentText(e, "mode"),
+                              presentText(e, "octaves"), booleanMember(e, "correct").value_or(false),
+                              booleanMember(e, "timedOut").value_or(false)});
+    }
+    return out;
 }
 
 }  // namespace pimlow

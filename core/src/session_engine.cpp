@@ -231,9 +231,7 @@ void changeTrainingParameters(Model& m, Effects& out, const TrainingParametersCh
     TrainingParameters& p = m.parameters;
     if (change.key) p.key = *change.key;
     if (change.instrument) p.instrument = *change.instrument;
-    if (change.chordVolume && std::isfinite(*change.chordVolume) && *change.chordVolume > 0) {
-        p.chordVolume = *change.chordVolume;
-    }
+    if (change.chordVolume && isChordVolume(*change.chordVolume)) p.chordVolume = *change.chordVolume;
     if (change.referenceSound) p.referenceSound = *change.referenceSound;
     if (change.octaveReference) p.octaveReference = *change.octaveReference;
     if (change.playbackScaleOnError) p.playbackScaleOnError = *change.playbackScaleOnError;
@@ -300,14 +298,8 @@ void close(Model& m, Effects& out) {
     m.closed = true;
 }
 
-void resultsArrived(Model& m, const nlohmann::json& summary) {
-    if (!m.inputs.loggedIn) return;
-    static const nlohmann::json none;
-    const nlohmann::json* list = &none;
-    if (summary.is_object()) {
-        if (auto it = summary.find("summaryByLesson"); it != summary.end()) list = &*it;
-    }
-    m.mastered = masteredLessonsFromSummary(*list);
+void resultsArrived(Model& m, const ReceivedSummary& summary) {
+    if (m.inputs.loggedIn) m.mastered = masteredLessonsFromSummary(summary);
 }
 
 template <class... F>

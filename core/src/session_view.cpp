@@ -29,7 +29,7 @@ SessionView SessionEngine::view() const {
     const RunState state = m.state();
     const Mode mode = m.mode();
     const Key key = m.parameters.key;
-    const std::string& nomenclature = m.inputs.noteNomenclature;
+    const Nomenclature nomenclature = m.inputs.noteNomenclature;
     auto labelled = [&](Degree d) { return LabelledDegree{d, degreeLabel(d, nomenclature, key, mode)}; };
 
     SessionView v{};

@@ -4,16 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json_value.h"
+#include "json_reader.h"
 #include "pimlow/session_engine.h"
+#include "wire_json.h"
 
 namespace pimlow {
 namespace {
 
-template <class T>
-WireJson orNull(const std::optional<T>& value) {
-    return value ? WireJson(*value) : WireJson(nullptr);
-}
+using detail::orNull;
 
 WireJson typed(const char* type) {
     return WireJson{{"type", type}};
@@ -88,72 +86,62 @@ WireJson labelled(const std::vector<LabelledDegree>& list) {
 
 // ---- Reading what the interface sends
 
-using Error = std::string;
+using detail::MemberReader;
 
-const nlohmann::json* member(const nlohmann::json& object, const char* name) {
-    auto it = object.find(name);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
-template <class T, class Parse>
-std::variant<T, Error> identifier(const nlohmann::json* value, const char* what, Parse parse) {
-    if (!value || !value->is_string()) return Error(what) + " must be a string";
-    auto parsed = parse(value->get_ref<const std::string&>());
-    if (!parsed) return "unknown " + Error(what) + ": " + value->get<std::string>();
-    return *parsed;
-}
-
-std::variant<int, Error> integer(const nlohmann::json* value, const char* what) {
-    auto number = value && value->is_number() ? detail::integerValue(*value) : std::nullopt;
-    if (!number || *number < INT32_MIN || *number > INT32_MAX) return Error(what) + " must be an integer";
-    return static_cast<int>(*number);
-}
-
-std::variant<bool, Error> boolean(const nlohmann::json* value, const char* what) {
-    if (!value || !value->is_boolean()) return Error(what) + " must be a boolean";
-    return value->get<bool>();
-}
-
-// Takes the value of a check into `target`, or returns its error from the enclosing function.
-#define PIMLOW_READ(target, checked)                                   \
-    do {                                                               \
-        auto read_ = (checked);                                        \
-        if (auto* error_ = std::get_if<Error>(&read_)) return *error_; \
-        target = std::move(std::get<0>(read_));                        \
-    } while (false)
-
-std::variant<TrainingParametersChange, Error> parametersChange(const nlohmann::json* value) {
-    if (!value || !value->is_object()) return Error("parameters must be an object");
+// Fields left out keep their values.
+TrainingParametersChange parametersChange(MemberReader& in) {
     TrainingParametersChange c;
-    const nlohmann::json& v = *value;
-    if (auto* m = member(v, "key")) PIMLOW_READ(c.key, identifier<Key>(m, "key", parseKey));
-    if (auto* m = member(v, "instrument"))
-        PIMLOW_READ(c.instrument, identifier<Instrument>(m, "instrument", parseInstrument));
-    if (auto* m = member(v, "chordVolume")) {
-        if (!m->is_number()) return Error("chordVolume must be a number");
-        c.chordVolume = m->get<double>();
+    if (in.has("key")) c.key = in.identifier("key", kAllKeys, keyName);
+    if (in.has("instrument")) c.instrument = in.identifier("instrument", kAllInstruments, instrumentName);
+    if (in.has("chordVolume")) c.chordVolume = in.number("chordVolume");
+    if (in.has("referenceSound")) {
+        c.referenceSound = in.identifier("referenceSound", kAllReferenceSounds, referenceSoundName);
     }
-    if (auto* m = member(v, "referenceSound")) {
-        PIMLOW_READ(c.referenceSound, identifier<ReferenceSound>(m, "reference sound", parseReferenceSound));
+    if (in.has("octaveReference")) {
+        c.octaveReference = in.identifier("octaveReference", kAllOctaveReferences, octaveReferenceName);
     }
-    if (auto* m = member(v, "octaveReference")) {
-        PIMLOW_READ(c.octaveReference, identifier<OctaveReference>(m, "octave reference", parseOctaveReference));
-    }
-    if (auto* m = member(v, "playbackScaleOnError")) {
-        PIMLOW_READ(c.playbackScaleOnError, boolean(m, "playbackScaleOnError"));
-    }
+    if (in.has("playbackScaleOnError")) c.playbackScaleOnError = in.boolean("playbackScaleOnError");
     return c;
 }
 
-std::variant<std::vector<Degree>, Error> degrees(const nlohmann::json& value, const char* what) {
-    if (!value.is_array()) return Error(what) + " must be an array";
-    std::vector<Degree> out;
-    for (const auto& item : value) {
-        Degree d{};
-        PIMLOW_READ(d, identifier<Degree>(&item, "degree", parseDegree));
-        out.push_back(d);
-    }
-    return out;
+// Each event type with the reading of its members.
+using ReadEvent = Event (*)(MemberReader&);
+struct EventType {
+    std::string_view name;
+    ReadEvent read;
+};
+constexpr std::array<EventType, 15> kEventTypes{{
+    {"created", [](MemberReader&) -> Event { return event::Created{}; }},
+    {"startPractice", [](MemberReader&) -> Event { return event::StartPractice{}; }},
+    {"newExercise", [](MemberReader&) -> Event { return event::NewExercise{}; }},
+    {"submitAnswer",
+     [](MemberReader& in) -> Event { return event::SubmitAnswer{in.identifier("degree", kAllDegrees, degreeName)}; }},
+    {"keyPressed", [](MemberReader& in) -> Event { return event::KeyPressed{in.text("key")}; }},
+    {"revealAnswer", [](MemberReader&) -> Event { return event::RevealAnswer{}; }},
+    {"replayTarget", [](MemberReader&) -> Event { return event::ReplayTarget{}; }},
+    {"demonstrateInterval", [](MemberReader&) -> Event { return event::DemonstrateInterval{}; }},
+    {"onSelectLesson",
+     [](MemberReader& in) -> Event {
+         const int level = in.integer("level");
+         return event::SelectLesson{level, in.integer("lesson")};
+     }},
+    {"onChangeTrainingParameters",
+     [](MemberReader& in) -> Event {
+         MemberReader parameters(in.value("parameters"), "parameters");
+         event::ChangeTrainingParameters change{parametersChange(parameters)};
+         if (parameters.error()) in.refuse(*parameters.error());
+         return change;
+     }},
+    {"finishPractice", [](MemberReader&) -> Event { return event::FinishPractice{}; }},
+    {"closed", [](MemberReader&) -> Event { return event::Closed{}; }},
+    {"timerFired", [](MemberReader& in) -> Event { return event::TimerFired{in.integer("id")}; }},
+    {"resultsArrived",
+     [](MemberReader& in) -> Event { return event::ResultsArrived{readResultsSummary(in.value("summary"))}; }},
+    {"resultsFailed", [](MemberReader&) -> Event { return event::ResultsFailed{}; }},
+}};
+
+std::string_view eventTypeName(const EventType& type) {
+    return type.name;
 }
 
 }  // namespace
@@ -231,69 +219,31 @@ void to_json(WireJson& j, const SessionView& v) {
 }
 
 std::variant<Event, std::string> parseEvent(const nlohmann::json& e) {
-    if (!e.is_object()) return Error("event must be an object");
-    const nlohmann::json* typeMember = member(e, "type");
-    if (!typeMember || !typeMember->is_string()) return Error("event type must be a string");
-    const std::string& type = typeMember->get_ref<const std::string&>();
-    if (type == "created") return event::Created{};
-    if (type == "startPractice") return event::StartPractice{};
-    if (type == "newExercise") return event::NewExercise{};
-    if (type == "submitAnswer") {
-        event::SubmitAnswer a{};
-        PIMLOW_READ(a.degree, identifier<Degree>(member(e, "degree"), "degree", parseDegree));
-        return a;
+    MemberReader in(e, "event");
+    const auto name = detail::textMember(e, "type");
+    for (const EventType& type : kEventTypes) {
+        if (!name || type.name != *name) continue;
+        Event event = type.read(in);
+        if (in.error()) return *in.error();
+        return event;
     }
-    if (type == "keyPressed") {
-        const nlohmann::json* key = member(e, "key");
-        if (!key || !key->is_string()) return Error("key must be a string");
-        return event::KeyPressed{key->get<std::string>()};
-    }
-    if (type == "revealAnswer") return event::RevealAnswer{};
-    if (type == "replayTarget") return event::ReplayTarget{};
-    if (type == "demonstrateInterval") return event::DemonstrateInterval{};
-    if (type == "onSelectLesson") {
-        event::SelectLesson s{};
-        PIMLOW_READ(s.level, integer(member(e, "level"), "level"));
-        PIMLOW_READ(s.lesson, integer(member(e, "lesson"), "lesson"));
-        return s;
-    }
-    if (type == "onChangeTrainingParameters") {
-        event::ChangeTrainingParameters c{};
-        PIMLOW_READ(c.parameters, parametersChange(member(e, "parameters")));
-        return c;
-    }
-    if (type == "finishPractice") return event::FinishPractice{};
-    if (type == "closed") return event::Closed{};
-    if (type == "timerFired") {
-        event::TimerFired t{};
-        PIMLOW_READ(t.id, integer(member(e, "id"), "timer id"));
-        return t;
-    }
-    if (type == "resultsArrived") {
-        auto it = e.find("summary");
-        return event::ResultsArrived{it == e.end() ? nlohmann::json() : *it};
-    }
-    if (type == "resultsFailed") return event::ResultsFailed{};
-    return "unknown event type: " + type;
+    in.refuse(mustBe("type", oneOf(kEventTypes, eventTypeName)));
+    return *in.error();
 }
 
 std::variant<SessionInputs, std::string> parseSessionInputs(const nlohmann::json& v) {
-    if (!v.is_object()) return Error("inputs must be an object");
-    SessionInputs in;
-    if (auto* m = member(v, "loggedIn")) PIMLOW_READ(in.loggedIn, boolean(m, "loggedIn"));
-    if (auto* m = member(v, "initialLevel")) PIMLOW_READ(in.initialLevel, integer(m, "initialLevel"));
-    if (auto* m = member(v, "iterationsPerLevel")) PIMLOW_READ(in.iterationsPerLevel, integer(m, "iterationsPerLevel"));
-    if (auto* m = member(v, "responseTimeSeconds")) {
-        PIMLOW_READ(in.responseTimeSeconds, integer(m, "responseTimeSeconds"));
+    MemberReader in(v, "inputs");
+    SessionInputs inputs;
+    if (in.has("loggedIn")) inputs.loggedIn = in.boolean("loggedIn");
+    if (in.has("initialLevel")) inputs.initialLevel = in.integer("initialLevel");
+    if (in.has("iterationsPerLevel")) inputs.iterationsPerLevel = in.integer("iterationsPerLevel");
+    if (in.has("responseTimeSeconds")) inputs.responseTimeSeconds = in.integer("responseTimeSeconds");
+    if (in.has("noteNomenclature")) inputs.noteNomenclature = nomenclatureOrLatin(in.text("noteNomenclature"));
+    if (in.has("practiceNotePool")) {
+        inputs.practiceNotePool = in.identifiers("practiceNotePool", kAllDegrees, degreeName);
     }
-    if (auto* m = member(v, "noteNomenclature")) {
-        if (!m->is_string()) return Error("noteNomenclature must be a string");
-        in.noteNomenclature = m->get<std::string>();
-    }
-    if (auto* m = member(v, "practiceNotePool")) PIMLOW_READ(in.practiceNotePool, degrees(*m, "practiceNotePool"));
-    return in;
+    if (in.error()) return *in.error();
+    return inputs;
 }
-
-#undef PIMLOW_READ
 
 }  // namespace pimlow

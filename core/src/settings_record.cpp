@@ -5,25 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json_value.h"
+#include "json_reader.h"
 #include "names.h"
 
 namespace pimlow {
 namespace {
 
 constexpr std::array<std::string_view, 3> kReferenceSoundNames{"chord", "tonic", "none"};
-
-template <class Parse>
-auto textMember(const nlohmann::json& object, const char* member, Parse parse) -> decltype(parse("")) {
-    auto it = object.find(member);
-    if (it == object.end() || !it->is_string()) return std::nullopt;
-    return parse(it->get_ref<const std::string&>());
-}
-
-std::optional<OctaveSpread> octavesMember(const nlohmann::json& object) {
-    auto it = object.find("octaves");
-    return it == object.end() ? std::nullopt : octaveSpreadFromJson(*it);
-}
 
 // Whole numbers are written as JavaScript writes them: 1, not 1.0.
 WireJson number(double value) {
@@ -40,25 +28,30 @@ std::optional<ReferenceSound> parseReferenceSound(std::string_view text) {
     return detail::parseName<ReferenceSound>(kReferenceSoundNames, text);
 }
 
+bool isChordVolume(double volume) {
+    return std::isfinite(volume) && volume > 0;
+}
+
 SettingsRecord loadSettingsRecord(std::optional<std::string_view> stored) {
+    using namespace detail;
     SettingsRecord record;
     if (!stored || stored->empty()) return record;
     auto parsed = nlohmann::json::parse(*stored, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return record;
 
-    if (auto v = octavesMember(parsed)) record.octaves = *v;
-    if (auto v = textMember(parsed, "key", parseKey)) record.key = *v;
-    if (auto v = textMember(parsed, "mode", parseMode)) record.mode = *v;
-    if (auto v = textMember(parsed, "instrument", parseInstrument)) record.instrument = *v;
-    if (auto v = textMember(parsed, "referenceSound", parseReferenceSound)) record.referenceSound = *v;
-    if (auto v = textMember(parsed, "octaveReference", parseOctaveReference)) record.octaveReference = *v;
-    if (auto it = parsed.find("chordVolume"); it != parsed.end() && it->is_number()) {
-        double volume = it->get<double>();
-        if (std::isfinite(volume) && volume > 0) record.chordVolume = volume;
-    }
-    if (auto it = parsed.find("playbackScaleOnError"); it != parsed.end() && it->is_boolean()) {
-        record.playbackScaleOnError = it->get<bool>();
-    }
+    if (const auto* octaves = member(parsed, "octaves"))
+        record.octaves = octaveSpreadFromJson(*octaves).value_or(record.octaves);
+    record.key = identifierMember(parsed, "key", kAllKeys, keyName).value_or(record.key);
+    record.mode = identifierMember(parsed, "mode", kAllModes, modeName).value_or(record.mode);
+    record.instrument =
+        identifierMember(parsed, "instrument", kAllInstruments, instrumentName).value_or(record.instrument);
+    record.referenceSound = identifierMember(parsed, "referenceSound", kAllReferenceSounds, referenceSoundName)
+                                .value_or(record.referenceSound);
+    record.octaveReference = identifierMember(parsed, "octaveReference", kAllOctaveReferences, octaveReferenceName)
+                                 .value_or(record.octaveReference);
+    if (auto volume = numberMember(parsed, "chordVolume"); volume && isChordVolume(*volume))
+        record.chordVolume = *volume;
+    record.playbackScaleOnError = booleanMember(parsed, "playbackScaleOnError").value_or(record.playbackScaleOnError);
     return record;
 }
 

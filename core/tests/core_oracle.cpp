@@ -5,53 +5,79 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "pimlow/account_settings.h"
 #include "pimlow/curriculum.h"
+#include "pimlow/exercise_summary.h"
 #include "pimlow/interval_score.h"
 #include "pimlow/pitch.h"
+#include "pimlow/progress.h"
+#include "pimlow/progress_stats.h"
 #include "pimlow/session_engine.h"
 #include "pimlow/settings_record.h"
 #include "pimlow/tone_plan.h"
 
+// Arguments keep the order of their members, as JavaScript objects do (missed degrees are in the
+// order of their first miss); the core itself reads plain JSON.
+using Arg = nlohmann::ordered_json;
 using nlohmann::json;
 using namespace pimlow;
 
 namespace {
 
-Key key(const json& v) {
-    return parseKey(v.get<std::string>()).value();
-}
-Mode mode(const json& v) {
-    return parseMode(v.get<std::string>()).value();
-}
-Degree degree(const json& v) {
-    return parseDegree(v.get<std::string>()).value();
-}
-OctaveReference reference(const json& v) {
-    return parseOctaveReference(v.get<std::string>()).value();
-}
-Instrument instrument(const json& v) {
-    return parseInstrument(v.get<std::string>()).value();
-}
-OctaveSpread spread(const json& v) {
-    return octaveSpreadFromJson(v).value();
+json plain(const Arg& v) {
+    return json(v);
 }
 
-std::optional<std::string_view> text(const json& v) {
+template <class E, std::size_t N, class NameOf>
+E identifier(const Arg& v, const std::array<E, N>& values, NameOf nameOf) {
+    for (E value : values) {
+        if (nameOf(value) == v.get<std::string>()) return value;
+    }
+    throw std::invalid_argument("unknown identifier: " + v.dump());
+}
+Key key(const Arg& v) {
+    return identifier(v, kAllKeys, keyName);
+}
+Mode mode(const Arg& v) {
+    return identifier(v, kAllModes, modeName);
+}
+Degree degree(const Arg& v) {
+    return identifier(v, kAllDegrees, degreeName);
+}
+OctaveReference reference(const Arg& v) {
+    return identifier(v, kAllOctaveReferences, octaveReferenceName);
+}
+Instrument instrument(const Arg& v) {
+    return identifier(v, kAllInstruments, instrumentName);
+}
+OctaveSpread spread(const Arg& v) {
+    return octaveSpreadFromJson(plain(v)).value();
+}
+Rating rating(const Arg& v) {
+    return identifier(v, std::array{Rating::Mastered, Rating::KeepTraining, Rating::Novice, Rating::NoData},
+                      ratingName);
+}
+// As the bindings read a nomenclature argument.
+Nomenclature nomenclature(const Arg& v) {
+    return nomenclatureOrLatin(v.is_string() ? v.get<std::string>() : std::string());
+}
+
+std::optional<std::string_view> text(const Arg& v) {
     if (v.is_null()) return std::nullopt;
     return v.get_ref<const std::string&>();
 }
 
 // Runs an engine through `steps`: each is an event, answered by its effects and the view after it,
 // or `{"clock": ms}`, which sets the wall clock. Draws are used in order.
-WireJson sessionRun(const json& inputs, const json& parameters, const json& position, const json& draws,
-                    const json& steps) {
+WireJson sessionRun(const Arg& inputs, const Arg& parameters, const Arg& position, const Arg& draws, const Arg& steps) {
     std::deque<double> pending(draws.begin(), draws.end());
     double now = 0;
     SessionEngine engine(
-        std::get<SessionInputs>(parseSessionInputs(inputs)), text(parameters), text(position),
+        std::get<SessionInputs>(parseSessionInputs(plain(inputs))), text(parameters), text(position),
         [&] {
             double d = pending.at(0);
             pending.pop_front();
@@ -59,20 +85,21 @@ WireJson sessionRun(const json& inputs, const json& parameters, const json& posi
         },
         [&] { return now; });
     WireJson out = WireJson::array();
-    for (const json& step : steps) {
+    for (const Arg& step : steps) {
         if (step.contains("clock")) {
             now = step["clock"].get<double>();
             continue;
         }
-        auto effects = engine.update(std::get<Event>(parseEvent(step)));
+        auto effects = engine.update(std::get<Event>(parseEvent(plain(step))));
         out.push_back(WireJson{{"effects", effects}, {"view", engine.view()}});
     }
     return out;
 }
 
-WireJson call(const json& c) {
+WireJson call(const Arg& c) {
     const std::string name = c.at(0).get<std::string>();
-    auto a = [&](std::size_t i) -> const json& { return c.at(i + 1); };
+    auto a = [&](std::size_t i) -> const Arg& { return c.at(i + 1); };
+    // Pitch model
     if (name == "tonicMidi") return tonicMidi(key(a(0)), reference(a(1)));
     if (name == "degreeMidi") return degreeMidi(degree(a(0)), key(a(1)), mode(a(2)), reference(a(3)));
     if (name == "midiToFrequency") return midiToFrequency(a(0).get<int>());
@@ -87,20 +114,28 @@ WireJson call(const json& c) {
         auto picked = pickTargetDegree(notes, mode(a(1)), previous, a(3).get<double>());
         return picked ? WireJson(*picked) : WireJson(nullptr);
     }
-    if (name == "degreeLabel") return degreeLabel(degree(a(0)), a(1).get<std::string>(), key(a(2)), mode(a(3)));
-    if (name == "keyLabel") return keyLabel(key(a(0)), a(1).get<std::string>());
+    if (name == "degreeLabel") return degreeLabel(degree(a(0)), nomenclature(a(1)), key(a(2)), mode(a(3)));
+    if (name == "keyLabel") return keyLabel(key(a(0)), nomenclature(a(1)));
     if (name == "intervalNameKey") return intervalNameKey(degree(a(0)), mode(a(1)));
+    if (name == "modeTextKey") return modeTextKey(a(0).is_string() ? a(0).get<std::string>() : std::string());
+    // Curriculum
     if (name == "modeForLevel") return modeName(modeForLevel(a(0).get<int>()));
+    if (name == "levelForMode") return levelForMode(a(0).is_string() ? a(0).get<std::string>() : std::string());
+    if (name == "lessonById") return lessonById(a(0).get<int>());
     if (name == "lessonNoteSet") return lessonNoteSet(a(0).get<int>(), lessonById(a(1).get<int>()));
     if (name == "isLessonUnlocked") {
-        MasteredLessons mastered(a(3).begin(), a(3).end());
+        MasteredLessons mastered;
+        for (const auto& t : a(3)) mastered.insert(t.get<std::string>());
         return isLessonUnlocked(a(0).get<int>(), a(1).get<int>(), a(2).get<bool>(), mastered);
     }
-    if (name == "masteredLessonsFromSummary") return masteredLessonsFromSummary(a(0));
-    if (name == "loadCurriculumPosition") {
-        return loadCurriculumPosition(text(a(0)), a(1).get<int>());
+    if (name == "masteredLessonsFromSummary") {
+        return masteredLessonsFromSummary(readResultsSummary(json{{"summaryByLesson", plain(a(0))}}));
     }
-    if (name == "settingsRoundTrip") return saveSettingsRecord(loadSettingsRecord(text(a(0))));
+    if (name == "loadCurriculumPosition") return loadCurriculumPosition(text(a(0)), a(1).get<int>());
+    if (name == "saveCurriculumPosition") {
+        return saveCurriculumPosition({a(0)["level"].get<int>(), a(0)["lesson"].get<int>()});
+    }
+    // Staff notation
     if (name == "midiToStaffPitch") {
         std::optional<Key> k;
         std::optional<Mode> m;
@@ -108,7 +143,17 @@ WireJson call(const json& c) {
         if (!a(2).is_null()) m = mode(a(2));
         return midiToStaffPitch(a(0).get<int>(), k, m);
     }
-    if (name == "buildIntervalScore") return buildIntervalScore(a(0).get<int>(), a(1).get<int>());
+    if (name == "buildIntervalScore") {
+        std::optional<Key> k;
+        std::optional<Mode> m;
+        if (c.size() > 3 && !a(2).is_null()) k = key(a(2));
+        if (c.size() > 4 && !a(3).is_null()) m = mode(a(3));
+        return buildIntervalScore(a(0).get<int>(), a(1).get<int>(), k, m);
+    }
+    // Tone plans
+    if (name == "planTone") {
+        return planTone(instrument(a(0)), a(1).get<int>(), a(2).get<double>(), a(3).get<double>(), a(4).get<double>());
+    }
     if (name == "planNote") {
         return planNote(degree(a(0)), key(a(1)), mode(a(2)), a(3).get<int>(), instrument(a(4)), reference(a(5)),
                         a(6).get<double>());
@@ -120,7 +165,31 @@ WireJson call(const json& c) {
     if (name == "planTonic") {
         return planTonic(key(a(0)), instrument(a(1)), a(2).get<double>(), reference(a(3)), a(4).get<double>());
     }
+    // Settings
+    if (name == "accountSettingRanges") return accountSettingRanges();
+    if (name == "defaultAccountSettings") return AccountSettings{};
+    if (name == "settingsRoundTrip") return saveSettingsRecord(loadSettingsRecord(text(a(0))));
+    // Exercise summary
+    if (name == "successRate") return summarySuccessRate(a(0).get<int>(), a(1).get<int>());
+    if (name == "sortMissedDegrees") {
+        std::vector<MissedDegree> missed;
+        for (const auto& [d, count] : a(0).items()) missed.push_back({degree(Arg(d)), count.get<int>()});
+        return sortMissedDegrees(missed);
+    }
+    // Session engine
     if (name == "sessionRun") return sessionRun(a(0), a(1), a(2), a(3), a(4));
+    // Progress page
+    if (name == "progressView") return progressView(readResultsSummary(plain(a(0))), nomenclature(a(1)));
+    if (name == "ratingOf") return ratingOf(a(0).get<double>());
+    if (name == "ratingTextKey") return ratingTextKey(rating(a(0)));
+    if (name == "formatResponseTime") {
+        return formatResponseTime(a(0).is_null() ? std::nullopt : std::optional(a(0).get<double>()));
+    }
+    if (name == "formatMonthDayTime") {
+        return formatMonthDayTime(a(0).get<int>(), a(1).get<int>(), a(2).get<int>(), a(3).get<int>());
+    }
+    if (name == "dailyChart") return dailyChart(plain(a(0)));
+    if (name == "degreeTable") return degreeTable(plain(a(0)));
     throw std::invalid_argument("unknown call: " + name);
 }
 
@@ -128,7 +197,7 @@ WireJson call(const json& c) {
 
 int main() {
     try {
-        json calls = json::parse(std::cin);
+        Arg calls = Arg::parse(std::cin);
         WireJson results = WireJson::array();
         for (const auto& c : calls) results.push_back(call(c));
         std::cout << results.dump() << '\n';

@@ -115,12 +115,17 @@ TEST(MasteredLessonsFromSummary, TakesMasteredEntriesWithALesson) {
         {"mode": "dominant7", "lesson": 1, "mastered": true},
         {"lesson": 5, "mastered": true}
     ])");
-    EXPECT_THAT(masteredLessonsFromSummary(summary), UnorderedElementsAre("1-2", "5-6", "3-1", "1-5"));
+    EXPECT_THAT(masteredLessonsFromSummary(readResultsSummary({{"summaryByLesson", summary}})),
+                UnorderedElementsAre("1-2", "5-6", "3-1", "1-5"));
 }
 
 TEST(MasteredLessonsFromSummary, AnythingButAnArrayIsEmpty) {
     for (const char* text : {"[]", "{}", "null", "\"1-1\"", "3", R"({"mode":"minor","lesson":2,"mastered":true})"}) {
-        EXPECT_THAT(masteredLessonsFromSummary(nlohmann::json::parse(text)), IsEmpty()) << text;
+        const nlohmann::json list = nlohmann::json::parse(text);
+        EXPECT_THAT(masteredLessonsFromSummary(readResultsSummary({{"summaryByLesson", list}})), IsEmpty()) << text;
+    }
+    for (const char* text : {"null", "[]", "\"summary\"", R"({"summaryByLesson": 3})"}) {
+        EXPECT_THAT(masteredLessonsFromSummary(readResultsSummary(nlohmann::json::parse(text))), IsEmpty()) << text;
     }
 }
 

@@ -228,50 +228,48 @@ TEST(PickTargetDegree, SmallAndEmptyNoteSets) {
 
 TEST(DegreeLabel, InEachNomenclature) {
     using D = Degree;
+    using N = Nomenclature;
     struct Case {
         Degree degree;
-        std::string_view nomenclature;
+        Nomenclature nomenclature;
         Key key;
         Mode mode;
         std::string_view label;
     };
     const Case cases[] = {
         // latin: the identifier with a sign per altered semitone
-        {D::Sol, "latin", Key::C, Mode::Major, "Sol"},
-        {D::Mi, "latin", Key::C, Mode::Minor, "Mi\u266D"},
-        {D::Si, "latin", Key::G, Mode::Dominant7, "Si\u266D"},
-        {D::Re, "latin", Key::A, Mode::Augmented, "Re\u266F"},
-        {D::La, "latin", Key::A, Mode::Augmented, "La\u266D"},
-        {D::Fa, "latin", Key::Bb, Mode::Minor, "Fa"},
+        {D::Sol, N::Latin, Key::C, Mode::Major, "Sol"},
+        {D::Mi, N::Latin, Key::C, Mode::Minor, "Mi\u266D"},
+        {D::Si, N::Latin, Key::G, Mode::Dominant7, "Si\u266D"},
+        {D::Re, N::Latin, Key::A, Mode::Augmented, "Re\u266F"},
+        {D::La, N::Latin, Key::A, Mode::Augmented, "La\u266D"},
+        {D::Fa, N::Latin, Key::Bb, Mode::Minor, "Fa"},
         // latinMono: one-syllable names for the altered degrees
-        {D::Mi, "latinMono", Key::C, Mode::Minor, "Ri"},
-        {D::La, "latinMono", Key::C, Mode::Minor, "Sa"},
-        {D::Si, "latinMono", Key::C, Mode::Minor, "Li"},
-        {D::Si, "latinMono", Key::D, Mode::Dominant7, "Li"},
-        {D::Mi, "latinMono", Key::E, Mode::Diminished, "Ri"},
-        {D::Re, "latinMono", Key::F, Mode::Augmented, "Ri"},
-        {D::La, "latinMono", Key::F, Mode::Augmented, "Sa"},
-        {D::Re, "latinMono", Key::F, Mode::Minor, "Re"},
+        {D::Mi, N::LatinMono, Key::C, Mode::Minor, "Ri"},
+        {D::La, N::LatinMono, Key::C, Mode::Minor, "Sa"},
+        {D::Si, N::LatinMono, Key::C, Mode::Minor, "Li"},
+        {D::Si, N::LatinMono, Key::D, Mode::Dominant7, "Li"},
+        {D::Mi, N::LatinMono, Key::E, Mode::Diminished, "Ri"},
+        {D::Re, N::LatinMono, Key::F, Mode::Augmented, "Ri"},
+        {D::La, N::LatinMono, Key::F, Mode::Augmented, "Sa"},
+        {D::Re, N::LatinMono, Key::F, Mode::Minor, "Re"},
         // anglo: the key's spelled scale plus the mode's alteration, in ASCII
-        {D::Do, "anglo", Key::Db, Mode::Major, "Db"},
-        {D::Fa, "anglo", Key::Db, Mode::Major, "Gb"},
-        {D::Si, "anglo", Key::Fs, Mode::Major, "E#"},
-        {D::La, "anglo", Key::Db, Mode::Minor, "Bbb"},
-        {D::Mi, "anglo", Key::Db, Mode::Minor, "Fb"},
-        {D::Si, "anglo", Key::Db, Mode::Minor, "Cb"},
-        {D::Re, "anglo", Key::Fs, Mode::Augmented, "G##"},
-        {D::Re, "anglo", Key::A, Mode::Augmented, "B#"},
-        {D::Si, "anglo", Key::D, Mode::Dominant7, "C"},
-        {D::Mi, "anglo", Key::E, Mode::Minor, "G"},
-        {D::Mi, "anglo", Key::C, Mode::Diminished, "Eb"},
-        {D::La, "anglo", Key::B, Mode::Augmented, "G"},
-        {D::Sol, "anglo", Key::B, Mode::Major, "F#"},
-        // anything unknown is written as anglo
-        {D::La, "", Key::Db, Mode::Minor, "Bbb"},
-        {D::Mi, "klingon", Key::C, Mode::Major, "E"},
+        {D::Do, N::Anglo, Key::Db, Mode::Major, "Db"},
+        {D::Fa, N::Anglo, Key::Db, Mode::Major, "Gb"},
+        {D::Si, N::Anglo, Key::Fs, Mode::Major, "E#"},
+        {D::La, N::Anglo, Key::Db, Mode::Minor, "Bbb"},
+        {D::Mi, N::Anglo, Key::Db, Mode::Minor, "Fb"},
+        {D::Si, N::Anglo, Key::Db, Mode::Minor, "Cb"},
+        {D::Re, N::Anglo, Key::Fs, Mode::Augmented, "G##"},
+        {D::Re, N::Anglo, Key::A, Mode::Augmented, "B#"},
+        {D::Si, N::Anglo, Key::D, Mode::Dominant7, "C"},
+        {D::Mi, N::Anglo, Key::E, Mode::Minor, "G"},
+        {D::Mi, N::Anglo, Key::C, Mode::Diminished, "Eb"},
+        {D::La, N::Anglo, Key::B, Mode::Augmented, "G"},
+        {D::Sol, N::Anglo, Key::B, Mode::Major, "F#"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(describe(c.degree, c.key, c.mode) + " as " + std::string(c.nomenclature));
+        SCOPED_TRACE(describe(c.degree, c.key, c.mode) + " as " + std::string(nomenclatureName(c.nomenclature)));
         EXPECT_EQ(degreeLabel(c.degree, c.nomenclature, c.key, c.mode), c.label);
     }
 }
@@ -279,12 +277,13 @@ TEST(DegreeLabel, InEachNomenclature) {
 TEST(DegreeLabel, HighDoShowsLikeDoInEveryMode) {
     for (Key key : kAllKeys) {
         for (Mode mode : kAllModes) {
-            for (std::string_view nomenclature : {"latin", "latinMono", "anglo"}) {
-                SCOPED_TRACE(describe(Degree::HighDo, key, mode) + " as " + std::string(nomenclature));
+            for (Nomenclature nomenclature : kAllNomenclatures) {
+                SCOPED_TRACE(describe(Degree::HighDo, key, mode) + " as " +
+                             std::string(nomenclatureName(nomenclature)));
                 EXPECT_EQ(degreeLabel(Degree::HighDo, nomenclature, key, mode),
                           degreeLabel(Degree::Do, nomenclature, key, mode));
             }
-            EXPECT_EQ(degreeLabel(Degree::HighDo, "latin", key, mode), "Do");
+            EXPECT_EQ(degreeLabel(Degree::HighDo, Nomenclature::Latin, key, mode), "Do");
         }
     }
 }
@@ -299,7 +298,7 @@ TEST(DegreeLabel, AngloLabelsSpellTheSoundedPitch) {
             for (std::size_t i = 0; i < 7; ++i) {
                 const Degree degree = kAllDegrees[i];
                 SCOPED_TRACE(describe(degree, key, mode));
-                const std::string label = degreeLabel(degree, "anglo", key, mode);
+                const std::string label = degreeLabel(degree, Nomenclature::Anglo, key, mode);
                 ASSERT_FALSE(label.empty());
                 const std::size_t letter = (tonicLetter + i) % 7;
                 EXPECT_EQ(label.front(), kLetters[letter]);
@@ -343,15 +342,30 @@ TEST(KeyLabel, EachNomenclatureColumn) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(keyName(row.key));
-        EXPECT_EQ(keyLabel(row.key, "anglo"), row.anglo);
-        EXPECT_EQ(keyLabel(row.key, "latin"), row.latin);
-        EXPECT_EQ(keyLabel(row.key, "latinMono"), row.latinMono);
-        // Keys fall back to latin, unlike degrees.
-        EXPECT_EQ(keyLabel(row.key, ""), row.latin);
-        EXPECT_EQ(keyLabel(row.key, "Anglo"), row.latin);
+        EXPECT_EQ(keyLabel(row.key, Nomenclature::Anglo), row.anglo);
+        EXPECT_EQ(keyLabel(row.key, Nomenclature::Latin), row.latin);
+        EXPECT_EQ(keyLabel(row.key, Nomenclature::LatinMono), row.latinMono);
     }
     // The key sign is Unicode; the same note as a degree label is ASCII.
-    EXPECT_EQ(degreeLabel(Degree::Do, "anglo", Key::Db), "Db");
+    EXPECT_EQ(degreeLabel(Degree::Do, Nomenclature::Anglo, Key::Db), "Db");
+}
+
+// A text that names no nomenclature shows degrees and keys alike, in solfège: never letters for the
+// one and syllables for the other.
+TEST(Nomenclature, TextThatNamesNoneReadsAsLatin) {
+    for (std::string_view text : {"", "klingon", "Anglo", "latin ", "LATINMONO"}) {
+        SCOPED_TRACE(std::string(text));
+        EXPECT_EQ(parseNomenclature(text), std::nullopt);
+        const Nomenclature read = nomenclatureOrLatin(text);
+        EXPECT_EQ(read, Nomenclature::Latin);
+        EXPECT_EQ(degreeLabel(Degree::La, read, Key::Db, Mode::Minor), "La\u266D");
+        EXPECT_EQ(keyLabel(Key::Db, read), "Re\u266D");
+    }
+    for (Nomenclature n : kAllNomenclatures) {
+        EXPECT_EQ(parseNomenclature(nomenclatureName(n)), n);
+        EXPECT_EQ(nomenclatureOrLatin(nomenclatureName(n)), n);
+    }
+    EXPECT_EQ(nomenclatureName(Nomenclature::LatinMono), "latinMono");
 }
 
 TEST(IntervalNameKey, FollowsTheSemitoneCount) {

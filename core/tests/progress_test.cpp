@@ -114,7 +114,7 @@ TEST(ProgressView, LessonRows) {
         {"mode": "augmented", "lesson": null, "key": "C", "exercises": 3, "successPercentage": 95,
          "avgResponseTimeMs": 1000, "mastered": false}
       ]})");
-    const ProgressView view = progressView(summary, "anglo");
+    const ProgressView view = progressView(readResultsSummary(summary), Nomenclature::Anglo);
     const std::vector<LessonRow> expected{
         {"chordModeMinor", 3, 2, "E\u266D", 20, 80, "2.4s", Rating::Mastered},
         {"chordModeMinor", 4, 2, "—", 5, 60, "—", Rating::Novice},
@@ -125,7 +125,7 @@ TEST(ProgressView, LessonRows) {
     EXPECT_EQ(view.lessons, expected);
     EXPECT_TRUE(view.hasSummary);
     EXPECT_EQ(view.overall, Rating::KeepTraining);
-    EXPECT_EQ(progressView(summary, "latin").lessons[0].keyLabel, "Mi\u266D");
+    EXPECT_EQ(progressView(readResultsSummary(summary), Nomenclature::Latin).lessons[0].keyLabel, "Mi\u266D");
 }
 
 TEST(ProgressView, ModeRowsAndRecentList) {
@@ -139,7 +139,7 @@ TEST(ProgressView, ModeRowsAndRecentList) {
          "correct": false, "timedOut": true},
         {"id": 7, "createdAt": "x", "level": 1, "note": "Re", "key": "", "correct": false, "timedOut": false}
       ]})");
-    const ProgressView view = progressView(summary, "latin");
+    const ProgressView view = progressView(readResultsSummary(summary), Nomenclature::Latin);
     EXPECT_FALSE(view.hasSummary);
     EXPECT_EQ(view.overall, Rating::NoData);
     EXPECT_EQ(view.modes, (std::vector<ModeRow>{{"chordModeDiminished", 7, 69, "—", Rating::Novice}}));
@@ -154,7 +154,7 @@ TEST(ProgressView, ModeRowsAndRecentList) {
 TEST(ProgressView, AnythingButAnObjectIsEmpty) {
     for (const char* text : {"null", "[]", R"({"summary": 3, "recent": {}})", R"({"summary": [1, "x"]})"}) {
         SCOPED_TRACE(text);
-        const ProgressView view = progressView(json::parse(text), "latin");
+        const ProgressView view = progressView(readResultsSummary(json::parse(text)), Nomenclature::Latin);
         EXPECT_TRUE(view.lessons.empty() && view.modes.empty() && view.recent.empty());
         EXPECT_EQ(view.overall, Rating::NoData);
     }

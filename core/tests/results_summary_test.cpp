@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "pimlow/mastery.h"
 
 namespace pimlow {
 namespace {
@@ -63,30 +69,33 @@ TEST(SummarizeResults, GroupsByLevelModeAndLessonInLevelOrder) {
     EXPECT_EQ(s.recent, recent);
 }
 
-TEST(SummarizeResults, MasteryUsesTheLessonsOwnLatestOutcomes) {
-    struct Case {
-        const char* name;
-        std::int64_t exercises;
-        std::int64_t successes;
-        std::vector<bool> newestFirst;
-        bool mastered;
-        int percentage;
+// The rule itself is tested with lessonMastery; the summary only has to hand each lesson its own
+// totals and its own latest outcomes.
+TEST(SummarizeResults, EachLessonIsJudgedOnItsOwnLatestOutcomes) {
+    // Equal totals: only the order of their outcomes tells the two major lessons apart.
+    std::vector<bool> latestClean(kMasteryWindowMax, true);
+    latestClean.insert(latestClean.end(), 10, false);
+    std::vector<bool> latestErrors(10, false);
+    latestErrors.insert(latestErrors.end(), kMasteryWindowMax, true);
+    const ResultsSummary s =
+        summarizeResults({row(1, "major", 1, 30, 20, 0, 0, 1, "C"), row(1, "major", 2, 30, 20, 0, 0, 2, "C"),
+                          row(2, "minor", 1, 30, 20, 0, 0, 3, "C")},
+                         {{"major", 2, latestErrors}, {"major", 1, latestClean}}, {});
+    auto rule = [](const std::vector<bool>& newestFirst) {
+        std::array<bool, kMasteryWindowMax> window{};
+        const std::size_t n = std::min(newestFirst.size(), window.size());
+        std::copy_n(newestFirst.begin(), n, window.begin());
+        return lessonMastery(30, 20, std::span<const bool>(window.data(), n));
     };
-    const std::vector<bool> tenRight(10, true);
-    const Case cases[] = {
-        {"ten right after a poor history", 40, 10, tenRight, true, 100},
-        {"lifetime 95% without a run", 60, 57, {false, false, false}, true, 95},
-        {"lifetime 94% without a run", 100, 94, {false}, false, 94},
-        {"no outcomes handed over: lifetime only", 5, 5, {}, true, 100},
+    ASSERT_EQ(s.summaryByLesson.size(), 3u);
+    auto judged = [&](std::size_t i) {
+        return LessonMastery{s.summaryByLesson[i].mastered, s.summaryByLesson[i].successPercentage};
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ResultsSummary s = summarizeResults({row(1, "major", 1, c.exercises, c.successes, 0, 0, 1, "C")},
-                                                  {{"major", 1, c.newestFirst}}, {});
-        ASSERT_EQ(s.summaryByLesson.size(), 1u);
-        EXPECT_EQ(s.summaryByLesson[0].mastered, c.mastered);
-        EXPECT_EQ(s.summaryByLesson[0].successPercentage, c.percentage);
-    }
+    EXPECT_EQ(judged(0), rule(latestClean));
+    EXPECT_EQ(judged(1), rule(latestErrors));
+    EXPECT_EQ(judged(2), rule({}));  // no outcomes handed over: the lifetime rate alone
+    EXPECT_TRUE(judged(0).mastered);
+    EXPECT_FALSE(judged(1).mastered);
 }
 
 TEST(SummarizeResults, WireFormHasFourListsAndNullForNoTimes) {
@@ -105,6 +114,42 @@ TEST(SummarizeResults, WireFormHasFourListsAndNullForNoTimes) {
         "recent": [{"id": 3, "createdAt": "2026-12-14T05:04:55.123Z", "level": 2, "note": "HighDo", "key": "Eb",
                     "mode": "minor", "octaves": "all", "correct": true, "timedOut": false}]
     })"));
+}
+
+// The interface reads back exactly what the server writes.
+TEST(ReadResultsSummary, ReadsWhatTheServerWrites) {
+    const ResultsSummary written =
+        summarizeResults({row(2, "minor", 1, 4, 3, 3903, 4, 3, "Eb"), row(1, "major", 6, 1, 0, 0, 0, 1, "C")},
+                         {{"minor", 1, {true, true, false, true}}},
+                         {{3, "2026-12-14T05:04:55.123Z", 2, "HighDo", "Eb", "minor", "all", true, false}});
+    const ReceivedSummary read = readResultsSummary(toJson(written));
+    EXPECT_EQ(read.summary, (std::vector<ReceivedLevel>{{1, 0}, {2, 75}}));
+    EXPECT_EQ(read.summaryByMode, (std::vector<ReceivedMode>{{"major", 1, 0, std::nullopt}, {"minor", 4, 75, 976}}));
+    EXPECT_EQ(read.summaryByLesson, (std::vector<ReceivedLesson>{{"major", 6, "C", 1, 0, std::nullopt, false},
+                                                                 {"minor", 1, "Eb", 4, 75, 976, false}}));
+    EXPECT_EQ(
+        read.recent,
+        (std::vector<ReceivedResult>{{"2026-12-14T05:04:55.123Z", 2, "HighDo", "Eb", "minor", "all", true, false}}));
+}
+
+// Whatever arrives, reading gives values or none and never fails: a member of another type is
+// none, an entry that is not an object is an empty entry, a list that is not one is empty.
+TEST(ReadResultsSummary, ReadsWhatItCanOfAnythingElse) {
+    const ReceivedSummary read = readResultsSummary(nlohmann::json::parse(R"({
+        "summary": [{"level": "2", "successPercentage": 80.5}, 7],
+        "summaryByMode": {"mode": "major"},
+        "summaryByLesson": [{"mode": 3, "lesson": 2.0, "key": null, "exercises": 1.5, "mastered": "yes"}],
+        "recent": [{"createdAt": 5, "level": 1, "note": "Sol", "key": "", "mode": "major", "octaves": 3,
+                    "correct": 1, "timedOut": true}]
+    })"));
+    EXPECT_EQ(read.summary, (std::vector<ReceivedLevel>{{std::nullopt, 80.5}, {}}));
+    EXPECT_TRUE(read.summaryByMode.empty());
+    EXPECT_EQ(read.summaryByLesson,
+              (std::vector<ReceivedLesson>{{"", 2, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false}}));
+    EXPECT_EQ(read.recent, (std::vector<ReceivedResult>{{"", 1, "Sol", std::nullopt, "major", "3", false, true}}));
+    for (const char* text : {"null", "[]", "\"summary\"", "{}"}) {
+        EXPECT_EQ(readResultsSummary(nlohmann::json::parse(text)), ReceivedSummary{}) << text;
+    }
 }
 
 }  // namespace

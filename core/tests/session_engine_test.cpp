@@ -1,6 +1,7 @@
 #include "pimlow/session_engine.h"
 
 #include <deque>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -210,12 +211,26 @@ TEST(SessionEngine, ReadyScreenBeforeStart) {
     EXPECT_FALSE(v.showStatusRow);
 }
 
+// The interface hands the nomenclature over as text; one that names none shows solfège throughout,
+// the buttons as well as the key.
+TEST(SessionEngine, ANomenclatureTextThatNamesNoneShowsSolfegeThroughout) {
+    auto inputs = parseSessionInputs(nlohmann::json{{"noteNomenclature", "solfege"}});
+    ASSERT_TRUE(std::holds_alternative<SessionInputs>(inputs));
+    Driver run(std::get<SessionInputs>(inputs), R"({"key":"D"})", R"({"level":2,"lesson":4})");
+    const SessionView v = run.view();
+    EXPECT_EQ(v.noteNomenclature, Nomenclature::Latin);
+    EXPECT_EQ(v.keyLabel, "Re");
+    std::vector<std::string> labels;
+    for (const NoteButton& b : v.noteButtons) labels.push_back(b.label);
+    EXPECT_THAT(labels, ElementsAre("Do", "Re", "Mi\u266D", "Fa", "Sol", "La\u266D", "Si\u266D", "Do"));
+}
+
 TEST(SessionEngine, SignedInScreenFetchesTheMasteredLessonsWhenCreated) {
     Driver run(signedIn());
     EXPECT_THAT(run.send(event::Created{}), ElementsAre("fetch"));
     nlohmann::json summary = nlohmann::json::parse(
         R"({"summaryByLesson":[{"mode":"minor","lesson":6,"mastered":true},{"mode":"major","lesson":2,"mastered":false}]})");
-    run.send(event::ResultsArrived{summary});
+    run.send(event::ResultsArrived{readResultsSummary(summary)});
     EXPECT_EQ(run.view().masteredLessons, (MasteredLessons{"2-6"}));
     run.send(event::ResultsFailed{});
     EXPECT_EQ(run.view().masteredLessons, (MasteredLessons{"2-6"}));
@@ -510,8 +525,8 @@ TEST(SessionEngine, ScoredSessionCompletesOnItsThirdFinishedExercise) {
     // Nothing but "See Results" acts now.
     EXPECT_THAT(run.send(event::NewExercise{}), IsEmpty());
     EXPECT_THAT(run.send(event::SelectLesson{1, 2}), IsEmpty());
-    run.send(event::ResultsArrived{
-        nlohmann::json::parse(R"({"summaryByLesson":[{"mode":"major","lesson":1,"mastered":true}]})")});
+    run.send(event::ResultsArrived{readResultsSummary(
+        nlohmann::json::parse(R"({"summaryByLesson":[{"mode":"major","lesson":1,"mastered":true}]})"))});
     EXPECT_EQ(run.view().masteredLessons, (MasteredLessons{"1-1"}));
     run.send(event::FinishPractice{});
     EXPECT_TRUE(std::holds_alternative<effect::Complete>(run.all().back()));
@@ -654,6 +669,21 @@ TEST(SessionEngine, ChoosingALesson) {
     EXPECT_EQ(run.view().octaves, OctaveSpread::Three);
     run.send(event::FinishPractice{});  // not in Ready
     EXPECT_FALSE(std::holds_alternative<effect::Complete>(run.all().back()));
+}
+
+// The volume follows the record's rule: any finite number above 0; anything else leaves it as it was.
+TEST(SessionEngine, ANewVolumeIsKeptOnlyWhenTheRecordWouldKeepIt) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, double> cases[] = {{3, 3}, {0.01, 0.01}, {0, 0.75}, {-0.5, 0.75}, {nan, 0.75}, {inf, 0.75}};
+    for (const auto& [given, kept] : cases) {
+        SCOPED_TRACE(given);
+        Driver run(SessionInputs{}, R"({"chordVolume":0.75})");
+        TrainingParametersChange change;
+        change.chordVolume = given;
+        run.send(event::ChangeTrainingParameters{change});
+        EXPECT_EQ(run.view().trainingParameters.chordVolume, kept);
+    }
 }
 
 TEST(SessionEngine, NewTrainingParametersAreSavedAndUsedFromTheNextSoundScheduled) {

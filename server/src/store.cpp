@@ -404,7 +404,9 @@ std::optional<AccountSettings> Store::accountSettings(std::int64_t userId) {
         "FROM account_settings WHERE user_id = ?");
     query->bind(1, userId);
     if (!query->executeStep()) return std::nullopt;
-    return query->getColumns<AccountSettings, 4>();
+    // Only the settings check writes the column; a text it never wrote reads as the default.
+    return AccountSettings{query->getColumn(0).getInt(), query->getColumn(1).getInt(), query->getColumn(2).getInt(),
+                           nomenclatureOrLatin(query->getColumn(3).getText())};
 }
 
 void Store::saveAccountSettings(std::int64_t userId, const AccountSettings& s) {
@@ -414,7 +416,8 @@ void Store::saveAccountSettings(std::int64_t userId, const AccountSettings& s) {
         "note_nomenclature) VALUES (?, ?, ?, ?, ?) ON CONFLICT (user_id) DO UPDATE SET "
         "default_level = excluded.default_level, iterations_per_level = excluded.iterations_per_level, "
         "response_time_seconds = excluded.response_time_seconds, note_nomenclature = excluded.note_nomenclature");
-    SQLite::bind(*upsert, userId, s.defaultLevel, s.iterationsPerLevel, s.responseTimeSeconds, s.noteNomenclature);
+    SQLite::bind(*upsert, userId, s.defaultLevel, s.iterationsPerLevel, s.responseTimeSeconds,
+                 std::string(nomenclatureName(s.noteNomenclature)));
     upsert->exec();
     tx.commit();
 }

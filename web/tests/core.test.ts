@@ -57,11 +57,81 @@ describe('core module under Node', () => {
     });
   });
 
-  it('rejects unknown identifiers and wrong types with a TypeError', () => {
+  // Every optional argument may be left out, from the end, whatever the count of the given ones.
+  it('leaves out any number of trailing arguments that have defaults', () => {
+    const calls: Array<[name: string, required: number, all: unknown[]]> = [
+      ['tonicMidi', 1, ['B', 'C3']],
+      ['degreeMidi', 2, ['Mi', 'C', 'major', 'C3']],
+      ['degreeLabel', 3, ['HighDo', 'anglo', 'E', 'major']],
+      ['midiToStaffPitch', 1, [61, null, null]],
+      ['buildIntervalScore', 2, [49, 54, null, null]],
+      ['planTone', 4, ['violin', 69, 1, 0.8, 0]],
+      ['planNote', 2, ['Do', 'C', 'major', 0, 'piano', 'C3', 0]],
+      ['planChord', 3, ['C', 'major', 'organ', 1, 'C3', 0]],
+      ['planTonic', 2, ['G', 'organ', 1, 'C3', 0]],
+    ];
+    const module = core as unknown as Record<string, (...args: unknown[]) => unknown>;
+    for (const [name, required, all] of calls) {
+      const expected = module[name]!(...all);
+      for (let count = required; count < all.length; count++) {
+        expect(module[name]!(...all.slice(0, count)), `${name} with ${count} arguments`).toEqual(expected);
+      }
+    }
+  });
+
+  // The interface hands nomenclatures over as text; one that names none shows solfège everywhere.
+  it('reads a nomenclature that names none as latin, for degrees and keys alike', () => {
+    expect(core.degreeLabel('Re', 'solfege', 'C')).toBe('Re');
+    expect(core.keyLabel('Db', 'solfege')).toBe('Re\u266D');
+    const engine = new core.SessionEngine(
+      { noteNomenclature: 'solfege' as never },
+      '{"key":"D"}',
+      '{"level":2,"lesson":4}',
+      () => 0,
+      () => 0,
+    );
+    try {
+      const view = engine.view();
+      expect(view.noteNomenclature).toBe('latin');
+      expect([view.keyLabel, ...view.noteButtons.map((b) => b.label)]).toEqual([
+        'Re',
+        'Do',
+        'Re',
+        'Mi\u266D',
+        'Fa',
+        'Sol',
+        'La\u266D',
+        'Si\u266D',
+        'Do',
+      ]);
+    } finally {
+      engine.delete();
+    }
+  });
+
+  it('rejects unknown identifiers and wrong types with a TypeError that says what fits', () => {
     const cases: Array<[string, () => unknown]> = [
-      ['unknown key: H', () => core.tonicMidi('H' as never)],
-      ['unknown mode: lydian', () => core.degreeMidi('Do', 'C', 'lydian' as never)],
+      [
+        'key must be one of "C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"',
+        () => core.tonicMidi('H' as never),
+      ],
+      [
+        'mode must be one of "major", "minor", "dominant7", "diminished", "augmented"',
+        () => core.degreeMidi('Do', 'C', 'lydian' as never),
+      ],
       ['midi must be an integer', () => core.midiToFrequency(60.5)],
+      ['loggedIn must be true or false', () => core.isLessonUnlocked(1, 2, 'yes' as never, [])],
+      [
+        'degree must be one of "Do", "Re", "Mi", "Fa", "Sol", "La", "Si", "HighDo"',
+        () => {
+          const engine = new core.SessionEngine({}, null, null, Math.random, Date.now);
+          try {
+            return engine.dispatch({ type: 'submitAnswer', degree: 'Ut' as never });
+          } finally {
+            engine.delete();
+          }
+        },
+      ],
       ['octaves must be 1, 3, 5 or "all"', () => core.randomOctaveOffset(2 as never, 0)],
       [
         'chordVolume must be greater than 0',
@@ -73,12 +143,5 @@ describe('core module under Node', () => {
     }
     // A thrown call leaves the module usable.
     expect(core.tonicMidi('C')).toBe(48);
-  });
-
-  it('writes a well-formed interval score', () => {
-    const xml = core.buildIntervalScore(48, 55);
-    expect(xml.startsWith('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE score-partwise PUBLIC')).toBe(true);
-    const steps = [...xml.matchAll(/<step>(\w)<\/step>\s*<octave>(\d)<\/octave>/g)].map((m) => m[1] + m[2]);
-    expect(steps).toEqual(['C3', 'G3']);
   });
 });

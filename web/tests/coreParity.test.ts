@@ -6,6 +6,7 @@ import { fileURLToPath } from 'node:url';
 import { beforeAll, expect, it } from 'vitest';
 import type { Degree, Key, Mode, PimlowCore } from '../src/core';
 import { coreUnderNode } from './loadCore';
+import { byDegrees, dailies, summaries } from './progressSamples';
 import { draws, inputs, runInWasm, steps, storedParameters, storedPosition } from './sessionRun';
 
 const oracle =
@@ -84,6 +85,40 @@ function sampleCalls(): Call[] {
     calls.push(['settingsRoundTrip', stored]);
   }
   calls.push(['buildIntervalScore', 59, 71], ['buildIntervalScore', 61, 70]);
+  for (const key of keys) {
+    const mode = modes[keys.indexOf(key) % modes.length]!;
+    calls.push(['buildIntervalScore', 48 + keys.indexOf(key), 58 + keys.indexOf(key), key, mode]);
+  }
+  calls.push(['planTone', 'violin', 69, 1.5, 0.4, 2], ['planTone', 'guitar', 40, 1, 0, 0]);
+  for (let level = 0; level <= 6; level++) calls.push(['modeForLevel', level], ['lessonById', level]);
+  for (const mode of [...modes, 'unspecified', 'Major', 7]) calls.push(['levelForMode', mode], ['modeTextKey', mode]);
+  calls.push(['saveCurriculumPosition', { level: 3, lesson: 6 }]);
+  calls.push(['accountSettingRanges'], ['defaultAccountSettings']);
+  for (const [exercises, attempts] of [
+    [0, 0],
+    [1, 3],
+    [2, 3],
+    [5, 8],
+  ])
+    calls.push(['successRate', exercises, attempts]);
+  calls.push(['sortMissedDegrees', { Sol: 1, Re: 3, Do: 1, HighDo: 3, Mi: 2 }]);
+  // The progress page
+  for (const summary of summaries) {
+    for (const nomenclature of [...nomenclatures, null]) calls.push(['progressView', summary, nomenclature]);
+  }
+  for (const p of [0, 69.99, 70, 94.5, 95, 100]) calls.push(['ratingOf', p]);
+  for (const rating of ['mastered', 'keepTraining', 'novice', 'noData']) calls.push(['ratingTextKey', rating]);
+  for (const ms of [null, 0, 49, 50, 2449, 2451, 800, 123456]) calls.push(['formatResponseTime', ms]);
+  for (const [month, day, hour, minute] of [
+    [3, 5, 15, 7],
+    [12, 31, 0, 0],
+    [1, 1, 12, 59],
+    [13, 1, 0, 0],
+    [2, 30, 24, 0],
+  ])
+    calls.push(['formatMonthDayTime', month, day, hour, minute]);
+  for (const daily of dailies) calls.push(['dailyChart', daily]);
+  for (const byDegree of byDegrees) calls.push(['degreeTable', byDegree]);
   calls.push(
     ['planNote', 'Sol', 'Eb', 'minor', -2, 'guitar', 'C4', 3.5],
     ['planNote', 'La', 'A', 'major', 1, 'violin', 'C3', 0],

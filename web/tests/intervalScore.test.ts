@@ -1,8 +1,10 @@
-// The interval score goes to a MusicXML renderer: it must be well-formed XML holding exactly the
-// elements the renderer is given, in their order.
+// The score's text is pinned once, by the core's own tests, and the parity test shows that the
+// module writes the very same text. What only this side can show: an XML parser that nobody here
+// wrote reads every score the module writes as a MusicXML 3.1 partwise document whose two notes are
+// the pitches the module spells for the staff.
 import { DOMParser, type Element } from '@xmldom/xmldom';
 import { beforeAll, expect, it } from 'vitest';
-import type { Key, Mode, PimlowCore } from '../src/core';
+import type { Degree, Key, Mode, PimlowCore, StaffPitch } from '../src/core';
 import { coreUnderNode } from './loadCore';
 
 let core: PimlowCore;
@@ -10,80 +12,44 @@ beforeAll(async () => {
   core = await coreUnderNode();
 });
 
-// Each element as "path=text" (text only for leaves), attributes as "path@name=value".
-function outline(element: Element, path = element.tagName): string[] {
-  const lines: string[] = [];
-  for (const attribute of Array.from(element.attributes)) lines.push(`${path}@${attribute.name}=${attribute.value}`);
-  const children = Array.from(element.childNodes).filter((node): node is Element => node.nodeType === 1);
-  if (children.length === 0) lines.push(`${path}=${element.textContent}`);
-  for (const child of children) lines.push(...outline(child, `${path}/${child.tagName}`));
-  return lines;
+const keys: Key[] = ['C', 'Db', 'D', 'Eb', 'E', 'F', 'F#', 'G', 'Ab', 'A', 'Bb', 'B'];
+const modes: Mode[] = ['major', 'minor', 'dominant7', 'diminished', 'augmented'];
+const degrees: Degree[] = ['Do', 'Re', 'Mi', 'Fa', 'Sol', 'La', 'Si', 'HighDo'];
+
+function pitchOf(note: Element): StaffPitch {
+  const text = (name: string) => note.getElementsByTagName(name)[0]?.textContent ?? null;
+  return {
+    step: text('step') as StaffPitch['step'],
+    alter: Number(text('alter') ?? 0),
+    octave: Number(text('octave')),
+  };
 }
 
-function parse(xml: string) {
-  const errors: string[] = [];
-  const document = new DOMParser({ onError: (level, message) => errors.push(`${level}: ${message}`) }).parseFromString(
-    xml,
-    'text/xml',
-  );
-  expect(errors).toEqual([]);
-  return document;
-}
-
-const note = (step: string, octave: number, alter?: number) => [
-  `note/pitch/step=${step}`,
-  ...(alter === undefined ? [] : [`note/pitch/alter=${alter}`]),
-  `note/pitch/octave=${octave}`,
-  'note/duration=4',
-  'note/type=quarter',
-];
-
-const cases: Array<{ name: string; key: Key; mode: Mode; ref: number; target: number; notes: string[] }> = [
-  { name: 'C to G in C3', key: 'C', mode: 'major', ref: 48, target: 55, notes: [...note('C', 3), ...note('G', 3)] },
-  { name: 'HighDo of C4', key: 'C', mode: 'major', ref: 60, target: 72, notes: [...note('C', 4), ...note('C', 5)] },
-  { name: 'key B, C3', key: 'B', mode: 'major', ref: 59, target: 71, notes: [...note('B', 3), ...note('B', 4)] },
-  {
-    name: 'lowered Mi of Eb minor',
-    key: 'Eb',
-    mode: 'minor',
-    ref: 51,
-    target: 54,
-    notes: [...note('E', 3, -1), ...note('G', 3, -1)],
-  },
-  {
-    name: 'Si of F# major',
-    key: 'F#',
-    mode: 'major',
-    ref: 54,
-    target: 65,
-    notes: [...note('F', 3, 1), ...note('F', 4)],
-  },
-];
-
-it.each(cases)('writes the score for $name', ({ key, mode, ref, target, notes }) => {
-  const xml = core.buildIntervalScore(ref, target, key, mode);
-  expect(xml.startsWith('<?xml version="1.0" encoding="UTF-8"?>\n')).toBe(true);
-  const document = parse(xml);
-  expect(document.doctype?.name).toBe('score-partwise');
-  // xmldom keeps the quotes of the identifiers.
-  const unquote = (text?: string) => text?.replace(/^"|"$/g, '');
-  expect(unquote(document.doctype?.publicId)).toBe('-//Recordare//DTD MusicXML 3.1 Partwise//EN');
-  expect(unquote(document.doctype?.systemId)).toBe('http://www.musicxml.org/dtds/partwise.dtd');
-  const measure = 'score-partwise/part/measure';
-  expect(outline(document.documentElement!)).toEqual([
-    'score-partwise@version=3.1',
-    'score-partwise/part-list/score-part@id=P1',
-    'score-partwise/part-list/score-part/part-name=Interval',
-    'score-partwise/part@id=P1',
-    `${measure}@number=1`,
-    `${measure}/attributes/divisions=1`,
-    `${measure}/attributes/key/fifths=0`,
-    `${measure}/attributes/time/beats=4`,
-    `${measure}/attributes/time/beat-type=4`,
-    `${measure}/attributes/clef/sign=G`,
-    `${measure}/attributes/clef/line=2`,
-    ...notes.map((line) => `${measure}/${line}`),
-    `${measure}/barline@location=right`,
-    `${measure}/barline/bar-style=light-heavy`,
-  ]);
+it('writes every interval as a well-formed MusicXML score of its two notes', () => {
+  for (const key of keys) {
+    for (const mode of modes) {
+      for (const degree of degrees) {
+        if (core.isDegreeExcluded(degree, mode)) continue;
+        const ref = core.degreeMidi('Do', key, mode);
+        const target = core.degreeMidi(degree, key, mode);
+        const where = `${degree} in ${key} ${mode}`;
+        const errors: string[] = [];
+        const document = new DOMParser({
+          onError: (level, message) => errors.push(`${level}: ${message}`),
+        }).parseFromString(core.buildIntervalScore(ref, target, key, mode), 'text/xml');
+        expect(errors, where).toEqual([]);
+        expect(document.doctype?.name, where).toBe('score-partwise');
+        // xmldom keeps the quotes of the identifiers.
+        expect(document.doctype?.publicId?.replace(/^"|"$/g, ''), where).toBe(
+          '-//Recordare//DTD MusicXML 3.1 Partwise//EN',
+        );
+        expect(document.documentElement?.getAttribute('version'), where).toBe('3.1');
+        const notes = Array.from(document.getElementsByTagName('note'));
+        expect(notes.map(pitchOf), where).toEqual([
+          core.midiToStaffPitch(ref, key, mode),
+          core.midiToStaffPitch(target, key, mode),
+        ]);
+      }
+    }
+  }
 });

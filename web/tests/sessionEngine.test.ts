@@ -103,7 +103,7 @@ it('rejects malformed events and inputs with a TypeError', () => {
   ).toThrow(TypeError);
   const engine = new core.SessionEngine({}, null, null, Math.random, Date.now);
   try {
-    expect(() => engine.dispatch({ type: 'jump' } as never)).toThrow('unknown event type: jump');
+    expect(() => engine.dispatch({ type: 'jump' } as never)).toThrow('type must be one of "created", "startPractice"');
     expect(() => engine.dispatch({ type: 'submitAnswer', degree: 'Ti' } as never)).toThrow(TypeError);
     expect(engine.dispatch({ type: 'submitAnswer', degree: 'Mi' })).toEqual([]); // not started
   } finally {

@@ -1,6 +1,7 @@
-// The engine's views and effects must be exactly what pimlow-core.d.mts declares: a whole run's
-// output is written out as typed literals and checked by the TypeScript compiler, which reports a
-// missing member, an extra member or a value of the wrong type.
+// What the module returns must be exactly what pimlow-core.d.mts declares: a whole run's views and
+// effects, and what the progress page and the settings form are given, are written out as typed
+// literals and checked by the TypeScript compiler, which reports a missing member, an extra member
+// or a value of the wrong type.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -9,6 +10,7 @@ import ts from 'typescript';
 import { beforeAll, expect, it } from 'vitest';
 import type { PimlowCore } from '../src/core';
 import { coreUnderNode } from './loadCore';
+import { byDegrees, dailies, summaries } from './progressSamples';
 import { runInWasm } from './sessionRun';
 
 let core: PimlowCore;
@@ -38,11 +40,15 @@ function typeErrors(source: string): string[] {
 }
 
 const declarations = fileURLToPath(new URL('../src/core/pimlow-core.mjs', import.meta.url));
-const check = (values: string) =>
+// Each value must be of its declared type, written with the module's type names; one compilation.
+const checkAs = (...typed: Array<[type: string, value: unknown]>) =>
   typeErrors(
-    `import type { SessionEffect, SessionView } from ${JSON.stringify(declarations)};\n` +
-      `export const checked: { effects: SessionEffect[]; view: SessionView }[] = ${values};\n`,
+    `import type * as Core from ${JSON.stringify(declarations)};\n` +
+      typed
+        .map(([type, value], i) => `export const checked${i}: ${type} = ${JSON.stringify(value, null, 1)};\n`)
+        .join(''),
   );
+const RUN = '{ effects: Core.SessionEffect[]; view: Core.SessionView }[]';
 
 it('gives views and effects of the declared shapes through a whole run', { timeout: 120_000 }, () => {
   const run = runInWasm(core);
@@ -54,11 +60,27 @@ it('gives views and effects of the declared shapes through a whole run', { timeo
   expect(new Set(run.map((step) => step.view.state))).toEqual(
     new Set(['ready', 'awaitingAnswer', 'finished', 'sessionComplete']),
   );
-  expect(check(JSON.stringify(run, null, 1))).toEqual([]);
+  expect(checkAs([RUN, run])).toEqual([]);
 });
 
 it('notices a member that does not fit', { timeout: 120_000 }, () => {
   const [step] = runInWasm(core);
   const bad = { ...step!, view: { ...step!.view, interval: { nameKey: 'x', refMidi: 1 } } };
-  expect(check(JSON.stringify([bad]))).not.toEqual([]);
+  expect(checkAs([RUN, [bad]])).not.toEqual([]);
+});
+
+it('gives the progress page and the settings form values of the declared shapes', { timeout: 120_000 }, () => {
+  const checks: Array<[type: string, value: unknown]> = [
+    ['Core.ProgressView[]', summaries.flatMap((s) => ['anglo', 'other'].map((n) => core.progressView(s, n)))],
+    ['Core.DailyChart[]', dailies.map((d) => core.dailyChart(d))],
+    ['Core.DegreeTable[]', byDegrees.map((d) => core.degreeTable(d))],
+    ['Core.AccountSettingRange[]', core.accountSettingRanges()],
+    ['Core.AccountSettingsRecord', core.defaultAccountSettings()],
+    ['{ degree: Core.Degree; count: number }[]', core.sortMissedDegrees({ Sol: 1, Re: 3 })],
+    ['Core.ModeTextKey[]', ['minor', 'lydian'].map((m) => core.modeTextKey(m))],
+  ];
+  // The samples reach every kind of row.
+  const [full] = summaries.map((s) => core.progressView(s, 'anglo'));
+  expect([full!.lessons.length, full!.modes.length, full!.recent.length]).toEqual([5, 3, 3]);
+  expect(checkAs(...checks)).toEqual([]);
 });

@@ -8,7 +8,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "pimlow/exercise_result.h"
+#include "pimlow/field_error.h"
+#include "pimlow/pitch.h"
 
 namespace pimlow {
 
@@ -16,7 +17,7 @@ struct AccountSettings {
     int defaultLevel = 1;
     int iterationsPerLevel = 10;
     int responseTimeSeconds = 10;
-    std::string noteNomenclature = "latin";
+    Nomenclature noteNomenclature = Nomenclature::Latin;
 
     bool operator==(const AccountSettings&) const = default;
 };
@@ -31,7 +32,10 @@ struct AccountSettingRange {
 // The ranges the server enforces, which the settings page also offers its form.
 std::vector<AccountSettingRange> accountSettingRanges();
 
-bool isNoteNomenclature(std::string_view text);
+// The four fields, in their order.
+void to_json(WireJson& j, const AccountSettings& settings);
+// `{name, min, max}`.
+void to_json(WireJson& j, const AccountSettingRange& range);
 nlohmann::json toJson(const AccountSettings& settings);
 // Exactly the four fields, whole numbers in range; anything else names the field at fault.
 std::variant<AccountSettings, FieldError> parseAccountSettings(const nlohmann::json& body);

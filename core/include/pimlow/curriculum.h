@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "pimlow/pitch.h"
+#include "pimlow/results_summary.h"
 
 namespace pimlow {
 
@@ -38,8 +39,9 @@ const Lesson& lessonById(int id);
 std::vector<Degree> lessonNoteSet(int level, const Lesson& lesson);
 std::string masteredLessonText(int level, int lesson);
 bool isLessonUnlocked(int level, int lesson, bool loggedIn, const MasteredLessons& mastered);
-// `summaryByLesson` is the list of the results summary; anything but an array counts as empty.
-MasteredLessons masteredLessonsFromSummary(const nlohmann::json& summaryByLesson);
+// The lessons whose `summaryByLesson` entry is mastered and has a lesson; a chord type that is none
+// of the levels' counts as level 1.
+MasteredLessons masteredLessonsFromSummary(const ReceivedSummary& summary);
 
 // `stored` is the text of "ear-training-level-lesson", or none when nothing could be read.
 CurriculumPosition loadCurriculumPosition(std::optional<std::string_view> stored, int defaultLevel);

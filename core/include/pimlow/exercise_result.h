@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "pimlow/field_error.h"
 #include "pimlow/pitch.h"
 
 namespace pimlow {
@@ -35,10 +36,7 @@ bool isSuccess(const ExerciseResult& result);
 // The JSON text posted to "/api/results", members in the wire form's order.
 std::string exerciseResultJson(const ExerciseResult& result);
 
-// The error is a short English text that names the offending field.
-struct FieldError {
-    std::string message;
-};
+// A refusal names the first field at fault, in the wire form's order.
 std::variant<ExerciseResult, FieldError> parseExerciseResult(const nlohmann::json& body);
 
 }  // namespace pimlow

@@ -22,4 +22,7 @@ struct MissedDegree {
 // Most missed first; equal counts keep the order of their first miss, which is the input's order.
 std::vector<MissedDegree> sortMissedDegrees(std::span<const MissedDegree> inFirstMissOrder);
 
+// `{degree, count}`.
+void to_json(WireJson& j, const MissedDegree& missed);
+
 }  // namespace pimlow

@@ -22,6 +22,8 @@ enum class Degree { Do, Re, Mi, Fa, Sol, La, Si, HighDo };
 enum class OctaveReference { C3, C4 };
 // The octave spread of a lesson: 1, 3, 5 or "all" octave positions.
 enum class OctaveSpread { One, Three, Five, All };
+// How degrees and keys are named on screen: solfège, solfège with one-syllable chromatic names, letters.
+enum class Nomenclature { Latin, LatinMono, Anglo };
 
 inline constexpr std::array<Key, 12> kAllKeys{Key::C,  Key::Db, Key::D,  Key::Eb, Key::E,  Key::F,
                                               Key::Fs, Key::G,  Key::Ab, Key::A,  Key::Bb, Key::B};
@@ -29,6 +31,11 @@ inline constexpr std::array<Mode, 5> kAllModes{Mode::Major, Mode::Minor, Mode::D
                                                Mode::Augmented};
 inline constexpr std::array<Degree, 8> kAllDegrees{Degree::Do,  Degree::Re, Degree::Mi, Degree::Fa,
                                                    Degree::Sol, Degree::La, Degree::Si, Degree::HighDo};
+inline constexpr std::array<OctaveReference, 2> kAllOctaveReferences{OctaveReference::C3, OctaveReference::C4};
+inline constexpr std::array<OctaveSpread, 4> kAllOctaveSpreads{OctaveSpread::One, OctaveSpread::Three,
+                                                               OctaveSpread::Five, OctaveSpread::All};
+inline constexpr std::array<Nomenclature, 3> kAllNomenclatures{Nomenclature::Latin, Nomenclature::LatinMono,
+                                                               Nomenclature::Anglo};
 
 std::string_view keyName(Key key);
 std::string_view modeName(Mode mode);
@@ -36,6 +43,8 @@ std::string_view degreeName(Degree degree);
 std::string_view octaveReferenceName(OctaveReference reference);
 // "1", "3", "5" or "all": the text form used in exercise results.
 std::string_view octaveSpreadText(OctaveSpread spread);
+// "latin", "latinMono", "anglo".
+std::string_view nomenclatureName(Nomenclature nomenclature);
 
 std::optional<Key> parseKey(std::string_view text);
 std::optional<Mode> parseMode(std::string_view text);
@@ -47,12 +56,17 @@ std::optional<OctaveSpread> octaveSpreadFromNumber(int number);
 std::optional<OctaveSpread> parseOctaveSpreadText(std::string_view text);
 // The form of records and of the interface: the number 1, 3 or 5, or the text "all".
 std::optional<OctaveSpread> octaveSpreadFromJson(const nlohmann::json& value);
+std::optional<Nomenclature> parseNomenclature(std::string_view text);
+// Where a nomenclature is given as text that may name none (an argument from the interface), any
+// other text reads as "latin", the names shown wherever no nomenclature is known.
+Nomenclature nomenclatureOrLatin(std::string_view text);
 
 void to_json(WireJson& j, Key key);
 void to_json(WireJson& j, Mode mode);
 void to_json(WireJson& j, Degree degree);
 void to_json(WireJson& j, OctaveReference reference);
 void to_json(WireJson& j, OctaveSpread spread);  // 1, 3, 5 or "all"
+void to_json(WireJson& j, Nomenclature nomenclature);
 
 int keyPitchClass(Key key);
 // Semitones above "Do" of the degree in the mode, alteration included ("HighDo" is 12).
@@ -74,11 +88,11 @@ int randomOctaveOffset(OctaveSpread spread, double uniform);
 std::optional<Degree> pickTargetDegree(std::span<const Degree> notes, Mode mode, std::optional<Degree> previous,
                                        double uniform);
 
-// Nomenclature is "latin", "latinMono" or "anglo"; unknown values fall back as the labels expect
-// ("anglo" for degrees, "latin" for keys).
-std::string degreeLabel(Degree degree, std::string_view nomenclature, Key key, Mode mode = Mode::Major);
-std::string_view keyLabel(Key key, std::string_view nomenclature);
+std::string degreeLabel(Degree degree, Nomenclature nomenclature, Key key, Mode mode = Mode::Major);
+std::string_view keyLabel(Key key, Nomenclature nomenclature);
 std::string_view intervalNameKey(Degree degree, Mode mode);
+// The text key of the mode's name ("chordModeMajor" …).
+std::string_view modeTextKey(Mode mode);
 
 // The degree's letter name in the key's spelled major scale, with the mode's alteration added:
 // the "anglo" label as a letter and a count of sharps (+) or flats (-).

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "pimlow/pitch.h"
+#include "pimlow/results_summary.h"
 
 namespace pimlow {
 
@@ -30,7 +31,7 @@ struct LevelRate {
 // levels outside 1–5 do not count.
 Rating overallRating(const std::vector<LevelRate>& summary);
 
-// The chord type's text key ("chordModeMinor" …), "modeUnspecified" for anything else.
+// The chord type's text key ("chordModeMinor" …), "modeUnspecified" for any other text.
 std::string_view modeTextKey(std::string_view mode);
 
 // Milliseconds as seconds with one decimal, halves rounded up, followed by "s": 2449 → "2.4s",
@@ -91,8 +92,15 @@ struct ProgressView {
     bool operator==(const ProgressView&) const = default;
 };
 
-// The page's rows from the body of GET "/api/results", in the order received. Members of the
-// wrong type are read as absent; a list that is not an array is empty.
-ProgressView progressView(const nlohmann::json& summary, std::string_view nomenclature);
+// The page's rows from the results summary, in the order received.
+ProgressView progressView(const ReceivedSummary& summary, Nomenclature nomenclature);
+
+// The wire form: the same members, ratings and outcomes by name, none as null.
+void to_json(WireJson& j, Rating rating);
+void to_json(WireJson& j, Outcome outcome);
+void to_json(WireJson& j, const LessonRow& row);
+void to_json(WireJson& j, const ModeRow& row);
+void to_json(WireJson& j, const RecentRow& row);
+void to_json(WireJson& j, const ProgressView& view);
 
 }  // namespace pimlow

@@ -127,4 +127,12 @@ struct DegreeTable {
 // From `byDegree`: entries {mode, note, exercises, successes}; unknown notes are left out.
 DegreeTable degreeTable(const nlohmann::json& byDegree);
 
+// The wire form: the same members, none as null.
+void to_json(WireJson& j, const ChartPoint& point);
+void to_json(WireJson& j, const ChartSeries& series);
+void to_json(WireJson& j, const DailyChart& chart);
+void to_json(WireJson& j, const DegreeCell& cell);
+void to_json(WireJson& j, const DegreeRow& row);
+void to_json(WireJson& j, const DegreeTable& table);
+
 }  // namespace pimlow

@@ -92,4 +92,62 @@ ResultsSummary summarizeResults(const std::vector<ResultTotals>& totals, const s
 
 nlohmann::json toJson(const ResultsSummary& summary);
 
+// ---- The summary as the interface receives it
+
+// The body of GET "/api/results" read without trusting it: a member of another type reads as
+// absent, a list that is not an array as empty, and an entry that is not an object as an entry
+// with nothing in it.
+struct ReceivedLevel {
+    std::optional<long long> level;
+    std::optional<double> successPercentage;
+
+    bool operator==(const ReceivedLevel&) const = default;
+};
+
+struct ReceivedMode {
+    std::string mode;  // empty when absent
+    std::optional<long long> exercises;
+    std::optional<double> successPercentage;
+    std::optional<double> avgResponseTimeMs;
+
+    bool operator==(const ReceivedMode&) const = default;
+};
+
+struct ReceivedLesson {
+    std::string mode;  // empty when absent
+    std::optional<long long> lesson;
+    std::optional<std::string> key;
+    std::optional<long long> exercises;
+    std::optional<double> successPercentage;
+    std::optional<double> avgResponseTimeMs;
+    bool mastered = false;
+
+    bool operator==(const ReceivedLesson&) const = default;
+};
+
+struct ReceivedResult {
+    std::string createdAt;
+    std::optional<long long> level;
+    std::string note;
+    // Only when present and not empty; a number (an octave count sent as 3) as its decimal text.
+    std::optional<std::string> key;
+    std::optional<std::string> mode;
+    std::optional<std::string> octaves;
+    bool correct = false;
+    bool timedOut = false;
+
+    bool operator==(const ReceivedResult&) const = default;
+};
+
+struct ReceivedSummary {
+    std::vector<ReceivedLevel> summary;
+    std::vector<ReceivedMode> summaryByMode;
+    std::vector<ReceivedLesson> summaryByLesson;
+    std::vector<ReceivedResult> recent;
+
+    bool operator==(const ReceivedSummary&) const = default;
+};
+
+ReceivedSummary readResultsSummary(const nlohmann::json& body);
+
 }  // namespace pimlow

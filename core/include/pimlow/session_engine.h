@@ -16,6 +16,7 @@
 #include "pimlow/curriculum.h"
 #include "pimlow/exercise_result.h"
 #include "pimlow/pitch.h"
+#include "pimlow/results_summary.h"
 #include "pimlow/settings_record.h"
 #include "pimlow/tone_plan.h"
 
@@ -28,7 +29,7 @@ struct SessionInputs {
     // Zero or none: no scored session / no time limit. Both are ignored while signed out.
     std::optional<int> iterationsPerLevel;
     std::optional<int> responseTimeSeconds;
-    std::string noteNomenclature = "latin";
+    Nomenclature noteNomenclature = Nomenclature::Latin;
     std::vector<Degree> practiceNotePool;
 };
 
@@ -75,7 +76,7 @@ struct TimerFired {
     TimerId id;
 };
 struct ResultsArrived {
-    nlohmann::json summary;
+    ReceivedSummary summary;
 };
 struct ResultsFailed {};
 }  // namespace event
@@ -216,7 +217,7 @@ struct SessionSummaryView {
 struct SessionView {
     RunState state;
     bool loggedIn;
-    std::string noteNomenclature;
+    Nomenclature noteNomenclature;
     int level;
     int lesson;
     Mode mode;
@@ -280,8 +281,8 @@ void to_json(WireJson& j, const Effect& effect);
 void to_json(WireJson& j, const SessionTotals& totals);
 void to_json(WireJson& j, const SessionView& view);
 
-// Events and inputs as the interface sends them; a malformed one gives a short English text that
-// names the offending member.
+// Events and inputs as the interface sends them; a malformed one is refused with a text that names
+// the member at fault. An unknown nomenclature reads as "latin".
 std::variant<Event, std::string> parseEvent(const nlohmann::json& event);
 std::variant<SessionInputs, std::string> parseSessionInputs(const nlohmann::json& inputs);
 

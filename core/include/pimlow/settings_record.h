@@ -2,6 +2,7 @@
 // and error-playback choices, loaded field by field with a default for anything invalid.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 namespace pimlow {
 
 enum class ReferenceSound { Chord, Tonic, None };
+inline constexpr std::array<ReferenceSound, 3> kAllReferenceSounds{ReferenceSound::Chord, ReferenceSound::Tonic,
+                                                                   ReferenceSound::None};
 
 std::string_view referenceSoundName(ReferenceSound sound);
 std::optional<ReferenceSound> parseReferenceSound(std::string_view text);
@@ -27,6 +30,10 @@ struct TrainingParameters {
 
     bool operator==(const TrainingParameters&) const = default;
 };
+
+// A volume factor the record keeps: any finite number greater than 0, whether or not the dialog
+// offers it. Whatever else arrives leaves the volume as it was.
+bool isChordVolume(double volume);
 
 // The whole record adds the octaves and mode of the lesson and level current when it was saved.
 struct SettingsRecord : TrainingParameters {

@@ -2,6 +2,7 @@
 // oscillators and gain stages without deciding anything itself.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@ namespace pimlow {
 
 enum class Instrument { Piano, Guitar, Violin, Organ };
 enum class Waveform { Sine, Triangle, Sawtooth };
+
+inline constexpr std::array<Instrument, 4> kAllInstruments{Instrument::Piano, Instrument::Guitar, Instrument::Violin,
+                                                           Instrument::Organ};
 
 std::string_view instrumentName(Instrument instrument);
 std::optional<Instrument> parseInstrument(std::string_view text);

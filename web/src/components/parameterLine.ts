@@ -1,18 +1,6 @@
 import type { Key, Mode, PimlowCore } from '../core';
 import type { TextKey } from '../i18n';
 
-const MODE_TEXT: Record<Mode, TextKey> = {
-  major: 'chordModeMajor',
-  minor: 'chordModeMinor',
-  dominant7: 'chordModeDominant7',
-  diminished: 'chordModeDiminished',
-  augmented: 'chordModeAugmented',
-};
-
-export function modeText(mode: Mode): TextKey {
-  return MODE_TEXT[mode];
-}
-
 export interface ParameterLineValues {
   key: Key;
   mode: Mode;
@@ -28,7 +16,7 @@ export function parameterLine(
 ): string {
   return [
     `${t('keySelection')}: ${core.keyLabel(key, nomenclature)}`,
-    `${t('modeSelection')}: ${t(modeText(mode))}`,
+    `${t('modeSelection')}: ${t(core.modeTextKey(mode))}`,
     `${t('numberOfOctaves')}: ${octaves === 'all' ? t('octavesAll') : octaves}`,
   ].join(' · ');
 }

@@ -1,6 +1,7 @@
 // Types of the generated core module (pimlow-core.mjs, built from wasm/ by the WebAssembly build).
 // Every call takes and returns plain values; an unknown identifier or a value of the wrong type
-// throws a TypeError.
+// throws a TypeError ("<argument> must be <what it accepts>"). Optional arguments may be left out
+// from the end or given as null.
 
 export type Key = 'C' | 'Db' | 'D' | 'Eb' | 'E' | 'F' | 'F#' | 'G' | 'Ab' | 'A' | 'Bb' | 'B';
 export type Mode = 'major' | 'minor' | 'dominant7' | 'diminished' | 'augmented';
@@ -192,7 +193,7 @@ export interface LabelledDegree {
 export interface SessionView {
   state: 'ready' | 'awaitingAnswer' | 'finished' | 'sessionComplete';
   loggedIn: boolean;
-  noteNomenclature: string;
+  noteNomenclature: Nomenclature;
   level: number;
   lesson: number;
   mode: Mode;
@@ -319,9 +320,12 @@ export interface PimlowCore {
   scaleUpTo(mode: Mode, degree: Degree): Degree[];
   randomOctaveOffset(octaves: Octaves, uniform: number): number;
   pickTargetDegree(notes: Degree[], mode: Mode, previous: Degree | null, uniform: number): Degree | null;
+  /** A nomenclature text that names none reads as "latin". */
   degreeLabel(degree: Degree, nomenclature: string, key: Key, mode?: Mode): string;
   keyLabel(key: Key, nomenclature: string): string;
   intervalNameKey(degree: Degree, mode: Mode): string;
+  /** The text key of a chord type's name; "modeUnspecified" for any other text. */
+  modeTextKey(mode: unknown): ModeTextKey;
 
   modeForLevel(level: number): Mode;
   levelForMode(mode: unknown): number;

@@ -3,7 +3,6 @@ import { useState } from 'preact/hooks';
 import type { PimlowCore, TrainingParameters } from '../../core';
 import { useMediaQuery } from '../../hooks/useMediaQuery';
 import { useLanguage } from '../../i18n';
-import { modeText } from '../parameterLine';
 import { SidePanel } from '../side-panel/SidePanel';
 import { TrainingParametersDialog } from '../training-parameters/TrainingParametersDialog';
 import '../button/button.css';
@@ -122,7 +121,7 @@ function LevelList(props: LevelListProps) {
             >
               {!unlocked(level, 1) && <Lock size={14} class="lock-icon" aria-hidden="true" />}
               <span class="level-name">
-                {t('level')} {level} — {t(modeText(mode))}
+                {t('level')} {level} — {t(core.modeTextKey(mode))}
               </span>
               {open ? (
                 <ChevronDown size={16} class="chevron" aria-hidden="true" />

@@ -1,13 +1,10 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { AccountSettings } from '../../api/account';
 import { useApi } from '../../api/context';
-import { MODE_NAME_KEYS } from '../../components/modeNames';
 import { loadCore, type AccountSettingRange, type Nomenclature, type PimlowCore } from '../../core';
 import { useLanguage, type TextKey } from '../../i18n';
 import '../../components/card.css';
 import './SettingsPage.css';
-
-const LEVELS = [1, 2, 3, 4, 5];
 
 const NOMENCLATURES: { value: Nomenclature; label: TextKey }[] = [
   { value: 'latin', label: 'nomenclatureLatin' },
@@ -107,9 +104,9 @@ export function SettingsPage() {
           <label class="field">
             <span class="field-label">{t('defaultLevel')}</span>
             <select class="field-input" name="defaultLevel" value={values.defaultLevel} onChange={set('defaultLevel')}>
-              {LEVELS.map((level) => (
+              {Array.from({ length: core.levelCount }, (_, i) => i + 1).map((level) => (
                 <option key={level} value={String(level)}>
-                  {`${t('level')} ${level} — ${t(MODE_NAME_KEYS[core.modeForLevel(level)])}`}
+                  {`${t('level')} ${level} — ${t(core.modeTextKey(core.modeForLevel(level)))}`}
                 </option>
               ))}
             </select>

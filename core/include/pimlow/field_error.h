@@ -1,0 +1,41 @@
+// How the core refuses a value it reads (a request body, an event, an argument from JavaScript):
+// one short English text of the one form "<field> must be <what it accepts>".
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pimlow {
+
+struct FieldError {
+    std::string message;
+};
+
+inline std::string mustBe(std::string_view field, std::string_view accepted) {
+    std::string text(field);
+    text += " must be ";
+    text += accepted;
+    return text;
+}
+
+// `"C", "Db", …`: the text of every value, in their order.
+template <class E, std::size_t N, class NameOf>
+std::string quotedNames(const std::array<E, N>& values, NameOf nameOf) {
+    std::string text;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0) text += ", ";
+        text += '"';
+        text += nameOf(values[i]);
+        text += '"';
+    }
+    return text;
+}
+
+template <class E, std::size_t N, class NameOf>
+std::string oneOf(const std::array<E, N>& values, NameOf nameOf) {
+    return "one of " + quotedNames(values, nameOf);
+}
+
+}  // namespace pimlow

@@ -1,0 +1,89 @@
+// Bodies of GET "/api/results" and "/api/results/stats", shared by the parity test (the native core
+// must read them alike) and the wire-shape test (what the module makes of them must fit the declared
+// types). Beside what the server sends, they hold what it never should: the core reads it leniently.
+
+export const summaries: unknown[] = [
+  {
+    summary: [
+      { level: 1, successPercentage: 96 },
+      { level: 2, successPercentage: 69.5 },
+      { level: '3', successPercentage: 100 },
+    ],
+    summaryByMode: [
+      { mode: 'major', exercises: 40, successPercentage: 96, avgResponseTimeMs: 2449 },
+      { mode: 'minor', exercises: 3, successPercentage: 69.5, avgResponseTimeMs: null },
+      { mode: 'lydian', exercises: 1, successPercentage: 100, avgResponseTimeMs: 2451 },
+    ],
+    summaryByLesson: [
+      {
+        mode: 'major',
+        lesson: 3,
+        key: 'F#',
+        exercises: 20,
+        successPercentage: 80,
+        avgResponseTimeMs: 800,
+        mastered: true,
+      },
+      {
+        mode: 'minor',
+        lesson: 1,
+        key: null,
+        exercises: 3,
+        successPercentage: 69.5,
+        avgResponseTimeMs: null,
+        mastered: false,
+      },
+      { mode: 'unspecified', lesson: 2, key: 'Db', exercises: 1, successPercentage: 100, mastered: false },
+      { mode: 'augmented', lesson: null, key: 'Bb', exercises: 2, successPercentage: 70, mastered: 'yes' },
+      7,
+    ],
+    recent: [
+      {
+        id: 9,
+        createdAt: '2026-03-05T15:07:00.000Z',
+        level: 4,
+        note: 'HighDo',
+        key: 'C',
+        mode: 'diminished',
+        octaves: 'all',
+        correct: true,
+        timedOut: false,
+      },
+      {
+        id: 8,
+        createdAt: '2026-03-05T15:06:00.000Z',
+        level: 1,
+        note: 'Sol',
+        octaves: 3,
+        correct: false,
+        timedOut: true,
+      },
+      { id: 7, createdAt: 5, note: 'Re', key: '', correct: false, timedOut: false },
+    ],
+  },
+  { summary: [], summaryByMode: {}, summaryByLesson: null, recent: 'none' },
+  null,
+];
+
+export const dailies: unknown[] = [
+  [
+    { date: '2026-12-10', mode: 'major', exercises: 4, successes: 3 },
+    { date: '2026-12-12', mode: 'major', exercises: 2, successes: 2 },
+    { date: '2026-12-12', mode: 'minor', exercises: 3, successes: 5 },
+    { date: '2026-12-12', mode: 'major', exercises: 1, successes: 0 },
+    { date: '2026-04-31', mode: 'minor', exercises: 1, successes: 1 },
+    { date: '2026-12-11', mode: 'lydian', exercises: 0, successes: 0 },
+  ],
+  [{ date: '2026-12-10', mode: 'major', exercises: 3, successes: 3 }],
+  'none',
+];
+
+export const byDegrees: unknown[] = [
+  [
+    { mode: 'minor', note: 'Mi', exercises: 5, successes: 4 },
+    { mode: 'major', note: 'HighDo', exercises: 2, successes: 2 },
+    { mode: 'major', note: 'Do', exercises: 10, successes: 6 },
+    { mode: 'major', note: 'Ut', exercises: 1, successes: 1 },
+  ],
+  [],
+];
