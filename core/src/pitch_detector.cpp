@@ -87,17 +87,18 @@ PitchFrame PitchDetector::analyse(std::span<const float> frame) {
 
     // Without its mean, a microphone's offset does not read as correlation at every lag.
     const float mean = static_cast<float>(sum / n);
-    for (std::size_t i = 0; i < frameSize_; ++i) padded_[i] = frame[i] - mean;
+    // m(τ) = Σ x[j]² + x[j+τ]² over the overlap, shrinking by one square at each end per lag.
+    double m = 0;
+    for (std::size_t i = 0; i < frameSize_; ++i) {
+        padded_[i] = frame[i] - mean;
+        m += 2.0 * padded_[i] * padded_[i];
+    }
+    if (m < kSilentEnergy) return out;
     const auto size = static_cast<Eigen::Index>(padded_.size());
     fft_->transform.fwd(fft_->spectrum.data(), padded_.data(), size);
     for (auto& bin : fft_->spectrum) bin = std::norm(bin);
     fft_->transform.inv(autocorrelation_.data(), fft_->spectrum.data(), size);
     const double scale = 1.0 / static_cast<double>(padded_.size());
-
-    // m(τ) = Σ x[j]² + x[j+τ]² over the overlap, shrinking by one square at each end per lag.
-    double m = 0;
-    for (std::size_t i = 0; i < frameSize_; ++i) m += 2.0 * padded_[i] * padded_[i];
-    if (m < kSilentEnergy) return out;
     for (std::size_t lag = 0; lag < nsdf_.size(); ++lag) {
         if (lag > 0) {
             const double first = padded_[lag - 1];

@@ -120,9 +120,12 @@ TEST(HeldNote, SyntheticSignalsGiveTheirNoteOrNone) {
     }
 }
 
-TEST(HeldNote, SameAnswersAt44100Hertz) {
-    const Samples s = render(vowelO(), alone({{0.4, midiHz(50)}, {0.2, 0}, {0.4, midiHz(57)}}), 44100);
-    EXPECT_THAT(midiNumbers(listen(s, 44100)), ElementsAre(50, 57));
+TEST(HeldNote, SameAnswersAtOtherSampleRates) {
+    for (double rate : {22050.0, 32000.0, 44100.0, 96000.0}) {
+        SCOPED_TRACE(rate);
+        const Samples s = render(vowelO(), alone({{0.4, midiHz(50)}, {0.2, 0}, {0.4, midiHz(57)}}), rate);
+        EXPECT_THAT(midiNumbers(listen(s, rate)), ElementsAre(50, 57));
+    }
 }
 
 TEST(HeldNote, ReportsTheCentreOfTheHeldPitch) {
