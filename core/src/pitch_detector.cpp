@@ -108,12 +108,13 @@ PitchFrame PitchDetector::analyse(std::span<const float> frame) {
         nsdf_[lag] = m > kSilentEnergy ? 2.0 * autocorrelation_[lag] * scale / m : 0.0;
     }
 
-    // Key maxima: the highest point of each positive lobe after the first zero crossing.
+    // Key maxima: the highest point of each positive lobe after the first zero crossing. A high
+    // formant over a low note makes many lobes; past this many the rest is noise.
     struct Peak {
         double lag;
         double value;
     };
-    std::array<Peak, 64> peaks{};
+    std::array<Peak, 256> peaks{};
     std::size_t count = 0;
     const std::size_t end = nsdf_.size();
     std::size_t lag = 0;
