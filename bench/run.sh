@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and prints the benchmark figures: server load, shell start-up, and the onset
-# timing of scheduled sounds with a busy main thread, and the interface's first-load size and times.
+# timing of scheduled sounds with a busy main thread, the interface's first-load size and times, and
+# the pitch detector's accuracy on a generated corpus of held notes and its CPU in Chromium.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -10,3 +11,5 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/bench/shell_start.sh" "${SHELL_RUNS:-5}"
 (cd "$root/web" && node bench/audio-timing.mjs "${AUDIO_ROUNDS:-5}")
 (cd "$root/web" && node bench/interface-load.mjs "$root/build/server/pimlow-server" dist "${INTERFACE_RUNS:-15}")
+"$root/build/bench/pimlow-pitch-accuracy" "${PITCH_NOTES:-650}"
+(cd "$root/web" && node bench/pitch-cpu.mjs "${PITCH_SECONDS:-30}")

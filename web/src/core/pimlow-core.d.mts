@@ -312,6 +312,51 @@ export interface DegreeTable {
   }[];
 }
 
+// ---- Pitch detection
+
+/** One sung or played note, held for 150 ms. */
+export interface HeldNote {
+  /** The nearest semitone, in the octave most of the note was heard in. */
+  midi: number;
+  /** The held pitch's centre, hertz. */
+  frequency: number;
+  /** That centre above (+) or below (-) `midi`, within ±40. */
+  cents: number;
+  /** 0 to 1, mean over the held frames. */
+  clarity: number;
+}
+
+/** The analysis of the newest window, for a level meter and the note being heard. */
+export interface PitchFrame {
+  /** Hertz; 0 when no period was found. */
+  frequency: number;
+  /** 0 to 1: how clearly periodic the window is. */
+  clarity: number;
+  /** Root mean square in dB below full scale, -100 at most. */
+  levelDb: number;
+  /** The nearest semitone when the window counts as a pitched sound, else null. */
+  midi: number | null;
+}
+
+export interface HeldNoteListener {
+  /** Samples per push: 512 at 44.1 and 48 kHz. */
+  hopSize(): number;
+  /** Samples each analysis looks at: 2048 at 44.1 and 48 kHz. */
+  frameSize(): number;
+  /** The next `hopSize()` samples, in order; a note the moment one has been held. */
+  push(samples: Float32Array): HeldNote | null;
+  frame(): PitchFrame;
+  /** Forgets the samples heard and any note in progress. */
+  reset(): void;
+  /** Frees the listener; it must not be used afterwards. */
+  delete(): void;
+}
+
+export interface HeldNoteListenerConstructor {
+  /** `sampleRate` from 8000 to 192000 hertz. */
+  new (sampleRate: number): HeldNoteListener;
+}
+
 export interface PimlowCore {
   tonicMidi(key: Key, octaveReference?: OctaveReference): number;
   degreeMidi(degree: Degree, key: Key, mode?: Mode, octaveReference?: OctaveReference): number;
@@ -384,6 +429,12 @@ export interface PimlowCore {
   readonly parametersStorageKey: string;
   /** "ear-training-level-lesson": the curriculum position. */
   readonly positionStorageKey: string;
+
+  HeldNoteListener: HeldNoteListenerConstructor;
+  /** The degree of the mode a MIDI note's pitch class names in the key, in any octave; the tonic is "Do". */
+  degreeOfPitch(midi: number, key: Key, mode: Mode): Exclude<Degree, 'HighDo'> | null;
+  /** What a sung or played note answers; null when its pitch class is no degree of `lessonDegrees`. */
+  answerForPitch(midi: number, key: Key, mode: Mode, lessonDegrees: Degree[]): Exclude<Degree, 'HighDo'> | null;
 
   progressView(summary: unknown, nomenclature: string): ProgressView;
   ratingOf(successPercentage: number): Rating;
