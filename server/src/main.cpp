@@ -10,6 +10,7 @@
 #include "crypto.h"
 #include "http_server.h"
 #include "store.h"
+#include "store_pool.h"
 
 #ifndef PIMLOW_VERSION
 #define PIMLOW_VERSION "0.0.0"
@@ -75,5 +76,7 @@ int main(int argc, char** argv) {
                  config->dataDir.string(), config->distDir.string());
     std::fflush(stdout);
     server.run();
+    // The pool's connections close after the server's threads: the last one checkpoints the WAL away.
+    spdlog::info("stopped");
     return 0;
 }

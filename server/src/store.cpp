@@ -21,7 +21,7 @@ namespace pimlow::server {
 namespace {
 
 // Each step moves the schema one version up; never edit a released step, add a new one.
-constexpr std::array<const char*, 3> kMigrations{
+constexpr std::array<const char*, 4> kMigrations{
     R"sql(
     CREATE TABLE users (
       id INTEGER PRIMARY KEY,
@@ -114,6 +114,20 @@ constexpr std::array<const char*, 3> kMigrations{
         VALUES (NEW.user_id, NEW.mode, NEW.note, 1, NEW.success)
         ON CONFLICT (user_id, mode, note) DO UPDATE
         SET exercises = exercises + 1, successes = successes + excluded.successes;
+    END;
+    )sql",
+    // The per-lesson totals are kept by a trigger too, so that every running total is kept one way.
+    R"sql(
+    CREATE TRIGGER results_totalled AFTER INSERT ON results BEGIN
+      INSERT INTO result_totals (user_id, level, mode, lesson, exercises, successes, response_time_sum,
+          response_time_count, last_result_id, last_key)
+        VALUES (NEW.user_id, NEW.level, NEW.mode, NEW.lesson, 1, NEW.success, coalesce(NEW.response_time_ms, 0),
+          NEW.response_time_ms IS NOT NULL, NEW.id, NEW.key)
+        ON CONFLICT (user_id, level, mode, lesson) DO UPDATE SET exercises = exercises + 1,
+          successes = successes + excluded.successes,
+          response_time_sum = response_time_sum + excluded.response_time_sum,
+          response_time_count = response_time_count + excluded.response_time_count,
+          last_result_id = excluded.last_result_id, last_key = excluded.last_key;
     END;
     )sql",
 };
@@ -347,19 +361,6 @@ void Store::addResult(std::int64_t userId, const ExerciseResult& r, std::int64_t
     insert->bind(12, mode);
     insert->bind(13, success);
     insert->exec();
-    const std::int64_t id = db_.getLastInsertRowid();
-
-    auto totals = statement(
-        "INSERT INTO result_totals (user_id, level, mode, lesson, exercises, successes, response_time_sum, "
-        "response_time_count, last_result_id, last_key) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?) "
-        "ON CONFLICT (user_id, level, mode, lesson) DO UPDATE SET exercises = exercises + 1, "
-        "successes = successes + excluded.successes, "
-        "response_time_sum = response_time_sum + excluded.response_time_sum, "
-        "response_time_count = response_time_count + excluded.response_time_count, "
-        "last_result_id = excluded.last_result_id, last_key = excluded.last_key");
-    SQLite::bind(*totals, userId, r.level, mode, r.lesson, success,
-                 static_cast<std::int64_t>(r.responseTimeMs.value_or(0)), r.responseTimeMs ? 1 : 0, id, key);
-    totals->exec();
     tx.commit();
 }
 
