@@ -286,7 +286,8 @@ private:
         const std::string_view bytes = answer_.bytes();
         response_.content_length(bytes.size());
         if (!head_) response_.body() = {bytes.data(), bytes.size()};
-        const bool keepAlive = keepAlive_ && !answer_.closeConnection && !server_.stopping;
+        // A stopping server still answers requests it has read (pipelined behind this one), then closes.
+        const bool keepAlive = keepAlive_ && !answer_.closeConnection && (!server_.stopping || buffer_.size() > 0);
         response_.keep_alive(keepAlive);
         stream_.expires_after(kWriteTimeout);
         http::async_write(stream_, response_, [self = shared_from_this(), keepAlive](error_code ec, std::size_t) {
