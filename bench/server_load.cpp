@@ -2,12 +2,15 @@
 // start-up to the first accepted connection, POST throughput with 8 clients, GET "/api/results"
 // latency for a user with 100 000 results, GET "/api/results/stats" latency for the same user,
 // resident memory idle, after the load and at its peak while 16 clients fail to log in, and a
-// request's time beside 500 slow connections. Given a second binary (an earlier build), it is
+// request's time beside 500 slow connections; and, each on a fresh server, the peak memory under a
+// flood of chunk extensions, a request's wait beside 3,990 silent connections, and a good log-in's
+// wait beside 300 failing ones. Given a second binary (an earlier build), it is
 // measured the same way in the same run.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,7 +64,8 @@ struct Server {
     double startMs = 0;
 };
 
-Server start(const std::string& binary, const fs::path& dataDir, const fs::path& distDir) {
+// `fileLimit`, when set, is the descriptor limit (soft and hard) the server starts under.
+Server start(const std::string& binary, const fs::path& dataDir, const fs::path& distDir, int fileLimit = 0) {
     Server s;
     s.port = freePort();
     std::vector<std::string> env{"HOST=127.0.0.1", "PORT=" + std::to_string(s.port), "DATA_DIR=" + dataDir.string(),
@@ -72,14 +76,20 @@ Server start(const std::string& binary, const fs::path& dataDir, const fs::path&
     std::string program = binary;
     char* argv[] = {program.data(), nullptr};
     fs::create_directories(dataDir.parent_path());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (dataDir.string() + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0644);
+    const std::string log = dataDir.string() + ".log";
+    const rlimit files{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
     auto t0 = Clock::now();
-    if (posix_spawn(&s.pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
-        std::perror("spawn");
+    s.pid = fork();
+    if (s.pid < 0) {
+        std::perror("fork");
         std::exit(1);
+    }
+    if (s.pid == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd >= 0) dup2(fd, 1);
+        if (fileLimit > 0) setrlimit(RLIMIT_NOFILE, &files);
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
     }
     while (!accepts(s.port)) {
         if (Clock::now() - t0 > std::chrono::seconds(10)) {
@@ -135,8 +145,132 @@ std::string resultId(int i) {
     return id;
 }
 
+bool sendAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Four connections each send one chunk extension of 250 MB.
+void measureExtensionFlood(const std::string& binary, const fs::path& dist, const fs::path& work) {
+    auto server = start(binary, work / "flood", dist);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long idle = rssKiB(server.pid);
+    const std::string head = "POST /api/results HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) +
+                             "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n2;e=";
+    const std::string block(1 << 20, 'x');
+    std::atomic<long> acceptedMiB{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 4; ++i) {
+        senders.emplace_back([&] {
+            const int fd = connectTo(server.port);
+            if (fd < 0) return;
+            if (sendAll(fd, head.data(), head.size())) {
+                for (int mib = 0; mib < 250 && sendAll(fd, block.data(), block.size()); ++mib) ++acceptedMiB;
+            }
+            close(fd);
+        });
+    }
+    for (auto& sender : senders) sender.join();
+    std::printf(
+        "chunk-extension flood (4 connections, \"2;e=\" and 250 MB of \"x\" each): peak resident memory %.1f MB "
+        "(%.1f MB idle); %ld of 1000 MiB sent before the server closed\n",
+        static_cast<double>(statusKiB(server.pid, "VmHWM:")) / 1024.0, static_cast<double>(idle) / 1024.0,
+        acceptedMiB.load());
+    stop(server);
+}
+
+// Silent connections that never send a byte, then one request; `fileLimit` 0 keeps the default limit.
+void measureIdleSockets(const std::string& binary, const fs::path& dist, const fs::path& work, int fileLimit) {
+    auto server = start(binary, work / ("idle-" + std::to_string(fileLimit)), dist, fileLimit);
+    std::vector<int> silent;
+    for (int i = 0; i < 3990; ++i) {
+        const int fd = connectTo(server.port);
+        if (fd < 0) break;
+        silent.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    httplib::Client client("127.0.0.1", server.port);
+    client.set_read_timeout(300, 0);
+    const auto t0 = Clock::now();
+    auto res = client.Get("/api/auth/session");
+    const std::string limit =
+        fileLimit > 0 ? "a limit of " + std::to_string(fileLimit) + " descriptors" : "the default descriptor limit";
+    std::printf("GET /api/auth/session beside %zu silent connections (server under %s): %.1f ms%s\n", silent.size(),
+                limit.c_str(), msSince(t0), res && res->status == 200 ? "" : " (failed)");
+    for (int fd : silent) close(fd);
+    stop(server);
+}
+
+// 300 failing log-ins under different names at once, then a good one, which retries as Retry-After says.
+void measureLogInFlood(const std::string& binary, const fs::path& dist, const fs::path& work) {
+    auto server = start(binary, work / "logins", dist);
+    const httplib::Headers json{{"Content-Type", "application/json"}};
+    const std::string good = R"({"username":"good","password":"benchmark-password"})";
+    httplib::Client admin("127.0.0.1", server.port);
+    auto reg = admin.Post("/api/auth/register", json, good, "application/json");
+    if (!reg || reg->status != 201) {
+        std::fprintf(stderr, "register failed\n");
+        stop(server);
+        return;
+    }
+    std::atomic<bool> go{false};
+    std::atomic<int> sent{0}, busy{0};
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < 300; ++i) {
+        guessers.emplace_back([&, i] {
+            httplib::Client client("127.0.0.1", server.port);
+            client.set_read_timeout(300, 0);
+            while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++sent;
+            auto res = client.Post("/api/auth/login", json,
+                                   "{\"username\":\"bad " + std::to_string(i) + "\",\"password\":\"wrong password\"}",
+                                   "application/json");
+            if (res && res->status == 503) ++busy;
+        });
+    }
+    go = true;
+    while (sent < 300) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    httplib::Client client("127.0.0.1", server.port);
+    client.set_read_timeout(300, 0);
+    const auto t0 = Clock::now();
+    double firstMs = -1;
+    int firstStatus = 0, tries = 0;
+    for (;;) {
+        auto res = client.Post("/api/auth/login", json, good, "application/json");
+        ++tries;
+        if (firstMs < 0) {
+            firstMs = msSince(t0);
+            firstStatus = res ? res->status : 0;
+        }
+        if (!res || res->status != 503) break;
+        const int wait = std::max(1, std::atoi(res->get_header_value("Retry-After").c_str()));
+        std::this_thread::sleep_for(std::chrono::seconds(wait));
+    }
+    const double signedInMs = msSince(t0);
+    for (auto& guesser : guessers) guesser.join();
+    std::printf(
+        "a good log-in beside 300 failing ones at once: first answer %d after %.1f ms, signed in after %.1f ms "
+        "(%d tries; %d of the 300 turned away with 503)\n",
+        firstStatus, firstMs, signedInMs, tries, busy.load());
+    stop(server);
+}
+
 int measure(const std::string& binary, const fs::path& dist, int results, const fs::path& work) {
     std::printf("== %s\n", binary.c_str());
+    measureExtensionFlood(binary, dist, work);
+    measureIdleSockets(binary, dist, work, 0);
+    measureIdleSockets(binary, dist, work, 2048);
+    measureLogInFlood(binary, dist, work);
     std::vector<double> starts;
     for (int i = 0; i < 15; ++i) {
         auto s = start(binary, work / ("start-" + std::to_string(i)), dist);
@@ -286,6 +420,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
+    // Thousands of idle sockets are part of the load.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
     const std::string binary = argv[1];
     const fs::path dist = argv[2];
     const int results = argc > 3 ? std::atoi(argv[3]) : 100'000;

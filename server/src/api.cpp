@@ -11,6 +11,7 @@
 #include "pimlow/results_summary.h"
 #include "query.h"
 #include "result_id.h"
+#include "session_cookie.h"
 #include "username.h"
 
 namespace pimlow::server {
@@ -18,11 +19,18 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kSessionCookie = "pimlow_session";
-constexpr std::int64_t kSessionLifetimeMs = 30LL * 24 * 60 * 60 * 1000;
 constexpr std::size_t kMinPasswordChars = 8;
 constexpr std::size_t kMaxPasswordBytes = 4096;
 constexpr std::size_t kMaxTokenChars = 128;
+// Two hashes running and four waiting: a full queue clears within a second.
+constexpr int kHashingPlaces = 6;
+constexpr int kHashingPlacesReserved = 1;
+constexpr const char* kHashingRetryAfterSeconds = "1";
+
+const std::string kPasswordTooShort = "Password must be at least " + std::to_string(kMinPasswordChars) + " characters";
+const std::string kBadTzOffset = "tzOffsetMinutes must be a multiple of " + std::to_string(kTzOffsetStepMinutes) +
+                                 " from -" + std::to_string(kMaxTzOffsetMinutes) + " to " +
+                                 std::to_string(kMaxTzOffsetMinutes);
 
 std::int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -37,16 +45,12 @@ HttpResponse sendJson(int status, const json& body) {
     return res;
 }
 
-HttpResponse sendError(int status, const std::string& message) {
-    return sendJson(status, {{"error", message}});
-}
-
 // The whole body as one JSON value, or the answer of 400. JSON text never holds a raw NUL, and
 // nothing may follow the value, not even after a NUL.
 std::variant<json, HttpResponse> jsonBody(const HttpRequest& req) {
     auto body = req.body.find('\0') == std::string::npos ? json::parse(req.body, nullptr, false)
                                                          : json(json::value_t::discarded);
-    if (body.is_discarded()) return sendError(400, "Malformed JSON");
+    if (body.is_discarded()) return errorResponse(400, "Malformed JSON");
     return body;
 }
 
@@ -83,39 +87,22 @@ std::variant<Credentials, HttpResponse> credentials(const HttpRequest& req) {
     auto parsed = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
     const json& body = std::get<json>(parsed);
-    if (!body.is_object()) return sendError(400, "Body must be a JSON object");
+    if (!body.is_object()) return errorResponse(400, "Body must be a JSON object");
     auto username = body.find("username");
     auto password = body.find("password");
-    if (username == body.end() || !username->is_string()) return sendError(400, "username must be a string");
-    if (password == body.end() || !password->is_string()) return sendError(400, "password must be a string");
+    if (username == body.end() || !username->is_string()) return errorResponse(400, "username must be a string");
+    if (password == body.end() || !password->is_string()) return errorResponse(400, "password must be a string");
     return Credentials{username->get<std::string>(), password->get<std::string>()};
-}
-
-std::string cookieValue(const HttpRequest& req, const std::string& name) {
-    const std::string header = req.header("Cookie");
-    std::size_t at = 0;
-    while (at < header.size()) {
-        std::size_t end = header.find(';', at);
-        if (end == std::string::npos) end = header.size();
-        std::size_t start = header.find_first_not_of(' ', at);
-        if (start < end) {
-            std::size_t eq = header.find('=', start);
-            if (eq < end && header.compare(start, eq - start, name) == 0) return header.substr(eq + 1, end - eq - 1);
-        }
-        at = end + 1;
-    }
-    return "";
 }
 
 bool changesState(const std::string& method) {
     return method != "GET" && method != "HEAD" && method != "OPTIONS";
 }
 
-bool isJsonContentType(const std::string& value) {
-    std::string type = value.substr(0, value.find(';'));
-    while (!type.empty() && type.back() == ' ') type.pop_back();
-    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return type == "application/json";
+bool isJsonContentType(std::string_view value) {
+    std::string_view type = value.substr(0, value.find(';'));
+    while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
+    return equalsIgnoringCase(type, "application/json");
 }
 
 bool isApiPath(const std::string& path) {
@@ -128,14 +115,12 @@ Dispatch answer(HttpResponse response) {
 
 }  // namespace
 
-Store& StorePool::forThisThread() {
-    thread_local std::unique_ptr<Store> store;
-    if (!store) store = std::make_unique<Store>(file_);
-    return *store;
-}
-
 Api::Api(const Config& config, StorePool& stores)
-    : config_(config), stores_(stores), hasher_(config.sessionSecret), files_(config.distDir) {
+    : config_(config),
+      stores_(stores),
+      hasher_(config.sessionSecret),
+      hashing_(kHashingPlaces, kHashingPlacesReserved),
+      files_(config.distDir) {
     const std::string port = std::to_string(config.port);
     for (const std::string& host : {std::string("127.0.0.1"), std::string("localhost"), config.host}) {
         hosts_.push_back(host + ":" + port);
@@ -144,15 +129,15 @@ Api::Api(const Config& config, StorePool& stores)
 
 const std::vector<Api::Route>& Api::routes() {
     static const std::vector<Route> table = {
-        {"POST", "/api/auth/register", Lane::Hashing, &Api::registerUser},
-        {"POST", "/api/auth/login", Lane::Hashing, &Api::logIn},
-        {"POST", "/api/auth/logout", Lane::Store, &Api::logOut},
-        {"GET", "/api/auth/session", Lane::Store, &Api::session},
-        {"GET", "/api/settings", Lane::Store, &Api::getSettings},
-        {"PUT", "/api/settings", Lane::Store, &Api::putSettings},
-        {"POST", "/api/results", Lane::Store, &Api::postResult},
-        {"GET", "/api/results", Lane::Store, &Api::getResults},
-        {"GET", "/api/results/stats", Lane::Store, &Api::getResultsStats},
+        {"POST", "/api/auth/register", Lane::Hashing, Anyone{&Api::registerUser}},
+        {"POST", "/api/auth/login", Lane::Hashing, Anyone{&Api::logIn}},
+        {"POST", "/api/auth/logout", Lane::Store, Anyone{&Api::logOut}},
+        {"GET", "/api/auth/session", Lane::Store, Anyone{&Api::session}},
+        {"GET", "/api/settings", Lane::Store, SignedIn{&Api::getSettings}},
+        {"PUT", "/api/settings", Lane::Store, SignedIn{&Api::putSettings}},
+        {"POST", "/api/results", Lane::Store, SignedIn{&Api::postResult}},
+        {"GET", "/api/results", Lane::Store, SignedIn{&Api::getResults}},
+        {"GET", "/api/results/stats", Lane::Store, SignedIn{&Api::getResultsStats}},
     };
     return table;
 }
@@ -174,70 +159,132 @@ bool Api::originAllowed(const std::string& origin) const {
 
 // Every request has been read whole before it gets here, so a refusal leaves nothing behind on
 // the connection that could run as a request of its own.
-std::optional<HttpResponse> Api::guard(const HttpRequest& req) const {
-    // Two Host headers could be read differently by a proxy or a browser than by this server.
-    if (req.headerCount("Host") > 1) return sendError(400, "Bad request");
-    if (!hostAllowed(req)) return sendError(403, "Unknown host");
-    if (isApiPath(req.path) && changesState(req.method)) {
-        if (req.hasHeader("Origin") && !originAllowed(req.header("Origin"))) {
-            return sendError(403, "Cross-origin request refused");
-        }
-        if (!isJsonContentType(req.header("Content-Type"))) {
-            return sendError(415, "Content-Type must be application/json");
-        }
+std::optional<HttpResponse> Api::hostRefusal(const HttpRequest& req) const {
+    // Without its one Host the request cannot be checked against rebinding; two could be read
+    // differently by a proxy or a browser than by this server.
+    if (req.headerCount("Host") != 1) return errorResponse(400, "A request must carry exactly one Host header");
+    if (!hostAllowed(req)) return errorResponse(403, "Unknown host");
+    return std::nullopt;
+}
+
+// Another site can make a browser send a simple request (a form, a no-cors fetch) but never one
+// with its own Origin passed off as ours, nor with a JSON body.
+std::optional<HttpResponse> Api::changeRefusal(const HttpRequest& req) const {
+    if (!changesState(req.method)) return std::nullopt;
+    if (req.hasHeader("Origin") && !originAllowed(req.header("Origin"))) {
+        return errorResponse(403, "Cross-origin request refused");
     }
+    if (!isJsonContentType(req.header("Content-Type")))
+        return errorResponse(415, "Content-Type must be application/json");
     return std::nullopt;
 }
 
 Dispatch Api::route(HttpRequest&& request) {
-    if (request.path.empty()) return answer(sendError(400, "Bad request"));
-    if (auto refusal = guard(request)) return answer(std::move(*refusal));
-    const std::string& method = request.method == "HEAD" ? std::string("GET") : request.method;
+    if (request.path.empty()) return answer(errorResponse(400, "Bad request"));
+    if (auto refusal = hostRefusal(request)) return answer(std::move(*refusal));
+    // A page on another local port can plant a second session cookie for a narrower path, so that
+    // requests there would run in its account: with more than one, nobody is signed in, and the
+    // answer removes them all.
+    if (sessionTokens(request).size() <= 1) return pick(std::move(request));
+    std::vector<std::string> removals = removedSessionCookies(request.target);
+    Dispatch picked = pick(std::move(request));
+    return {picked.lane, [run = std::move(picked.run), removals = std::move(removals)] {
+                HttpResponse res = run();
+                for (const auto& cookie : removals) res.headers.emplace_back("Set-Cookie", cookie);
+                return res;
+            }};
+}
+
+Dispatch Api::pick(HttpRequest&& request) {
+    const std::string_view method = request.method == "HEAD" ? "GET" : request.method;
+    std::string allowed;
     for (const Route& route : routes()) {
-        if (method == route.method && request.path == route.path) {
-            return {route.lane,
-                    [this, handler = route.handler, req = std::move(request)] { return (this->*handler)(req); }};
-        }
+        if (request.path != route.path) continue;
+        if (method == route.method) return dispatch(route, std::move(request));
+        allowed += allowed.empty() ? "" : ", ";
+        allowed += std::string_view(route.method) == "GET" ? "GET, HEAD" : route.method;
     }
-    if (isApiPath(request.path)) return answer(sendError(404, "Not found"));
-    if (method != "GET") return answer(sendError(405, "Method not allowed"));
-    return {Lane::Inline, [this, req = std::move(request)] { return interfaceFile(req); }};
+    if (allowed.empty() && isApiPath(request.path)) return answer(errorResponse(404, "Not found"));
+    if (allowed.empty() && method == "GET") {
+        return {Lane::Inline, [this, req = std::move(request)] { return files_.serve(req); }};
+    }
+    HttpResponse refusal = errorResponse(405, "Method not allowed");
+    refusal.headers.emplace_back("Allow", allowed.empty() ? "GET, HEAD" : allowed);
+    return answer(std::move(refusal));
+}
+
+Dispatch Api::dispatch(const Route& route, HttpRequest&& request) {
+    if (auto refusal = changeRefusal(request)) return answer(std::move(*refusal));
+    if (route.lane != Lane::Hashing) {
+        return {route.lane, [this, &route, req = std::move(request)] { return call(route, req); }};
+    }
+    auto place = hashing_.enter(nameHasFailed(request));
+    if (!place) {
+        HttpResponse busy = errorResponse(503, "The server is busy checking other passwords. Try again in a moment.");
+        busy.headers.emplace_back("Retry-After", kHashingRetryAfterSeconds);
+        return answer(std::move(busy));
+    }
+    return {route.lane, [this, &route, place, req = std::move(request)] { return call(route, req); }};
+}
+
+// On the route's lane: the signed-in check, and the answer when the database fails.
+HttpResponse Api::call(const Route& route, const HttpRequest& req) {
+    try {
+        HttpResponse res;
+        if (const auto* anyone = std::get_if<Anyone>(&route.caller)) {
+            res = (this->*anyone->handler)(req);
+        } else if (auto user = currentUser(req)) {
+            res = (this->*std::get<SignedIn>(route.caller).handler)(req, *user);
+        } else {
+            return errorResponse(401, "Not logged in");
+        }
+        storage_.served();
+        return res;
+    } catch (const SQLite::Exception& e) {
+        return storage_.failed(e.getErrorCode(), e.what());
+    }
+}
+
+// Only a name without a failed log-in may take the last places of the hashing queue. Read from
+// the body here, before the queue; a body without a name gets no reserved place.
+bool Api::nameHasFailed(const HttpRequest& req) {
+    const json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object() || !body.contains("username") || !body["username"].is_string()) return true;
+    return throttle_.hasFailed(foldedUsername(body["username"].get<std::string>()));
 }
 
 std::optional<User> Api::currentUser(const HttpRequest& req) {
-    const std::string token = cookieValue(req, kSessionCookie);
-    if (token.empty() || token.size() > kMaxTokenChars) return std::nullopt;
-    return stores_.forThisThread().sessionUser(hasher_.hash(token), nowMs());
+    const auto tokens = sessionTokens(req);
+    if (tokens.size() != 1 || tokens.front().empty() || tokens.front().size() > kMaxTokenChars) return std::nullopt;
+    return stores_.forThisThread().sessionUser(hasher_.hash(tokens.front()), nowMs());
 }
 
 void Api::openSession(HttpResponse& res, std::int64_t userId) {
     const std::string token = newSessionToken();
     const std::int64_t now = nowMs();
-    stores_.forThisThread().createSession(hasher_.hash(token), userId, now + kSessionLifetimeMs, now);
-    res.headers.emplace_back(
-        "Set-Cookie", std::string(kSessionCookie) + "=" + token +
-                          "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" + std::to_string(kSessionLifetimeMs / 1000));
+    stores_.forThisThread().createSession(hasher_.hash(token), userId, now + kSessionLifetimeSeconds * 1000, now);
+    res.headers.emplace_back("Set-Cookie", sessionCookie(token));
 }
 
 HttpResponse Api::registerUser(const HttpRequest& req) {
     auto parsed = credentials(req);
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
     const auto& creds = std::get<Credentials>(parsed);
-    if (auto problem = usernameRefusal(creds.username)) return sendError(400, *problem);
+    if (auto problem = usernameRefusal(creds.username)) return errorResponse(400, *problem);
     const std::string password = normalizedPassword(creds.password);
     auto passwordLength = printableLength(password).value_or(password.size());
-    if (passwordLength < kMinPasswordChars) return sendError(400, "Password must be at least 8 characters");
-    if (creds.password.size() > kMaxPasswordBytes) return sendError(400, "Password is too long");
+    if (passwordLength < kMinPasswordChars) return errorResponse(400, kPasswordTooShort);
+    if (creds.password.size() > kMaxPasswordBytes) return errorResponse(400, "Password is too long");
     Store& store = stores_.forThisThread();
     const std::string folded = foldedUsername(creds.username);
     const std::string skeleton = usernameSkeleton(creds.username);
     auto refuseClash = [](NameClash clash) {
-        return clash == NameClash::Taken ? sendError(409, "Username already taken")
-                                         : sendError(409, "Username looks too much like one already taken");
+        return clash == NameClash::Taken ? errorResponse(409, "Username already taken")
+                                         : errorResponse(409, "Username looks too much like one already taken");
     };
     if (auto clash = store.nameClash(folded, skeleton); clash != NameClash::None) return refuseClash(clash);
     auto hash = hashPassword(password);
-    if (!hash) return sendError(500, "Could not store the password");
+    if (!hash) return errorResponse(500, "Could not store the password");
     auto created = store.createUser(creds.username, folded, skeleton, *hash, nowMs());
     if (created.clash != NameClash::None) return refuseClash(created.clash);
     const std::int64_t userId = created.id;
@@ -254,8 +301,8 @@ HttpResponse Api::logIn(const HttpRequest& req) {
     const std::string name = foldedUsername(creds.username);
     const auto now = LoginThrottle::Clock::now();
     if (auto wait = throttle_.waitSeconds(name, now); wait > 0) {
-        HttpResponse res = sendError(429, "Too many failed log-ins. Try again in " + std::to_string(wait) +
-                                              (wait == 1 ? " second." : " seconds."));
+        HttpResponse res = errorResponse(429, "Too many failed log-ins. Try again in " + std::to_string(wait) +
+                                                  (wait == 1 ? " second." : " seconds."));
         res.headers.emplace_back("Retry-After", std::to_string(wait));
         return res;
     }
@@ -265,7 +312,7 @@ HttpResponse Api::logIn(const HttpRequest& req) {
                                      : (checkAgainstDummy(creds.password), PasswordCheck::Wrong);
     if (check == PasswordCheck::Wrong) {
         throttle_.recordFailure(name, now);
-        return sendError(401, "Invalid username or password");
+        return errorResponse(401, "Invalid username or password");
     }
     throttle_.recordSuccess(name);
     if (check == PasswordCheck::RightAsTyped) {
@@ -277,11 +324,13 @@ HttpResponse Api::logIn(const HttpRequest& req) {
 }
 
 HttpResponse Api::logOut(const HttpRequest& req) {
-    const std::string token = cookieValue(req, kSessionCookie);
-    if (!token.empty() && token.size() <= kMaxTokenChars) stores_.forThisThread().deleteSession(hasher_.hash(token));
+    for (const std::string& token : sessionTokens(req)) {
+        if (!token.empty() && token.size() <= kMaxTokenChars) {
+            stores_.forThisThread().deleteSession(hasher_.hash(token));
+        }
+    }
     HttpResponse res = sendJson(200, {{"ok", true}});
-    res.headers.emplace_back("Set-Cookie",
-                             std::string(kSessionCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+    res.headers.emplace_back("Set-Cookie", removedSessionCookies("/").front());
     return res;
 }
 
@@ -291,62 +340,46 @@ HttpResponse Api::session(const HttpRequest& req) {
     return sendJson(200, {{"loggedIn", true}, {"username", user->username}});
 }
 
-HttpResponse Api::getSettings(const HttpRequest& req) {
-    auto user = currentUser(req);
-    if (!user) return sendError(401, "Not logged in");
-    return sendJson(200, toJson(stores_.forThisThread().accountSettings(user->id).value_or(AccountSettings{})));
+HttpResponse Api::getSettings(const HttpRequest&, const User& user) {
+    return sendJson(200, toJson(stores_.forThisThread().accountSettings(user.id).value_or(AccountSettings{})));
 }
 
-HttpResponse Api::putSettings(const HttpRequest& req) {
-    auto user = currentUser(req);
-    if (!user) return sendError(401, "Not logged in");
+HttpResponse Api::putSettings(const HttpRequest& req, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto parsed = parseAccountSettings(std::get<json>(body));
-    if (auto* error = std::get_if<FieldError>(&parsed)) return sendError(400, error->message);
+    if (auto* error = std::get_if<FieldError>(&parsed)) return errorResponse(400, error->message);
     const auto& settings = std::get<AccountSettings>(parsed);
-    stores_.forThisThread().saveAccountSettings(user->id, settings);
+    stores_.forThisThread().saveAccountSettings(user.id, settings);
     return sendJson(200, toJson(settings));
 }
 
-HttpResponse Api::postResult(const HttpRequest& req) {
-    auto user = currentUser(req);
-    if (!user) return sendError(401, "Not logged in");
+HttpResponse Api::postResult(const HttpRequest& req, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     const json& fields = std::get<json>(body);
     auto parsed = parseExerciseResult(fields);
-    if (auto* error = std::get_if<FieldError>(&parsed)) return sendError(400, error->message);
+    if (auto* error = std::get_if<FieldError>(&parsed)) return errorResponse(400, error->message);
     // Optional, for older clients; a result sent again under its id is stored once and answered
     // as the first time, so a client that never heard the answer can simply send it again.
     std::optional<std::string> clientId;
     if (auto id = fields.find("id"); id != fields.end() && !id->is_null()) {
         if (id->is_string()) clientId = canonicalUuid(id->get_ref<const std::string&>());
-        if (!clientId) return sendError(400, "id must be a UUID such as 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b");
+        if (!clientId) return errorResponse(400, "id must be a UUID such as 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b");
     }
-    stores_.forThisThread().addResult(user->id, std::get<ExerciseResult>(parsed), clientId, nowMs());
+    stores_.forThisThread().addResult(user.id, std::get<ExerciseResult>(parsed), clientId, nowMs());
     return sendJson(201, {{"ok", true}});
 }
 
-HttpResponse Api::getResults(const HttpRequest& req) {
-    auto user = currentUser(req);
-    if (!user) return sendError(401, "Not logged in");
-    return sendJson(200, toJson(stores_.forThisThread().resultsSummary(user->id)));
+HttpResponse Api::getResults(const HttpRequest&, const User& user) {
+    return sendJson(200, toJson(stores_.forThisThread().resultsSummary(user.id)));
 }
 
-HttpResponse Api::getResultsStats(const HttpRequest& req) {
-    auto user = currentUser(req);
-    if (!user) return sendError(401, "Not logged in");
+HttpResponse Api::getResultsStats(const HttpRequest& req, const User& user) {
     auto text = queryParameter(req.target, "tzOffsetMinutes");
     auto offset = text ? parseSmallInteger(*text, 4) : std::nullopt;
-    if (!offset || !isValidTzOffset(*offset)) {
-        return sendError(400, "tzOffsetMinutes must be a whole number of quarter hours from -840 to 840");
-    }
-    return sendJson(200, toJson(stores_.forThisThread().resultsStats(user->id, nowMs(), *offset)));
-}
-
-HttpResponse Api::interfaceFile(const HttpRequest& req) {
-    return files_.serve(req);
+    if (!offset || !isValidTzOffset(*offset)) return errorResponse(400, kBadTzOffset);
+    return sendJson(200, toJson(stores_.forThisThread().resultsStats(user.id, nowMs(), *offset)));
 }
 
 }  // namespace pimlow::server

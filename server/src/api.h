@@ -2,31 +2,22 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "config.h"
 #include "crypto.h"
+#include "hashing_queue.h"
 #include "http_message.h"
 #include "http_server.h"
 #include "login_throttle.h"
 #include "static_files.h"
-#include "store.h"
+#include "storage_faults.h"
+#include "store_pool.h"
 
 namespace pimlow::server {
-
-// One SQLite connection per worker thread: a connection must not be shared between threads.
-class StorePool {
-public:
-    explicit StorePool(std::filesystem::path file) : file_(std::move(file)) {}
-    Store& forThisThread();
-
-private:
-    std::filesystem::path file_;
-};
 
 class Api {
 public:
@@ -34,18 +25,29 @@ public:
     // Applies the guards and picks the handler and the lane it runs on.
     Dispatch route(HttpRequest&& request);
 
-    using Handler = HttpResponse (Api::*)(const HttpRequest&);
+    // Who may call a route: anyone, or only a signed-in user, whom the handler then receives.
+    struct Anyone {
+        HttpResponse (Api::*handler)(const HttpRequest&);
+    };
+    struct SignedIn {
+        HttpResponse (Api::*handler)(const HttpRequest&, const User&);
+    };
     struct Route {
         const char* method;
         const char* path;
         Lane lane;
-        Handler handler;
+        std::variant<Anyone, SignedIn> caller;
     };
 
 private:
-    std::optional<HttpResponse> guard(const HttpRequest& req) const;
+    std::optional<HttpResponse> hostRefusal(const HttpRequest& req) const;
+    std::optional<HttpResponse> changeRefusal(const HttpRequest& req) const;
     bool hostAllowed(const HttpRequest& req) const;
     bool originAllowed(const std::string& origin) const;
+    Dispatch pick(HttpRequest&& request);
+    Dispatch dispatch(const Route& route, HttpRequest&& request);
+    HttpResponse call(const Route& route, const HttpRequest& req);
+    bool nameHasFailed(const HttpRequest& req);
     std::optional<User> currentUser(const HttpRequest& req);
     void openSession(HttpResponse& res, std::int64_t userId);
 
@@ -53,12 +55,11 @@ private:
     HttpResponse logIn(const HttpRequest& req);
     HttpResponse logOut(const HttpRequest& req);
     HttpResponse session(const HttpRequest& req);
-    HttpResponse getSettings(const HttpRequest& req);
-    HttpResponse putSettings(const HttpRequest& req);
-    HttpResponse postResult(const HttpRequest& req);
-    HttpResponse getResults(const HttpRequest& req);
-    HttpResponse getResultsStats(const HttpRequest& req);
-    HttpResponse interfaceFile(const HttpRequest& req);
+    HttpResponse getSettings(const HttpRequest& req, const User& user);
+    HttpResponse putSettings(const HttpRequest& req, const User& user);
+    HttpResponse postResult(const HttpRequest& req, const User& user);
+    HttpResponse getResults(const HttpRequest& req, const User& user);
+    HttpResponse getResultsStats(const HttpRequest& req, const User& user);
 
     static const std::vector<Route>& routes();
 
@@ -66,6 +67,8 @@ private:
     StorePool& stores_;
     TokenHasher hasher_;
     LoginThrottle throttle_;
+    HashingQueue hashing_;
+    StorageHealth storage_;
     StaticFiles files_;
     std::vector<std::string> hosts_;
 };

@@ -1,7 +1,7 @@
 #include "http_message.h"
 
 #include <algorithm>
-#include <cctype>
+#include <nlohmann/json.hpp>
 
 namespace pimlow::server {
 namespace {
@@ -13,17 +13,20 @@ int hexValue(char c) {
     return -1;
 }
 
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 }  // namespace
 
-bool headerNameEquals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 std::string HttpRequest::header(std::string_view name) const {
     for (const auto& [n, value] : headers) {
-        if (headerNameEquals(n, name)) return value;
+        if (equalsIgnoringCase(n, name)) return value;
     }
     return "";
 }
@@ -33,18 +36,26 @@ bool HttpRequest::hasHeader(std::string_view name) const {
 }
 
 std::size_t HttpRequest::headerCount(std::string_view name) const {
-    return static_cast<std::size_t>(
-        std::count_if(headers.begin(), headers.end(), [&](const auto& h) { return headerNameEquals(h.first, name); }));
+    return static_cast<std::size_t>(std::count_if(headers.begin(), headers.end(),
+                                                  [&](const auto& h) { return equalsIgnoringCase(h.first, name); }));
 }
 
 void HttpResponse::setHeader(std::string name, std::string value) {
     for (auto& [n, v] : headers) {
-        if (headerNameEquals(n, name)) {
+        if (equalsIgnoringCase(n, name)) {
             v = std::move(value);
             return;
         }
     }
     headers.emplace_back(std::move(name), std::move(value));
+}
+
+HttpResponse errorResponse(int status, std::string_view message) {
+    HttpResponse res;
+    res.status = status;
+    res.headers = {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
+    res.body = nlohmann::json{{"error", message}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return res;
 }
 
 std::string decodedPath(std::string_view target) {

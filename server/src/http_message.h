@@ -2,6 +2,7 @@
 // Plain types, so that only the connection layer includes Boost.Beast.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,7 +16,7 @@ struct HttpRequest {
     std::string method;  // as sent, e.g. "GET"
     std::string target;  // as sent, e.g. "/login?next=%2F"
     std::string path;    // the target's path, percent-decoded
-    HeaderList headers;
+    HeaderList headers;  // the header section only: trailer fields are dropped
     std::string body;
 
     // The first value of a header (names match without regard to case), "" when absent.
@@ -28,12 +29,21 @@ struct HttpResponse {
     int status = 200;
     HeaderList headers;  // Content-Length is added by the connection layer
     std::string body;
+    // Bytes that outlive the answer (an interface file mapped at start) are lent, not copied:
+    // when `lentOwner` is set, `lentBody` is sent instead of `body`.
+    std::string_view lentBody;
+    std::shared_ptr<const void> lentOwner;
     bool closeConnection = false;
 
+    std::string_view bytes() const { return lentOwner ? lentBody : std::string_view(body); }
     void setHeader(std::string name, std::string value);  // replaces a header of that name
 };
 
-bool headerNameEquals(std::string_view a, std::string_view b);
+// ASCII letters match without regard to case, as in header names, tokens and media types.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+// An answer whose JSON body is {"error": message}, never stored by a cache.
+HttpResponse errorResponse(int status, std::string_view message);
 
 // The path of a request target with its percent-escapes decoded; "" when the target has no path.
 std::string decodedPath(std::string_view target);

@@ -26,6 +26,10 @@ struct Dispatch {
 // Called on an I/O thread for each complete request; the work it returns runs on its lane.
 using Router = std::function<Dispatch(HttpRequest&&)>;
 
+// The limits every request is read under.
+inline constexpr std::size_t kHeaderLimit = 16 * 1024;
+inline constexpr std::size_t kBodyLimit = 64 * 1024;
+
 class HttpServer {
 public:
     explicit HttpServer(Router router);
@@ -35,7 +39,8 @@ public:
 
     // Binds and listens; the error text when that fails.
     std::string listen(const std::string& host, int port);
-    // Serves until the process ends.
+    // Serves until SIGTERM or SIGINT; then stops accepting, answers the requests already begun and
+    // returns once every connection has ended.
     void run();
 
     struct Impl;  // the connections reach their server's pools through it

@@ -27,6 +27,11 @@ void LoginThrottle::recordFailure(const std::string& name, Clock::time_point now
     }
 }
 
+bool LoginThrottle::hasFailed(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    return entries_.count(name) > 0;
+}
+
 void LoginThrottle::recordSuccess(const std::string& name) {
     std::lock_guard lock(mutex_);
     entries_.erase(name);

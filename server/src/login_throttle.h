@@ -16,6 +16,8 @@ public:
     // Seconds still to wait before `name` may try again; 0 when it may try now.
     long long waitSeconds(const std::string& name, Clock::time_point now);
     void recordFailure(const std::string& name, Clock::time_point now);
+    // Whether a log-in under `name` has failed since its last success.
+    bool hasFailed(const std::string& name);
     void recordSuccess(const std::string& name);
 
     static constexpr int kFreeAttempts = 5;

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "api.h"
 #include "config.h"
 #include "crypto.h"
 #include "http_server.h"
 #include "store.h"
+#include "store_pool.h"
 
 #ifndef PIMLOW_VERSION
 #define PIMLOW_VERSION "0.0.0"
@@ -17,31 +19,38 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: pimlow-server [--help | --version]\n"
-    "\n"
-    "The local server of Pimlow: serves the interface and keeps accounts, settings and results.\n"
-    "It is configured by its environment:\n"
-    "  HOST            address to listen on (default 127.0.0.1)\n"
-    "  PORT            port to listen on (default 47100)\n"
-    "  DATA_DIR        directory of the database (default $XDG_DATA_HOME/net.drovik.pimlow)\n"
-    "  DIST_DIR        the built interface (default: dist beside this program, or web/dist in the build tree)\n"
-    "  SESSION_SECRET  key of the session-token hashes (default: the desktop shell's built-in secret)\n"
-    "  BETTER_SQLITE3_BINDING  accepted and ignored: SQLite is built in\n";
+// The defaults it states are the ones configFromEnvironment() applies.
+std::string usage() {
+    const pimlow::server::Config defaults;
+    return "Usage: pimlow-server [--help | --version]\n"
+           "\n"
+           "The local server of Pimlow: serves the interface and keeps accounts, settings and results.\n"
+           "It is configured by its environment:\n"
+           "  HOST            address to listen on (default " +
+           defaults.host +
+           ")\n"
+           "  PORT            port to listen on (default " +
+           std::to_string(defaults.port) +
+           ")\n"
+           "  DATA_DIR        directory of the database (default $XDG_DATA_HOME/net.drovik.pimlow)\n"
+           "  DIST_DIR        the built interface (default: dist beside this program, or web/dist in the build tree)\n"
+           "  SESSION_SECRET  key of the session-token hashes (default: the desktop shell's built-in secret)\n"
+           "  BETTER_SQLITE3_BINDING  accepted and ignored: SQLite is built in\n";
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
+            std::fputs(usage().c_str(), stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("pimlow-server %s\n", PIMLOW_VERSION);
             return 0;
         }
-        std::fprintf(stderr, "pimlow-server: unknown argument %s\n%s", argv[i], kUsage);
+        std::fprintf(stderr, "pimlow-server: unknown argument %s\n%s", argv[i], usage().c_str());
         return 2;
     }
     spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
@@ -75,5 +84,7 @@ int main(int argc, char** argv) {
                  config->dataDir.string(), config->distDir.string());
     std::fflush(stdout);
     server.run();
+    // The pool's connections close after the server's threads: the last one checkpoints the WAL away.
+    spdlog::info("stopped");
     return 0;
 }

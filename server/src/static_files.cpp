@@ -1,15 +1,17 @@
 #include "static_files.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
 namespace pimlow::server {
 namespace {
+
+constexpr const char* kPage = "index.html";
+constexpr const char* kImmutable = "public, max-age=31536000, immutable";
+constexpr const char* kRevalidate = "no-cache";
 
 std::string_view contentType(const std::filesystem::path& file) {
     const std::string ext = file.extension().string();
@@ -37,12 +39,6 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The q parameter of one list item: 1 when absent, 0 when it cannot be read.
 double quality(std::string_view parameters) {
     while (!parameters.empty()) {
@@ -60,20 +56,9 @@ double quality(std::string_view parameters) {
     return 1;
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return std::move(out).str();
-}
-
-HttpResponse filesMissing() {
-    HttpResponse res;
-    res.status = 404;
-    res.headers = {{"Content-Type", "application/json"}};
-    res.body = "{\"error\":\"The interface files are missing\"}";
-    return res;
+// Hashed file names under assets/ never change their content; everything else is checked each time.
+bool isHashedAsset(std::string_view key) {
+    return key.rfind("assets/", 0) == 0;
 }
 
 }  // namespace
@@ -93,59 +78,82 @@ bool acceptsEncoding(std::string_view header, std::string_view coding) {
     return named ? *named > 0 : wildcard.value_or(0) > 0;
 }
 
-StaticFiles::StaticFiles(std::filesystem::path distDir) {
-    std::error_code ec;
-    root_ = std::filesystem::weakly_canonical(distDir, ec);
-    if (ec) root_ = std::move(distDir);
+std::string fileKey(std::string_view path) {
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos ||
+        path.find('\\') != std::string_view::npos) {
+        return "";
+    }
+    const auto normal = std::filesystem::path(path.substr(1)).lexically_normal();
+    if (normal.empty() || normal.is_absolute() || *normal.begin() == "..") return "";
+    return normal.generic_string();
 }
 
-std::optional<std::filesystem::path> StaticFiles::inside(const std::filesystem::path& candidate) const {
+StaticFiles::StaticFiles(const std::filesystem::path& distDir) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const auto file = std::filesystem::weakly_canonical(candidate, ec);
-    if (ec) return std::nullopt;
-    // Nothing outside DIST_DIR, whatever the path says (.., symbolic links, encoded slashes).
-    auto [rootEnd, fileIt] = std::mismatch(root_.begin(), root_.end(), file.begin(), file.end());
-    if (rootEnd != root_.end() || fileIt == file.end() || !std::filesystem::is_regular_file(file, ec)) {
-        return std::nullopt;
+    const fs::path root = fs::canonical(distDir, ec);
+    if (ec) return;
+    // Nothing outside DIST_DIR, whatever a name says: every file is checked once, after its links.
+    auto inside = [&root](const fs::path& file) {
+        std::error_code error;
+        const fs::path real = fs::canonical(file, error);
+        if (error || !fs::is_regular_file(real, error)) return false;
+        auto [rootEnd, fileIt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+        return rootEnd == root.end() && fileIt != real.end();
+    };
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!inside(it->path())) continue;
+        auto file = MappedFile::open(it->path());
+        if (!file) continue;
+        const std::string key = it->path().lexically_relative(root).generic_string();
+        files_[key] = Entry{
+            std::string(contentType(it->path())), isHashedAsset(key) ? kImmutable : kRevalidate, std::move(file), {}};
     }
-    return file;
+    for (auto& [key, entry] : files_) {
+        for (auto [coding, suffix] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
+            if (auto variant = files_.find(key + suffix); variant != files_.end()) {
+                entry.variants.push_back({coding, variant->second.file});
+            }
+        }
+    }
+}
+
+const StaticFiles::Entry* StaticFiles::find(std::string_view path) const {
+    const std::string key = fileKey(path);
+    if (auto it = files_.find(key.empty() ? kPage : key); it != files_.end()) return &it->second;
+    // The interface shows its own not-found page.
+    auto page = files_.find(kPage);
+    return page == files_.end() ? nullptr : &page->second;
 }
 
 HttpResponse StaticFiles::serve(const HttpRequest& req) const {
-    const std::string relative = req.path.size() > 1 ? req.path.substr(1) : "index.html";
-    std::optional<std::filesystem::path> file;
-    if (relative.find('\0') == std::string::npos && relative.find('\\') == std::string::npos) {
-        file = inside(root_ / relative);
-    }
-    const bool found = file.has_value();
-    if (!found) file = inside(root_ / "index.html");  // the interface shows its own not-found page
-    if (!file) return filesMissing();
-    const std::filesystem::path& served = *file;
+    const Entry* entry = find(req.path);
+    if (entry == nullptr) return errorResponse(404, "The interface files are missing");
 
     HttpResponse res;
-    const bool hashedAsset = found && req.path.rfind("/assets/", 0) == 0;
-    res.setHeader("Cache-Control", hashedAsset ? "public, max-age=31536000, immutable" : "no-cache");
-    res.setHeader("X-Content-Type-Options", "nosniff");
-    res.setHeader("Content-Type", std::string(contentType(served)));
-
-    const std::string acceptEncoding = req.header("Accept-Encoding");
-    for (auto [coding, suffix] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
-        auto name = served;
-        name += suffix;
-        // The variant passes the same check as the file: a link may not lead out of DIST_DIR.
-        auto variant = inside(name);
-        if (!variant) continue;
-        res.setHeader("Vary", "Accept-Encoding");
-        if (!acceptsEncoding(acceptEncoding, coding)) continue;
-        auto body = readFile(*variant);
-        if (!body) break;
-        res.setHeader("Content-Encoding", coding);
-        res.body = std::move(*body);
-        return res;
+    res.headers = {
+        {"Content-Type", entry->contentType},
+        {"Cache-Control", entry->cacheControl},
+        {"X-Content-Type-Options", "nosniff"},
+        // No other page may frame the interface and trick a click out of its user.
+        {"Content-Security-Policy", "frame-ancestors 'none'"},
+        {"X-Frame-Options", "DENY"},
+    };
+    const MappedFile* body = entry->file.get();
+    res.lentOwner = entry->file;
+    if (!entry->variants.empty()) {
+        res.headers.emplace_back("Vary", "Accept-Encoding");
+        const std::string acceptEncoding = req.header("Accept-Encoding");
+        for (const Variant& variant : entry->variants) {
+            if (!acceptsEncoding(acceptEncoding, variant.coding)) continue;
+            res.headers.emplace_back("Content-Encoding", variant.coding);
+            body = variant.file.get();
+            res.lentOwner = variant.file;
+            break;
+        }
     }
-    auto body = readFile(served);
-    if (!body) return filesMissing();
-    res.body = std::move(*body);
+    res.lentBody = body->bytes();
     return res;
 }
 

@@ -21,7 +21,7 @@ namespace pimlow::server {
 namespace {
 
 // Each step moves the schema one version up; never edit a released step, add a new one.
-constexpr std::array<const char*, 5> kMigrations{
+constexpr std::array<const char*, 6> kMigrations{
     R"sql(
     CREATE TABLE users (
       id INTEGER PRIMARY KEY,
@@ -132,6 +132,20 @@ constexpr std::array<const char*, 5> kMigrations{
     R"sql(
     ALTER TABLE results ADD COLUMN client_id TEXT;
     CREATE UNIQUE INDEX results_by_client_id ON results(user_id, client_id);
+    )sql",
+    // The per-lesson totals are kept by a trigger too, so that every running total is kept one way.
+    R"sql(
+    CREATE TRIGGER results_totalled AFTER INSERT ON results BEGIN
+      INSERT INTO result_totals (user_id, level, mode, lesson, exercises, successes, response_time_sum,
+          response_time_count, last_result_id, last_key)
+        VALUES (NEW.user_id, NEW.level, NEW.mode, NEW.lesson, 1, NEW.success, coalesce(NEW.response_time_ms, 0),
+          NEW.response_time_ms IS NOT NULL, NEW.id, NEW.key)
+        ON CONFLICT (user_id, level, mode, lesson) DO UPDATE SET exercises = exercises + 1,
+          successes = successes + excluded.successes,
+          response_time_sum = response_time_sum + excluded.response_time_sum,
+          response_time_count = response_time_count + excluded.response_time_count,
+          last_result_id = excluded.last_result_id, last_key = excluded.last_key;
+    END;
     )sql",
 };
 
@@ -450,19 +464,6 @@ bool Store::addResult(std::int64_t userId, const ExerciseResult& r, const std::o
     }
     // Sent before: the first copy stands, and the totals have counted it already.
     if (insert->exec() == 0) return false;
-    const std::int64_t id = db_.getLastInsertRowid();
-
-    auto totals = statement(
-        "INSERT INTO result_totals (user_id, level, mode, lesson, exercises, successes, response_time_sum, "
-        "response_time_count, last_result_id, last_key) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?) "
-        "ON CONFLICT (user_id, level, mode, lesson) DO UPDATE SET exercises = exercises + 1, "
-        "successes = successes + excluded.successes, "
-        "response_time_sum = response_time_sum + excluded.response_time_sum, "
-        "response_time_count = response_time_count + excluded.response_time_count, "
-        "last_result_id = excluded.last_result_id, last_key = excluded.last_key");
-    SQLite::bind(*totals, userId, r.level, mode, r.lesson, success,
-                 static_cast<std::int64_t>(r.responseTimeMs.value_or(0)), r.responseTimeMs ? 1 : 0, id, key);
-    totals->exec();
     tx.commit();
     return true;
 }

@@ -10,10 +10,13 @@
 
 #include <cstdio>
 
+#include <string>
+
 namespace pimlow::server {
 namespace {
 
-constexpr const char* kLengthRefusal = "Username must be 1 to 64 characters, without control characters";
+const std::string kLengthRefusal =
+    "Username must be 1 to " + std::to_string(kMaxUsernameChars) + " characters, without control characters";
 
 // Control, format and unassigned characters, and everything Unicode calls invisible or
 // direction-changing: they would let two names that read the same be two accounts.

@@ -135,6 +135,7 @@ TEST_F(ServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
         // Back to the first schema of an older version, with the names an older server let
         // through: every later migration's objects go, so that the server runs them all again.
         SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TRIGGER results_totalled");
         db.exec("DROP INDEX results_by_client_id");
         db.exec("ALTER TABLE results DROP COLUMN client_id");
         db.exec("DROP TABLE store_facts");
@@ -213,7 +214,7 @@ long statusKiB(pid_t pid, const std::string& field) {
 }
 
 // Sixteen failing log-ins at once: never more than two 64 MiB hashes in memory together, and a
-// session query does not wait behind them.
+// session query does not wait behind them. Those the hashing queue has no place for are turned away.
 TEST_F(ServerTest, AtMostTwoPasswordHashesRunAtOnce) {
     ApiClient anna = signedIn("Anna");
     const long before = statusKiB(server->pid(), "VmRSS:");
@@ -224,7 +225,8 @@ TEST_F(ServerTest, AtMostTwoPasswordHashesRunAtOnce) {
         guessers.emplace_back([&, i] {
             try {
                 ApiClient client(port());
-                EXPECT_EQ(client.logIn("nobody " + std::to_string(i), "wrong password").status, 401);
+                const int status = client.logIn("nobody " + std::to_string(i), "wrong password").status;
+                EXPECT_TRUE(status == 401 || status == 503) << status;
             } catch (const std::exception& e) {
                 ADD_FAILURE() << e.what();
             }

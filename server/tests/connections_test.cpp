@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -295,6 +297,182 @@ TEST_F(ServerTest, AcceptEncodingQualitiesAreRead) {
         EXPECT_EQ(reply.header("Content-Encoding"), c.brotli ? "br" : "");
         EXPECT_EQ(reply.body, c.brotli ? dist.scriptBrotli : dist.script);
     }
+}
+
+// A trailer section is held to the header's limit: a field too large for any header, in a
+// request that needs no log-in and names a wrong host, once ended the whole process.
+TEST_F(ServerTest, HugeTrailersAreRefusedAndTheServerLives) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string request;
+    };
+    const Case cases[] = {
+        {"long trailer value", "GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\nX-T: " +
+                                   std::string(70000, 'a') + "\r\n\r\n"},
+        {"value at the field limit", "GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\nX-T: " +
+                                         std::string(65534, 'a') + "\r\n\r\n"},
+        {"long trailer name", "GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\n" +
+                                  std::string(70000, 'n') + ": 1\r\n\r\n"},
+        {"many trailer fields, wrong host",
+         "POST /api/results HTTP/1.1\r\nHost: evil.example\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n" +
+             [] {
+                 std::string fields;
+                 for (int i = 0; i < 3000; ++i)
+                     fields += "X-" + std::to_string(i) + ": " + std::string(20, 'v') + "\r\n";
+                 return fields;
+             }() +
+             "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawReply reply = sendRaw(port(), c.request, 500);
+        ASSERT_TRUE(server->running()) << server->log();
+        EXPECT_TRUE(reply.status == 431 || reply.status == 400) << reply.head;
+        EXPECT_EQ(reply.header("Connection"), "close");
+    }
+    EXPECT_EQ(ApiClient(port()).call("GET", "/api/auth/session").status, 200);
+}
+
+// Nothing sent after the body stands in for a header: a session cookie in the trailer opens nothing.
+TEST_F(ServerTest, TrailerFieldsAreNotHeaders) {
+    ApiClient anna = signedIn("Anna");
+    const std::string body = result().dump();
+    RawReply reply =
+        sendRaw(port(), "POST /api/results HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) +
+                            "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n"
+                            "Connection: close\r\n\r\n" +
+                            chunked(body).substr(0, chunked(body).size() - 2) + "Cookie: " + anna.cookie + "\r\n\r\n");
+    EXPECT_EQ(reply.status, 401) << reply.body;
+    EXPECT_EQ(anna.summary()["recent"].size(), 0u);
+}
+
+// Chunk lines and their extensions are never buffered without end: four connections sending one
+// extension of 250 MB once took the server from 8 MB to 950 MB.
+TEST_F(ServerTest, LongChunkLinesAreRefused) {
+    const std::string head = "POST /api/results HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) +
+                             "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string lines[] = {
+        "2;e=" + std::string(4 << 20, 'x'),              // an extension that never ends
+        "2;e=" + std::string(1000, 'x') + "\r\n{}\r\n",  // one that ends, but is far longer than any needs
+        std::string(4 << 20, '0') + "2\r\n{}\r\n",       // a size padded without end
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line.substr(0, 40));
+        RawReply reply = sendRaw(port(), head + line, 500);
+        ASSERT_TRUE(reply.answered) << "the line was buffered instead of refused";
+        EXPECT_TRUE(reply.status == 431 || reply.status == 400) << reply.head;
+    }
+    EXPECT_TRUE(server->running()) << server->log();
+}
+
+// A transfer coding the server does not decode leaves the body's end unknown: the request is
+// refused and the connection closed, so that the body never runs as a request of its own.
+TEST_F(ServerTest, OnlyChunkedAloneIsReadAsATransferCoding) {
+    const int p = port();
+    const std::string hidden =
+        jsonRequest(p, "POST", "/api/auth/register", json{{"username", "Smuggled"}, {"password", kPassword}}.dump());
+    struct Case {
+        const char* version;
+        const char* codings;
+        int status;
+    };
+    const Case cases[] = {
+        {"1.1", "gzip", 400},
+        {"1.1", "xchunked", 400},
+        {"1.1", "identity", 400},
+        {"1.1", "chunked, identity", 400},
+        {"1.1", "chunked, chunked", 400},
+        {"1.1", "gzip, chunked", 501},
+        {"1.1", "", 400},
+        {"1.0", "chunked", 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("HTTP/") + c.version + " Transfer-Encoding: " + c.codings);
+        const std::string request =
+            std::string("POST /api/auth/logout HTTP/") + c.version + "\r\nHost: 127.0.0.1:" + std::to_string(p) +
+            "\r\nContent-Type: application/json\r\nTransfer-Encoding: " + c.codings + "\r\n\r\n" + hidden;
+        const auto replies = responsesIn(everything(sendRaw(p, request, 500)));
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].status, c.status) << replies[0].body;
+        // HTTP/1.0 closes unless asked to keep alive.
+        EXPECT_EQ(replies[0].header("Connection"), std::string(c.version) == "1.1" ? "close" : "");
+    }
+    EXPECT_EQ(ApiClient(p).registerAs("Smuggled", kPassword).status, 201) << "a body ran as a request";
+}
+
+// A client that asks before sending its body gets the go-ahead, then the answer.
+TEST_F(ServerTest, ExpectContinueIsAnswered) {
+    ApiClient anna = signedIn("Anna");
+    const std::string body = result().dump();
+    const int fd = connectLoopback(port());
+    ASSERT_GE(fd, 0);
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    const std::string head =
+        "POST /api/results HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) + "\r\nCookie: " + anna.cookie +
+        "\r\nContent-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    char buffer[4096];
+    const ssize_t interim = ::recv(fd, buffer, sizeof buffer, 0);
+    ASSERT_GT(interim, 0) << "no interim answer";
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(interim)), "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_EQ(::send(fd, body.data(), body.size(), MSG_NOSIGNAL), static_cast<ssize_t>(body.size()));
+    std::string rest;
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) rest.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    const auto replies = responsesIn(rest);
+    ASSERT_EQ(replies.size(), 1u) << rest;
+    EXPECT_EQ(replies[0].status, 201);
+    EXPECT_EQ(anna.summary()["recent"].size(), 1u);
+
+    RawReply other = sendRaw(port(), "POST", "/api/results",
+                             {"Cookie: " + anna.cookie, "Content-Type: application/json", "Expect: 200-ok"}, body);
+    EXPECT_EQ(other.status, 417);
+    EXPECT_EQ(anna.summary()["recent"].size(), 1u);
+}
+
+// A connection must send its first request within the request deadline, not the idle one.
+TEST_F(ServerTest, ASilentConnectionIsClosedAtTheRequestDeadline) {
+    const int fd = connectLoopback(port());
+    ASSERT_GE(fd, 0);
+    timeval timeout{40, 0};  // between the request deadline and the idle one
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    char byte = 0;
+    EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "still open: " << std::strerror(errno);
+    ::close(fd);
+}
+
+// At the connection cap the connection idle the longest makes room for a new one, rather than
+// everyone waiting until idle ones time out.
+TEST_F(ServerTest, AtTheCapTheLongestIdleConnectionGivesWay) {
+    // 64 descriptors are kept for the server's own files: the cap is 256 - 64.
+    auto capped = makeServer(root->path() / "capped", "capped.log");
+    capped->setFileLimit(256);
+    capped->start();
+    const int cap = 256 - 64;
+    std::vector<int> silent;
+    for (int i = 0; i < cap; ++i) {
+        const int fd = connectLoopback(capped->port());
+        ASSERT_GE(fd, 0) << i;
+        silent.push_back(fd);
+    }
+    ApiClient client(capped->port());
+    client.http().set_read_timeout(30, 0);
+    EXPECT_EQ(client.call("GET", "/api/auth/session").status, 200);
+
+    auto closedByServer = [](int fd) {
+        pollfd check{fd, POLLIN, 0};
+        char byte = 0;
+        return ::poll(&check, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    // The oldest gave way; the newest were not simply timed out.
+    EXPECT_TRUE(closedByServer(silent.front()));
+    EXPECT_FALSE(closedByServer(silent.back()));
+    for (int fd : silent) ::close(fd);
+    EXPECT_TRUE(capped->running()) << capped->log();
+    capped->stop();
 }
 
 }  // namespace

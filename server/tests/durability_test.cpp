@@ -3,10 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "harness.h"
 
@@ -145,6 +149,89 @@ TEST_F(ServerTest, CrashMidBurstLosesNoAcknowledgedPost) {
     // The data is whole after the crash, and the server takes more.
     EXPECT_EQ(client.postResult(result()).status, 201);
     EXPECT_EQ(exercisesStored(client.summary()), stored + 1);
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// A damaged file says so, in words the user can act on, and says it once in the log.
+TEST_F(ServerTest, ADamagedDatabaseSaysSo) {
+    ApiClient client = signedIn("Anna");
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(client.postResult(result()).status, 201);
+    server->stop();
+
+    // Garbage over the results table's first page; the accounts and sessions stay readable.
+    const fs::path file = dataDir / "pimlow.sqlite3";
+    std::int64_t offset = 0;
+    std::size_t pageSize = 0;
+    {
+        SQLite::Database db(file.string());
+        pageSize = static_cast<std::size_t>(db.execAndGet("PRAGMA page_size").getInt());
+        offset = (db.execAndGet("SELECT rootpage FROM sqlite_schema WHERE name = 'results'").getInt64() - 1) *
+                 static_cast<std::int64_t>(pageSize);
+    }
+    {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(offset);
+        const std::string garbage(pageSize, '\xa5');
+        out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+        ASSERT_TRUE(out.good());
+    }
+    server->start(port());
+
+    const std::string damaged = "The database file is damaged.";
+    for (int i = 0; i < 3; ++i) {
+        Reply reply = client.call("GET", "/api/results");
+        EXPECT_EQ(reply.status, 500);
+        EXPECT_EQ(reply.error(), damaged);
+        EXPECT_EQ(client.postResult(result()).error(), damaged);
+    }
+    EXPECT_EQ(occurrences(server->log(), damaged), 1) << server->log();
+    EXPECT_EQ(client.call("GET", "/api/auth/session").parsed()["username"], "Anna");
+}
+
+// A full disk says so, and what was saved before stays readable.
+TEST_F(ServerTest, AFullDiskSaysSo) {
+    // The data directory on a small file system of its own, in a mount namespace of the server's own.
+    const fs::path small = root->path() / "small";
+    fs::create_directories(small);
+    const std::vector<std::string> launcher = {"/usr/bin/unshare",
+                                               "--mount",
+                                               "--map-root-user",
+                                               "--propagation",
+                                               "private",
+                                               "/bin/sh",
+                                               "-c",
+                                               "mount -t tmpfs -o size=768k tmpfs \"$DATA_DIR\" && exec \"$0\""};
+    const std::string probe =
+        "/usr/bin/unshare --mount --map-root-user --propagation private /bin/sh -c "
+        "'mount -t tmpfs -o size=768k tmpfs \"" +
+        small.string() + "\"' 2>/dev/null";
+    if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "no mount namespace for a small file system here";
+    auto full = makeServer(small, "full.log");
+    full->setLauncher(launcher);
+    full->start();
+
+    ApiClient client(full->port(), true);
+    ASSERT_EQ(client.registerAs("Anna", kPassword).status, 201);
+    Reply reply;
+    int saved = 0;
+    for (; saved < 5000; ++saved) {
+        reply = client.postResult(result());
+        if (reply.status != 201) break;
+    }
+    ASSERT_GT(saved, 0);
+    const std::string diskFull = "The disk is full, so nothing was saved. Free some space and try again.";
+    EXPECT_EQ(reply.status, 507) << reply.body;
+    EXPECT_EQ(reply.error(), diskFull);
+    EXPECT_EQ(client.postResult(result()).error(), diskFull);
+    EXPECT_EQ(exercisesStored(client.summary()), saved);
+    EXPECT_EQ(occurrences(full->log(), diskFull), 1) << full->log();
+    EXPECT_TRUE(full->running());
+    full->stop();
 }
 
 }  // namespace

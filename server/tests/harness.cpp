@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,11 @@ int connectTo(int port) {
 
 }  // namespace
 
+std::string serverProgram() {
+    const char* other = std::getenv("PIMLOW_SERVER");
+    return other != nullptr && *other != '\0' ? other : PIMLOW_SERVER_PATH;
+}
+
 int connectLoopback(int port) {
     return connectTo(port);
 }
@@ -174,8 +180,13 @@ void ServerProcess::start(int port) {
         std::vector<char*> envp;
         for (auto& entry : env) envp.push_back(entry.data());
         envp.push_back(nullptr);
-        std::string program = PIMLOW_SERVER_PATH;
-        char* argv[] = {program.data(), nullptr};
+        std::string program = serverProgram();
+        std::vector<std::string> args = launcher_;
+        args.push_back(program);
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const rlimit files{static_cast<rlim_t>(fileLimit_), static_cast<rlim_t>(fileLimit_)};
 
         const std::string logPath = logFile_.string();
         const pid_t parent = ::getpid();
@@ -190,7 +201,8 @@ void ServerProcess::start(int port) {
                 ::dup2(log, 1);
                 ::dup2(log, 2);
             }
-            ::execve(program.c_str(), argv, envp.data());
+            if (fileLimit_ > 0 && ::setrlimit(RLIMIT_NOFILE, &files) != 0) ::_exit(127);
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
 
@@ -223,6 +235,24 @@ void ServerProcess::signalAndReap(int signal) {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
+}
+
+void ServerProcess::signal(int signal) {
+    if (pid_ > 0) ::kill(pid_, signal);
+}
+
+std::optional<int> ServerProcess::waitForExit(int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (pid_ > 0) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return status;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
 }
 
 void ServerProcess::stop() {

@@ -55,6 +55,13 @@ public:
     void stop();   // SIGTERM, then reaped
     void crash();  // SIGKILL, then reaped
     bool running();
+    void signal(int signal);
+    // The wait status once the process has ended, none if it is still running after `seconds`.
+    std::optional<int> waitForExit(int seconds);
+    // A command (and its arguments) that runs the server: it ends by executing its first argument.
+    void setLauncher(std::vector<std::string> launcher) { launcher_ = std::move(launcher); }
+    // The descriptor limit the server starts under, soft and hard.
+    void setFileLimit(int limit) { fileLimit_ = limit; }
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
     std::string log() const;
@@ -67,6 +74,8 @@ private:
     fs::path distDir_;
     fs::path logFile_;
     std::string secret_;
+    std::vector<std::string> launcher_;
+    int fileLimit_ = 0;
     pid_t pid_ = -1;
     int port_ = 0;
 };
@@ -130,6 +139,9 @@ private:
 nlohmann::json result(const nlohmann::json& changes = nlohmann::json::object());
 
 inline constexpr const char* kPassword = "correct horse battery";
+
+// The server binary under test: PIMLOW_SERVER when set (to try a test on another build), else this tree's.
+std::string serverProgram();
 
 // A running server with fresh data and interface files for each test.
 class ServerTest : public ::testing::Test {

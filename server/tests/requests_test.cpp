@@ -1,5 +1,6 @@
 // What every request goes through before it reaches an account: the guards against other sites
 // and other hosts, the limits on bodies, and the answers for what does not exist.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,8 +47,13 @@ TEST_F(ServerTest, ForgedHostHeadersAreRefused) {
                       .status,
                   403);
     }
-    RawReply noHost = sendRaw(port(), "GET / HTTP/1.0\r\nConnection: close\r\n\r\n");
-    EXPECT_EQ(noHost.status, 403);
+    // Without a Host the request is malformed, whatever its version.
+    for (const char* version : {"1.0", "1.1"}) {
+        SCOPED_TRACE(std::string("no Host, HTTP/") + version);
+        RawReply noHost = sendRaw(port(), std::string("GET / HTTP/") + version + "\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(noHost.status, 400);
+        EXPECT_TRUE(isJsonError(noHost));
+    }
 
     for (const std::string& host : {"127.0.0.1:" + p, "localhost:" + p}) {
         SCOPED_TRACE("Host: " + host);
@@ -208,43 +214,98 @@ TEST_F(ServerTest, MalformedJsonIsRefused) {
 }
 
 // "/api/" is never answered with the page, whatever the method or the Accept header: a navigation
-// there would otherwise show the interface and hide the error.
-TEST_F(ServerTest, UnknownApiPathsAre404Json) {
+// there would otherwise show the interface and hide the error. A path that exists answers a method
+// it lacks with the methods it has.
+TEST_F(ServerTest, UnknownApiPathsAre404AndWrongMethods405) {
     struct Case {
         const char* method;
         const char* path;
+        const char* allow;  // "" for a path that does not exist
     };
     const Case cases[] = {
-        {"GET", "/api/"},
-        {"GET", "/api/nothing"},
-        {"GET", "/api/auth"},
-        {"GET", "/api/results/7"},
-        {"GET", "/api/settings/theme"},
-        {"GET", "/api/auth/login"},
-        {"GET", "/api/auth/register"},
-        {"GET", "/api/index.html"},
-        {"GET", "/api/assets/index-abc123.js"},
-        {"POST", "/api/nothing"},
-        {"POST", "/api/settings"},
-        {"POST", "/api/auth/session"},
-        {"PUT", "/api/results"},
-        {"PUT", "/api/nothing"},
-        {"DELETE", "/api/settings"},
-        {"DELETE", "/api/results"},
-        {"PATCH", "/api/settings"},
-        {"DELETE", "/api/auth/session"},
+        {"GET", "/api/", ""},
+        {"GET", "/api/nothing", ""},
+        {"GET", "/api/auth", ""},
+        {"GET", "/api/results/7", ""},
+        {"GET", "/api/settings/theme", ""},
+        {"GET", "/api/index.html", ""},
+        {"GET", "/api/assets/index-abc123.js", ""},
+        {"POST", "/api/nothing", ""},
+        {"PUT", "/api/nothing", ""},
+        {"GET", "/api/auth/login", "POST"},
+        {"GET", "/api/auth/register", "POST"},
+        {"POST", "/api/settings", "GET, HEAD, PUT"},
+        {"POST", "/api/auth/session", "GET, HEAD"},
+        {"PUT", "/api/results", "POST, GET, HEAD"},
+        {"DELETE", "/api/settings", "GET, HEAD, PUT"},
+        {"DELETE", "/api/results", "POST, GET, HEAD"},
+        {"PATCH", "/api/settings", "GET, HEAD, PUT"},
+        {"DELETE", "/api/auth/session", "GET, HEAD"},
+        {"POST", "/api/results/stats", "GET, HEAD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.path);
-        RawReply reply = sendRaw(port(), c.method, c.path,
-                                 {"Accept: text/html,application/xhtml+xml", "Content-Type: application/json"},
-                                 std::string(c.method) == "GET" ? "" : "{}");
-        EXPECT_EQ(reply.status, 404);
-        EXPECT_TRUE(isJsonError(reply)) << reply.head << "\n" << reply.body;
+        for (const char* contentType : {"application/json", "text/plain"}) {
+            RawReply reply =
+                sendRaw(port(), c.method, c.path,
+                        {"Accept: text/html,application/xhtml+xml", std::string("Content-Type: ") + contentType},
+                        std::string(c.method) == "GET" ? "" : "{}");
+            EXPECT_EQ(reply.status, *c.allow == '\0' ? 404 : 405) << contentType;
+            EXPECT_EQ(reply.header("Allow"), c.allow);
+            EXPECT_TRUE(isJsonError(reply)) << reply.head << "\n" << reply.body;
+        }
     }
     RawReply head = sendRaw(port(), "HEAD", "/api/nothing", {});
     EXPECT_EQ(head.status, 404);
     EXPECT_TRUE(head.body.empty());
+    // Outside the API only reading is allowed.
+    RawReply posted = sendRaw(port(), "POST", "/index.html", {"Content-Type: application/json"}, "{}");
+    EXPECT_EQ(posted.status, 405);
+    EXPECT_EQ(posted.header("Allow"), "GET, HEAD");
+}
+
+// A page on another local port can plant its own session cookie for a narrower path
+// ("pimlow_session=<its token>; path=/api/results"), so that the victim's results would go into
+// its account. Two session cookies sign nobody in, and the answer removes both.
+TEST_F(ServerTest, APlantedSecondSessionCookieSignsNobodyIn) {
+    ApiClient victim = signedIn("Victim");
+    ApiClient attacker = signedIn("Attacker");
+    auto removedPaths = [](const Reply& reply) {
+        std::vector<std::string> paths;
+        auto [from, to] = reply.headers.equal_range("Set-Cookie");
+        for (auto it = from; it != to; ++it) {
+            if (it->second.rfind("pimlow_session=;", 0) != 0) continue;
+            EXPECT_NE(it->second.find("Max-Age=0"), std::string::npos) << it->second;
+            const std::size_t at = it->second.find("Path=");
+            paths.push_back(it->second.substr(at + 5, it->second.find(';', at) - at - 5));
+        }
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    for (const std::string& cookies : {attacker.cookie + "; " + victim.cookie, victim.cookie + "; " + attacker.cookie,
+                                       victim.cookie + "; " + victim.cookie}) {
+        SCOPED_TRACE(cookies);
+        Reply posted = send(victim.http(), "POST", "/api/results", result().dump(),
+                            {{"Cookie", cookies}, {"Content-Type", "application/json"}});
+        EXPECT_EQ(posted.status, 401);
+        EXPECT_EQ(removedPaths(posted), (std::vector<std::string>{"/", "/api", "/api/", "/api/results"}));
+        Reply session = send(victim.http(), "GET", "/api/auth/session", "", {{"Cookie", cookies}});
+        EXPECT_EQ(session.parsed(), (json{{"loggedIn", false}}));
+        EXPECT_FALSE(removedPaths(session).empty());
+        Reply page = send(victim.http(), "GET", "/progress", "", {{"Cookie", cookies}});
+        EXPECT_EQ(page.status, 200);
+        EXPECT_EQ(removedPaths(page), (std::vector<std::string>{"/", "/progress"}));
+    }
+    // Both cookies arrive on separate header lines just the same.
+    RawReply split = sendRaw(
+        port(), "POST", "/api/results",
+        {"Cookie: " + victim.cookie, "Cookie: " + attacker.cookie, "Content-Type: application/json"}, result().dump());
+    EXPECT_EQ(split.status, 401);
+    EXPECT_EQ(victim.summary()["recent"].size(), 0u);
+    EXPECT_EQ(attacker.summary()["recent"].size(), 0u);
+    // One cookie alone still works.
+    EXPECT_EQ(victim.postResult(result()).status, 201);
+    EXPECT_EQ(victim.summary()["recent"].size(), 1u);
 }
 
 TEST_F(ServerTest, SignedOutRequestsAre401) {

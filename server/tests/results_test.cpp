@@ -228,9 +228,12 @@ TEST_F(ServerTest, RecentHoldsTheLatestFiftyNewestFirst) {
     EXPECT_EQ(exercisesStored(summary), count);
 }
 
-// Each case is one lesson's history, oldest first: 'o' right at the first try, 'x' wrong,
-// 'r' right after a retry, 't' timed out. The histories are posted interleaved, so that any
-// window taken over the user's results instead of the lesson's would show.
+// The mastery rule itself is the core's, tested there. What the server adds: each result's success
+// as stored ('r' and 't' are errors), each lesson's window read from its own results, newest
+// first and as deep as the rule needs, and the lifetime totals. Each case is one lesson's
+// history, oldest first: 'o' right at the first try, 'x' wrong, 'r' right after a retry, 't' timed
+// out. The histories are posted interleaved, so that any window taken over the user's results
+// instead of the lesson's would show.
 TEST_F(ServerTest, MasteryFollowsLifetimeRateAndRecentRuns) {
     struct Case {
         const char* name;
@@ -240,21 +243,12 @@ TEST_F(ServerTest, MasteryFollowsLifetimeRateAndRecentRuns) {
     };
     auto o = [](std::size_t n) { return std::string(n, 'o'); };
     const std::vector<Case> cases = {
-        {"nine right: lifetime 100% with no minimum count", o(9), true, 100},
-        {"one right", o(1), true, 100},
-        {"nine of ten, too few for a run", "x" + o(9), false, 90},
-        {"ten right", o(10), true, 100},
-        {"lifetime 95% while every window has too many errors", o(57) + "xtr", true, 95},
-        {"lifetime 93% and no window", o(56) + "xtrx", false, 93},
         {"last ten right after a poor start", std::string(20, 'x') + o(10), true, 100},
+        {"ten right, then two errors", o(10) + "xx", false, 83},
         {"a right answer after a retry breaks the run", o(5) + "r" + o(4), false, 90},
-        {"one error in the last 15, only 14 results", o(12) + "x" + o(1), false, 92},
-        {"one error in the last 15", o(13) + "t" + o(1), true, 93},
-        {"two errors in the last 20, only 19 results", o(8) + "x" + o(8) + "x" + o(1), false, 89},
+        {"a time-out in the last 15", o(13) + "t" + o(1), true, 93},
         {"two errors in the last 20", o(9) + "r" + o(8) + "x" + o(1), true, 90},
-        {"three errors in the last 20", o(3) + "x" + o(5) + "x" + o(8) + "x" + o(1), false, 85},
-        {"the best qualifying window's rate, not the first or the lifetime one", "xxxxx" + o(18) + "x" + o(1), true,
-         95},
+        {"lifetime 95% while every window has too many errors", o(57) + "xtr", true, 95},
     };
     ASSERT_LE(cases.size(), 30u);
     ApiClient client = signedIn("Anna", true);

@@ -35,6 +35,39 @@ TEST_F(ServerTest, EveryOtherPathAnswersThePage) {
         EXPECT_EQ(mediaType(reply.header("Content-Type")), "text/html");
         EXPECT_EQ(reply.body, dist.page);
         EXPECT_NE(reply.header("Cache-Control").find("no-cache"), std::string::npos) << reply.header("Cache-Control");
+        // No other site may frame the page and trick a click out of its user.
+        EXPECT_EQ(reply.header("Content-Security-Policy"), "frame-ancestors 'none'");
+        EXPECT_EQ(reply.header("X-Frame-Options"), "DENY");
+    }
+}
+
+// The caching is chosen for the file served, not for the path as written: a path through assets/
+// that leads to the page must not make the page cached for a year.
+TEST_F(ServerTest, CachingFollowsTheNormalisedPath) {
+    struct Case {
+        const char* path;
+        bool longLived;
+    };
+    const Case cases[] = {
+        {"/assets/../index.html", false},
+        {"/assets/%2e%2e/index.html", false},
+        {"/assets/./../sw.js", false},
+        {"/assets/../assets/index-abc123.js", true},
+        {"/./assets/index-abc123.js", true},
+        {"/assets//index-abc123.js", true},
+        {"/assets/missing/../../index.html", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        RawReply reply = get(port(), c.path);
+        EXPECT_EQ(reply.status, 200);
+        const std::string cache = reply.header("Cache-Control");
+        if (c.longLived) {
+            EXPECT_EQ(reply.body, dist.script);
+            EXPECT_NE(cache.find("immutable"), std::string::npos) << cache;
+        } else {
+            EXPECT_EQ(cache, "no-cache");
+        }
     }
 }
 

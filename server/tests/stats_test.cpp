@@ -53,7 +53,7 @@ TEST_F(ServerTest, StatsRefusals) {
     for (const char* offset : {"0", "-0", "60", "-300", "330", "345", "840", "-840"}) {
         EXPECT_EQ(client.call("GET", statsPath(offset)).status, 200) << offset;
     }
-    EXPECT_EQ(client.call("POST", statsPath("0")).status, 404);
+    EXPECT_EQ(client.call("POST", statsPath("0")).status, 405);
 }
 
 TEST_F(ServerTest, StatsOfANewAccountAreEmpty) {
