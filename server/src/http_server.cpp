@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -290,6 +291,19 @@ std::string HttpServer::listen(const std::string& host, int port) {
         return "";
     }
     return ec ? ec.message() : "no address to listen on";
+}
+
+std::string HttpServer::adopt(int listeningSocket) {
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (::getsockname(listeningSocket, reinterpret_cast<sockaddr*>(&address), &size) != 0) return "not a socket";
+    error_code ec;
+    tcp::acceptor acceptor(impl_->ioc);
+    acceptor.assign(address.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(), listeningSocket, ec);
+    if (ec) return ec.message();
+    impl_->acceptor.emplace(std::move(acceptor));
+    impl_->acceptPause.emplace(impl_->ioc);
+    return "";
 }
 
 void HttpServer::run() {
