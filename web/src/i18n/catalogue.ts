@@ -730,6 +730,21 @@ export const catalogue = {
     it: 'Giorno',
     pt: 'Dia',
   },
+  serverStopped: {
+    en: 'The local server has stopped: nothing can be saved or loaded until it runs again.',
+    it: 'Il server locale si è fermato: non si può salvare né caricare nulla finché non riparte.',
+    pt: 'O servidor local parou: nada pode ser salvo nem carregado até que ele volte a funcionar.',
+  },
+  serverRestarting: {
+    en: 'Restarting the local server…',
+    it: 'Riavvio del server locale…',
+    pt: 'Reiniciando o servidor local…',
+  },
+  restartServer: {
+    en: 'Restart',
+    it: 'Riavvia',
+    pt: 'Reiniciar',
+  },
 } as const satisfies Record<string, Record<Lang, string>>;
 
 export type TextKey = keyof typeof catalogue;
