@@ -731,9 +731,9 @@ export const catalogue = {
     pt: 'Dia',
   },
   serverStopped: {
-    en: 'The local server has stopped: nothing can be saved or loaded until it runs again.',
-    it: 'Il server locale si è fermato: non si può salvare né caricare nulla finché non riparte.',
-    pt: 'O servidor local parou: nada pode ser salvo nem carregado até que ele volte a funcionar.',
+    en: 'The local server has stopped: restart it so that your results and settings can be saved.',
+    it: 'Il server locale si è fermato: riavvialo perché i tuoi risultati e le impostazioni possano essere salvati.',
+    pt: 'O servidor local parou: reinicie-o para que seus resultados e configurações possam ser salvos.',
   },
   serverRestarting: {
     en: 'Restarting the local server…',
