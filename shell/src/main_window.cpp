@@ -28,6 +28,7 @@ MainWindow::MainWindow(QWebEngineProfile* profile, QUrl address, std::function<v
     // window.print() does nothing in QtWebEngine unless the shell answers it.
     connect(page_, &QWebEnginePage::printRequested, this, &MainWindow::print);
     connect(view_, &QWebEngineView::printFinished, this, [this](bool ok) {
+        if (!printer_) return;
         const std::string where = printer_->outputFileName().isEmpty() ? printer_->printerName().toStdString()
                                                                        : printer_->outputFileName().toStdString();
         if (ok)
