@@ -1,5 +1,11 @@
 #include "config.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <system_error>
@@ -36,6 +42,55 @@ std::filesystem::path defaultDistDir(const std::filesystem::path& executable) {
     return dir / "dist";
 }
 
+// The systemd convention (sd_listen_fds): the sockets start at descriptor 3 and are meant for the
+// process that LISTEN_PID names, not for a child that inherited the variables.
+constexpr int kFirstListenDescriptor = 3;
+
+// Takes over the starter's listening socket, if there is one for this process. The starter binds the
+// port itself and holds it from then on, so no other program can take it before this one listens.
+std::string adoptListenDescriptor(Config& config) {
+    const auto count = env("LISTEN_FDS");
+    const auto pid = env("LISTEN_PID");
+    ::unsetenv("LISTEN_FDS");
+    ::unsetenv("LISTEN_PID");
+    ::unsetenv("LISTEN_FDNAMES");
+    if (!count || !pid || *pid != std::to_string(::getpid()) || *count == "0") return "";
+    if (*count != "1") return "LISTEN_FDS must be 1 (one listening socket, descriptor 3), not \"" + *count + "\"";
+
+    const int fd = kFirstListenDescriptor;
+    const std::string notListening = "LISTEN_FDS is set, but descriptor 3 is not a listening TCP socket";
+    int type = 0;
+    int protocol = 0;
+    int listening = 0;
+    socklen_t size = sizeof type;
+    if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) return notListening;
+    size = sizeof protocol;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &size) != 0 || protocol != IPPROTO_TCP)
+        return notListening;
+    size = sizeof listening;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening == 0) return notListening;
+
+    sockaddr_storage address{};
+    socklen_t addressSize = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressSize) != 0) return notListening;
+    char host[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+        ::inet_ntop(AF_INET, &in.sin_addr, host, sizeof host);
+        config.port = ntohs(in.sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
+        ::inet_ntop(AF_INET6, &in6.sin6_addr, host, sizeof host);
+        config.port = ntohs(in6.sin6_port);
+    } else {
+        return notListening;
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    config.host = host;
+    config.inheritedSocket = fd;
+    return "";
+}
+
 }  // namespace
 
 ConfigResult configFromEnvironment(const std::filesystem::path& executable) {
@@ -52,6 +107,7 @@ ConfigResult configFromEnvironment(const std::filesystem::path& executable) {
     config.dataDir = env("DATA_DIR") ? std::filesystem::path(*env("DATA_DIR")) : defaultDataDir();
     config.distDir = env("DIST_DIR") ? std::filesystem::path(*env("DIST_DIR")) : defaultDistDir(executable);
     if (auto secret = env("SESSION_SECRET")) config.sessionSecret = *secret;
+    if (auto error = adoptListenDescriptor(config); !error.empty()) return {std::nullopt, error};
     return {config, ""};
 }
 

@@ -18,10 +18,14 @@ struct Config {
     std::filesystem::path distDir;
     // The shell passes its own; a server started alone uses the same default.
     std::string sessionSecret = pimlow::kDefaultSessionSecret;
+    // A listening socket handed over by the starter (LISTEN_FDS); host and port are then its address.
+    std::optional<int> inheritedSocket;
 };
 
 // Reads HOST, PORT, DATA_DIR, DIST_DIR and SESSION_SECRET; `executable` locates the default
-// interface files. Returns an error text for a value that cannot be used.
+// interface files. A listening socket passed the systemd way (LISTEN_FDS=1 and LISTEN_PID this
+// process, on descriptor 3) replaces HOST and PORT; those variables are then removed, so that they
+// cannot reach a child. Returns an error text for a value that cannot be used.
 struct ConfigResult {
     std::optional<Config> config;
     std::string error;

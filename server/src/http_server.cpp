@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -472,6 +473,18 @@ void serve(net::io_context& ioc) {
 }
 
 }  // namespace
+
+std::string HttpServer::adopt(int listeningSocket) {
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (::getsockname(listeningSocket, reinterpret_cast<sockaddr*>(&address), &size) != 0) return "not a socket";
+    error_code ec;
+    tcp::acceptor acceptor(impl_->acceptStrand);
+    acceptor.assign(address.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(), listeningSocket, ec);
+    if (ec) return ec.message();
+    impl_->acceptor.emplace(std::move(acceptor));
+    return "";
+}
 
 void HttpServer::run() {
     impl_->signals.async_wait([this](error_code ec, int signal) {

@@ -39,6 +39,8 @@ public:
 
     // Binds and listens; the error text when that fails.
     std::string listen(const std::string& host, int port);
+    // Serves on a socket that already listens (one handed over by the process that started this one).
+    std::string adopt(int listeningSocket);
     // Serves until SIGTERM or SIGINT; then stops accepting, answers the requests already begun and
     // returns once every connection has ended.
     void run();

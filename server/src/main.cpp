@@ -35,7 +35,9 @@ std::string usage() {
            "  DATA_DIR        directory of the database (default $XDG_DATA_HOME/net.drovik.pimlow)\n"
            "  DIST_DIR        the built interface (default: dist beside this program, or web/dist in the build tree)\n"
            "  SESSION_SECRET  key of the session-token hashes (default: the desktop shell's built-in secret)\n"
-           "  BETTER_SQLITE3_BINDING  accepted and ignored: SQLite is built in\n";
+           "  BETTER_SQLITE3_BINDING  accepted and ignored: SQLite is built in\n"
+           "  LISTEN_FDS, LISTEN_PID  a listening socket handed over on descriptor 3, the systemd way: with\n"
+           "                  LISTEN_FDS=1 and LISTEN_PID this process, it is served instead of HOST and PORT\n";
 }
 
 }  // namespace
@@ -76,7 +78,9 @@ int main(int argc, char** argv) {
     StorePool stores(databaseFile);
     Api api(*config, stores);
     HttpServer server([&api](HttpRequest&& request) { return api.route(std::move(request)); });
-    if (auto failure = server.listen(config->host, config->port); !failure.empty()) {
+    const auto failure =
+        config->inheritedSocket ? server.adopt(*config->inheritedSocket) : server.listen(config->host, config->port);
+    if (!failure.empty()) {
         spdlog::error("cannot listen on {}:{}: {}", config->host, config->port, failure);
         return 1;
     }

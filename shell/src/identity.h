@@ -20,6 +20,8 @@ inline constexpr char kWindowTitle[] = PIMLOW_PRODUCT_NAME;
 inline constexpr int kWindowWidth = 1200;
 inline constexpr int kWindowHeight = 860;
 
+// The server's name, as the permission table names it; the file has the platform's executable suffix.
+inline constexpr char kServerName[] = "pimlow-server";
 #ifdef _WIN32
 inline constexpr char kServerProgram[] = "pimlow-server.exe";
 #else

@@ -16,6 +16,8 @@ QString join(const QString& dir, const QString& name) {
 }  // namespace
 
 QProcessEnvironment launchEnvironment(QProcessEnvironment inherited, const LaunchSettings& settings) {
+    // Sockets handed to the shell itself are not the server's; its own are added as it starts.
+    for (const char* name : {"LISTEN_FDS", "LISTEN_PID", "LISTEN_FDNAMES"}) inherited.remove(QString::fromLatin1(name));
     inherited.insert(QStringLiteral("HOST"), QStringLiteral("127.0.0.1"));
     inherited.insert(QStringLiteral("PORT"), QString::number(settings.port));
     inherited.insert(QStringLiteral("DATA_DIR"), settings.dataDir);

@@ -13,7 +13,8 @@ struct LaunchSettings {
     QString sessionSecret;
 };
 
-// `inherited` plus HOST, PORT, DATA_DIR, DIST_DIR, BETTER_SQLITE3_BINDING and SESSION_SECRET.
+// `inherited` plus HOST, PORT, DATA_DIR, DIST_DIR, BETTER_SQLITE3_BINDING and SESSION_SECRET, less any
+// LISTEN_* variables (ServerHandle adds the server's own).
 QProcessEnvironment launchEnvironment(QProcessEnvironment inherited, const LaunchSettings& settings);
 
 // The compiled-in secret, unless the shell's own environment sets PIMLOW_SESSION_SECRET.

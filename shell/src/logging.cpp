@@ -20,6 +20,11 @@ constexpr char kPattern[] = "%Y-%m-%dT%H:%M:%S.%e %^%l%$ [%n] %v";
 constexpr std::size_t kFileBytes = 2 * 1024 * 1024;
 constexpr std::size_t kFiles = 3;
 
+QString& currentLogFile() {
+    static QString path;
+    return path;
+}
+
 void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     auto level = spdlog::level::info;
     switch (type) {
@@ -68,10 +73,16 @@ std::shared_ptr<spdlog::sinks::sink> privateRotatingFile(const QString& path, st
 void initLogging(const QString& logDir) {
     if (!QDir().mkpath(logDir)) throw std::runtime_error("cannot create the log directory " + logDir.toStdString());
     makePrivate(logDir);
-    auto sink = privateRotatingFile(QDir(logDir).filePath(QStringLiteral("pimlow.log")), kFileBytes, kFiles);
+    const QString path = QDir(logDir).filePath(QStringLiteral("pimlow.log"));
+    auto sink = privateRotatingFile(path, kFileBytes, kFiles);
     sink->set_pattern(kPattern);
     appLog()->sinks().push_back(sink);
+    currentLogFile() = path;
     qInstallMessageHandler(qtMessage);
+}
+
+QString logFilePath() {
+    return currentLogFile();
 }
 
 }  // namespace pimlow::shell

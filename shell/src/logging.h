@@ -23,4 +23,7 @@ std::shared_ptr<spdlog::sinks::sink> privateRotatingFile(const QString& path, st
 // Throws std::exception when the file cannot be opened.
 void initLogging(const QString& logDir);
 
+// The file that initLogging opened; empty before.
+QString logFilePath();
+
 }  // namespace pimlow::shell

@@ -2,10 +2,8 @@
 
 #include <spdlog/spdlog.h>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
-#include <QStandardPaths>
-#include <QWebEngineHistory>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
@@ -15,37 +13,39 @@
 namespace pimlow::shell {
 
 MainWindow::MainWindow(QWebEngineProfile* profile, QUrl address, std::function<void()> onCloseRequest,
-                       PageBridge::Opener opener, std::shared_ptr<spdlog::logger> log)
+                       PageBridge::Opener opener, PageBridge::Restarter restarter, std::shared_ptr<spdlog::logger> log)
     : address_(std::move(address)),
       onCloseRequest_(std::move(onCloseRequest)),
       log_(log),
       view_(new QWebEngineView(this)) {
     setObjectName(QString::fromLatin1(identity::kWindowLabel));
     setWindowTitle(QString::fromLatin1(identity::kWindowTitle));
-    page_ = new WebPage(profile, objectName(), std::move(opener), std::move(log), view_);
+    page_ =
+        new WebPage(profile, address_, objectName(), std::move(opener), std::move(restarter), std::move(log), view_);
     view_->setPage(page_);
     setCentralWidget(view_);
     resize(identity::kWindowWidth, identity::kWindowHeight);
     // window.print() does nothing in QtWebEngine unless the shell answers it.
     connect(page_, &QWebEnginePage::printRequested, this, &MainWindow::print);
-    connect(page_, &QWebEnginePage::pdfPrintingFinished, this, [this](const QString& file, bool ok) {
+    connect(view_, &QWebEngineView::printFinished, this, [this](bool ok) {
+        if (!printer_) return;
+        const std::string where = printer_->outputFileName().isEmpty() ? printer_->printerName().toStdString()
+                                                                       : printer_->outputFileName().toStdString();
         if (ok)
-            log_->info("saved the page as {}", file.toStdString());
+            log_->info("printed the page to {}", where);
         else
-            log_->warn("could not save the page as {}", file.toStdString());
+            log_->warn("could not print the page to {}", where);
+        printer_.reset();
     });
     connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        if (info.url() != address_) return;  // the empty page that starts the renderer early
-        const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
-        if (!ok && info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
-        if (!warmUpForgotten_) {
-            page_->history()->clear();  // "back" must not lead to the empty page
-            warmUpForgotten_ = true;
-        }
-        emit loaded(ok);
+        if (firstLoad_ || info.url() != address_) return;
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            firstLoad_ = true;
+        else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            firstLoad_ = false;
+        reportOpened();
     });
-    // An empty page starts the renderer process now, while the server is still coming up.
-    page_->setUrl(QUrl(QStringLiteral("about:blank")));
+    page_->setUrl(address_);
 }
 
 // The page must go before the profile it uses, which outlives the window.
@@ -54,8 +54,14 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::open() {
-    page_->setUrl(address_);
     show();
+    reportOpened();
+}
+
+void MainWindow::reportOpened() {
+    if (reportedOpen_ || !firstLoad_ || !isVisible()) return;
+    reportedOpen_ = true;
+    emit opened(*firstLoad_);
 }
 
 void MainWindow::bringForward() {
@@ -65,16 +71,24 @@ void MainWindow::bringForward() {
     activateWindow();
 }
 
+void MainWindow::setServerState(ServerState state) {
+    page_->bridge()->setServerState(state);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     onCloseRequest_();
     event->accept();
 }
 
+// The system's print dialog: a printer, or its "print to file" choice for a PDF.
 void MainWindow::print() {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString file = QFileDialog::getSaveFileName(
-        this, tr("Save as PDF"), QDir(documents).filePath(QStringLiteral("Pimlow.pdf")), tr("PDF documents (*.pdf)"));
-    if (!file.isEmpty()) page_->printToPdf(file);
+    if (printer_) return;  // the previous page is still being printed
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(QString::fromLatin1(identity::kProductName));
+    QPrintDialog dialog(printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    printer_ = std::move(printer);
+    view_->print(printer_.get());
 }
 
 }  // namespace pimlow::shell

@@ -5,9 +5,11 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "page_bridge.h"
 
+class QPrinter;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -18,25 +20,29 @@ class WebPage;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Built hidden, so that the web engine can start before the server listens. `onCloseRequest` runs on
-    // every close request, before the window closes; the close is never refused.
+    // Built hidden, and asks for the page at once: the request waits on the shell's listening socket until
+    // the server takes it. `onCloseRequest` runs on every close request, before the window closes; the
+    // close is never refused. `restarter` starts the server again when the page asks.
     MainWindow(QWebEngineProfile* profile, QUrl address, std::function<void()> onCloseRequest,
-               PageBridge::Opener opener, std::shared_ptr<spdlog::logger> log);
+               PageBridge::Opener opener, PageBridge::Restarter restarter, std::shared_ptr<spdlog::logger> log);
     ~MainWindow() override;
 
-    // Loads the server's address and shows the window.
+    // Shows the window.
     void open();
     // In front of the other windows, also when minimised; a window not yet open stays hidden.
     void bringForward();
+    // What the page is told about the server.
+    void setServerState(ServerState state);
 
 signals:
-    // The server's page finished loading, or failed to.
-    void loaded(bool ok);
+    // Once: the window is shown and the server's page has finished loading (true) or failed to (false).
+    void opened(bool loaded);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void reportOpened();
     void print();
 
     QUrl address_;
@@ -44,7 +50,9 @@ private:
     std::shared_ptr<spdlog::logger> log_;
     QWebEngineView* view_;
     WebPage* page_;
-    bool warmUpForgotten_ = false;
+    std::optional<bool> firstLoad_;
+    bool reportedOpen_ = false;
+    std::unique_ptr<QPrinter> printer_;  // the one being printed to, until the page is printed
 };
 
 }  // namespace pimlow::shell

@@ -8,6 +8,7 @@ namespace {
 std::size_t index(OutputStream stream) {
     return stream == OutputStream::Standard ? 0 : 1;
 }
+constexpr qsizetype kLastLines = 3;
 }  // namespace
 
 OutputRelay::OutputRelay(std::shared_ptr<spdlog::logger> log) : log_(std::move(log)) {}
@@ -33,7 +34,10 @@ void OutputRelay::finish() {
 
 void OutputRelay::logLine(OutputStream stream, QByteArrayView line) {
     if (line.endsWith('\r')) line.chop(1);
-    const std::string text = QString::fromUtf8(line).toStdString();
+    const QString decoded = QString::fromUtf8(line);
+    lastLines_.append(decoded);
+    if (lastLines_.size() > kLastLines) lastLines_.removeFirst();
+    const std::string text = decoded.toStdString();
     log_->log(stream == OutputStream::Standard ? spdlog::level::info : spdlog::level::warn, "[server] {}", text);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <array>
 #include <memory>
 
@@ -22,12 +23,15 @@ public:
     void feed(OutputStream stream, const QByteArray& bytes);
     // The end of the streams: a last line without its newline is logged too.
     void finish();
+    // The last few lines of both streams, oldest first: what a server that failed said last.
+    QStringList lastLines() const { return lastLines_; }
 
 private:
     void logLine(OutputStream stream, QByteArrayView line);
 
     std::shared_ptr<spdlog::logger> log_;
     std::array<QByteArray, 2> pending_;
+    QStringList lastLines_;
 };
 
 }  // namespace pimlow::shell

@@ -1,4 +1,5 @@
-// The operations that pages may ask of the shell, each checked against the permission table.
+// The operations that pages may ask of the shell, each checked against the permission table, and what
+// the shell tells them: whether its server runs.
 #pragma once
 
 #include <QObject>
@@ -12,25 +13,43 @@ class logger;
 
 namespace pimlow::shell {
 
+enum class ServerState { Running, Ended, Restarting };
+
 class PageBridge : public QObject {
     Q_OBJECT
+    // "running", "ended" (it stopped unasked) or "restarting": the page shows a bar while it is not running.
+    Q_PROPERTY(QString serverState READ serverState NOTIFY serverStateChanged)
 public:
     using PageUrl = std::function<QUrl()>;
     using Opener = std::function<bool(const QUrl&)>;
+    using Restarter = std::function<void()>;
 
-    // `pageUrl` names the page asking at the moment it asks; `opener` hands an address to the system.
-    PageBridge(QString windowLabel, PageUrl pageUrl, Opener opener, std::shared_ptr<spdlog::logger> log,
-               QObject* parent = nullptr);
+    // `pageUrl` names the page asking at the moment it asks; `opener` hands an address to the system;
+    // `restarter` starts the server again.
+    PageBridge(QString windowLabel, PageUrl pageUrl, Opener opener, Restarter restarter,
+               std::shared_ptr<spdlog::logger> log, QObject* parent = nullptr);
+
+    QString serverState() const;
+    void setServerState(ServerState state);
 
 public slots:
     // Opens `address` with the system's default handler when the table allows it; returns whether it did.
     bool open(const QString& address);
+    // Starts the server again, when the table allows it and the server has ended; returns whether it asked.
+    bool restartServer();
+
+signals:
+    void serverStateChanged();
 
 private:
+    bool allowed(const QString& operation, const QString& argument, const char* what);
+
     QString windowLabel_;
     PageUrl pageUrl_;
     Opener opener_;
+    Restarter restarter_;
     std::shared_ptr<spdlog::logger> log_;
+    ServerState serverState_ = ServerState::Running;
 };
 
 }  // namespace pimlow::shell

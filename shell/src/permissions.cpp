@@ -20,10 +20,13 @@ bool isOpenableAddress(const QString& address) {
     return pattern.match(address).hasMatch();
 }
 
-// Opening an address is the one operation the bridge offers; anything else is refused.
+// Opening an address, and starting the server program again, are all the bridge offers.
 bool isAllowed(const PermissionRequest& request) {
-    return request.windowLabel == QLatin1String(identity::kWindowLabel) && isAllowedOrigin(request.pageUrl) &&
-           request.operation == QLatin1String("shell:open") && isOpenableAddress(request.argument);
+    if (request.windowLabel != QLatin1String(identity::kWindowLabel) || !isAllowedOrigin(request.pageUrl)) return false;
+    if (request.operation == QLatin1String("shell:open")) return isOpenableAddress(request.argument);
+    if (request.operation == QLatin1String("shell:spawn"))
+        return request.argument == QLatin1String(identity::kServerName);
+    return false;
 }
 
 }  // namespace pimlow::shell

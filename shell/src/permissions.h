@@ -10,10 +10,11 @@ struct PermissionRequest {
     QString windowLabel;
     QUrl pageUrl;       // only its origin counts
     QString operation;  // "group:action", e.g. "shell:open"
-    QString argument;   // the address for "shell:open"
+    QString argument;   // the address for "shell:open", the program for "shell:spawn"
 };
 
-// Opening an allowed address from the main window's local page is all a page may ask; anything else is refused.
+// From the main window's local page: opening an allowed address, and (re)starting the server program.
+// Anything else is refused.
 bool isAllowed(const PermissionRequest& request);
 
 // Addresses the shell hands to the system's default handler.

@@ -1,34 +1,69 @@
 #include "readiness.h"
 
 #include <QTcpSocket>
-#include <condition_variable>
-#include <mutex>
 
 namespace pimlow::shell {
 namespace {
 
-bool accepts(quint16 port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    // No time-out of our own: on loopback a port without a listener is refused at once.
-    const bool connected = socket.waitForConnected(-1);
-    socket.abort();
-    return connected;
-}
+constexpr QByteArrayView kAnswerStart = "HTTP/";
 
 }  // namespace
 
-bool waitUntilListening(quint16 port, ReadinessTiming timing, std::stop_token stop) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + timing.deadline;
-    std::mutex mutex;
-    std::condition_variable_any pause;
-    while (Clock::now() < deadline && !stop.stop_requested()) {
-        if (accepts(port)) return true;
-        std::unique_lock lock(mutex);
-        pause.wait_for(lock, stop, timing.interval, [] { return false; });
+ReadinessProbe::ReadinessProbe(quint16 port, ReadinessTiming timing, Done done)
+    : port_(port), timing_(timing), done_(std::move(done)) {
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, &ReadinessProbe::attempt);
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] { finish(false); });
+    deadline_.start(timing_.deadline);
+    attempt();
+}
+
+ReadinessProbe::~ReadinessProbe() {
+    if (socket_) socket_->abort();
+}
+
+void ReadinessProbe::attempt() {
+    received_.clear();
+    socket_ = new QTcpSocket(this);
+    connect(socket_, &QTcpSocket::connected, this, [this] {
+        socket_->write("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port_) +
+                       "\r\nConnection: close\r\n\r\n");
+    });
+    connect(socket_, &QTcpSocket::readyRead, this, [this] {
+        received_ += socket_->readAll();
+        if (received_.size() < kAnswerStart.size()) return;
+        if (received_.startsWith(kAnswerStart))
+            finish(true);
+        else
+            attemptFailed();
+    });
+    connect(socket_, &QTcpSocket::errorOccurred, this, &ReadinessProbe::attemptFailed);
+    socket_->connectToHost(QHostAddress::LocalHost, port_);
+}
+
+void ReadinessProbe::attemptFailed() {
+    if (!socket_) return;
+    socket_->disconnect(this);
+    socket_->abort();
+    socket_->deleteLater();
+    socket_ = nullptr;
+    retry_.start(timing_.interval);
+}
+
+void ReadinessProbe::finish(bool answering) {
+    if (!done_) return;
+    retry_.stop();
+    deadline_.stop();
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+        socket_->deleteLater();
+        socket_ = nullptr;
     }
-    return false;
+    auto done = std::move(done_);
+    done_ = nullptr;
+    done(answering);
 }
 
 }  // namespace pimlow::shell

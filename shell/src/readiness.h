@@ -1,9 +1,13 @@
-// Waiting until the server accepts connections.
+// Waiting until the server answers.
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
 #include <chrono>
-#include <stop_token>
+#include <functional>
+
+class QTcpSocket;
 
 namespace pimlow::shell {
 
@@ -12,9 +16,31 @@ struct ReadinessTiming {
     std::chrono::milliseconds deadline{20000};
 };
 
-// Connects to 127.0.0.1:port at once and then every `interval` until one connection succeeds (true), the
-// deadline has passed or `stop` is requested (false). Blocks the calling thread; the last attempt may end
-// past the deadline.
-bool waitUntilListening(quint16 port, ReadinessTiming timing, std::stop_token stop = {});
+// Asks 127.0.0.1:port for "/" until an HTTP answer begins. A connection alone proves nothing: the shell's
+// own listening socket takes connections before the server accepts any. An attempt that fails (refused,
+// or closed without an answer) is made again every `interval`; the deadline ends the wait.
+class ReadinessProbe : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void(bool answering)>;
+
+    // Starts at once, on the calling thread's event loop; `done` runs there once, unless the probe is
+    // destroyed first.
+    ReadinessProbe(quint16 port, ReadinessTiming timing, Done done);
+    ~ReadinessProbe() override;
+
+private:
+    void attempt();
+    void attemptFailed();
+    void finish(bool answering);
+
+    quint16 port_;
+    ReadinessTiming timing_;
+    Done done_;
+    QTcpSocket* socket_ = nullptr;
+    QByteArray received_;
+    QTimer retry_;
+    QTimer deadline_;
+};
 
 }  // namespace pimlow::shell

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 
+#include "failure_report.h"
 #include "identity.h"
 #include "logging.h"
 #include "main_window.h"
@@ -54,9 +55,9 @@ Shell::Started Shell::start(Failure failed) {
     if (!instance_) return Started::InTheRunningShell;
 
     supervisor_ = std::make_unique<Supervisor>(server_, log);
-    const quint16 port = supervisor_->start(options, [this, failed](bool listening) {
-        if (!listening) {
-            failed(StartupError(QStringLiteral("server sidecar did not start listening in time")));
+    const quint16 port = supervisor_->start(options, [this, failed](const std::optional<StartupError>& failure) {
+        if (failure) {
+            failed(*failure);
             return;
         }
         window_->open();
@@ -67,22 +68,46 @@ Shell::Started Shell::start(Failure failed) {
     if (!address.isValid())
         throw StartupError(QStringLiteral("failed to parse the window address"), address.errorString());
 
-    // The web engine starts while the server comes up: the window is built and its page warmed, hidden.
-    // A named profile keeps the interface's local storage and cookies between runs; the default one forgets.
+    // The web engine starts while the server comes up, and the page is asked for at once: the request
+    // waits on the shell's listening socket until the server takes it. The window shows once the server
+    // answers. A named profile keeps the interface's local storage and cookies between runs; the default
+    // one forgets.
     profile_ = std::make_unique<QWebEngineProfile>(QStringLiteral("pimlow"));
     profile_->setPersistentStoragePath(QDir(dataDir).filePath(QStringLiteral("web-profile")));
     window_ = std::make_unique<MainWindow>(
         profile_.get(), address, [this] { stopServer(); },
-        [](const QUrl& url) { return QDesktopServices::openUrl(url); }, log);
-    QObject::connect(window_.get(), &MainWindow::loaded, window_.get(), [this, log, address](bool ok) {
+        [](const QUrl& url) { return QDesktopServices::openUrl(url); }, [this] { restartServer(); }, log);
+    QObject::connect(window_.get(), &MainWindow::opened, window_.get(), [this, log, address](bool ok) {
         log->info("window shows {} ({}), {} ms after start", address.toString().toStdString(), ok ? "loaded" : "failed",
                   sinceStart_.elapsed());
     });
+    QObject::connect(supervisor_.get(), &Supervisor::serverEnded, window_.get(),
+                     [this] { window_->setServerState(ServerState::Ended); });
     QObject::connect(instance_.get(), &SingleInstance::activationRequested, window_.get(), [this, log] {
         log->info("another launch asked for the window");
         window_->bringForward();
     });
     return Started::Here;
+}
+
+void Shell::restartServer() {
+    window_->setServerState(ServerState::Restarting);
+    const bool restarting = supervisor_->restart([this](const std::optional<StartupError>& failure) {
+        if (!failure) {
+            appLog()->info("the server runs again");
+            window_->setServerState(ServerState::Running);
+            return;
+        }
+        window_->setServerState(ServerState::Ended);
+        // Shown from the event loop, not from inside the supervisor's report.
+        QMetaObject::invokeMethod(
+            window_.get(),
+            [this, failure = *failure] {
+                reportFailure(QStringLiteral("Pimlow could not restart its server"), failure, window_.get());
+            },
+            Qt::QueuedConnection);
+    });
+    if (!restarting) window_->setServerState(ServerState::Running);  // it had not ended
 }
 
 void Shell::stopServer() {

@@ -32,13 +32,16 @@ public:
     using Failure = std::function<void(const StartupError&)>;
 
     // The start-up hook: logging, the data folder and its lock, the server, and the web engine while the
-    // server comes up; the window shows once the server listens. Throws StartupError; a later failure goes
+    // server comes up; the window shows once the server answers. Throws StartupError; a later failure goes
     // to `failed`. When another shell runs on the same data folder it is asked to show its window instead.
     Started start(Failure failed);
     // The exit handler; the window's close request does the same.
     void stopServer();
 
 private:
+    // The page's request after the server ended unasked; the window tells how it goes.
+    void restartServer();
+
     QElapsedTimer sinceStart_;
     ServerProcess server_;
     std::unique_ptr<SingleInstance> instance_;

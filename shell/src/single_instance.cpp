@@ -8,6 +8,7 @@
 
 #include "identity.h"
 #include "private_files.h"
+#include "startup_error.h"
 
 namespace pimlow::shell {
 namespace {
@@ -53,16 +54,25 @@ SingleInstance::SingleInstance(const QString& dataDir) : lock_(lockPath(dataDir)
 std::unique_ptr<SingleInstance> SingleInstance::claim(const QString& dataDir, std::shared_ptr<spdlog::logger> log) {
     std::unique_ptr<SingleInstance> instance(new SingleInstance(dataDir));
     const QString name = channelName(dataDir);
-    if (!instance->lock_.tryLock(0)) {
-        if (instance->lock_.error() == QLockFile::LockFailedError) {
-            const bool asked = askToActivate(name);
-            log->info("{} already runs with this data folder: {}", identity::kProductName,
-                      asked ? "asked it to show its window" : "it did not answer");
+    for (int attempt = 0; !instance->lock_.tryLock(0); ++attempt) {
+        if (instance->lock_.error() != QLockFile::LockFailedError) {
+            // A folder where no lock can be written fails the start soon anyway; the lock must not be the cause.
+            log->warn("could not lock {}; starting without the single-instance guard", lockPath(dataDir).toStdString());
+            return instance;
+        }
+        // QLockFile trusts only a lock it can read that names a dead process of this host. An empty or
+        // garbled lock, or another host's, is taken over too when no live process holds it: the removal
+        // fails while its owner lives (it holds a kernel lock on the file).
+        if (attempt < 3 && instance->lock_.removeStaleLockFile()) {
+            log->info("took over {}, which no running shell held", lockPath(dataDir).toStdString());
+            continue;
+        }
+        if (askToActivate(name)) {
+            log->info("{} already runs with this data folder: asked it to show its window", identity::kProductName);
             return nullptr;
         }
-        // A folder where no lock can be written fails the start soon anyway; the lock must not be the cause.
-        log->warn("could not lock {}; starting without the single-instance guard", lockPath(dataDir).toStdString());
-        return instance;
+        throw StartupError(QStringLiteral("another shell holds the data folder and does not answer"),
+                           lockPath(dataDir));
     }
     makePrivate(lockPath(dataDir));
 

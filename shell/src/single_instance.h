@@ -18,8 +18,8 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     // Takes the lock in `dataDir` and listens for later launches. Returns nothing when another shell
-    // holds the lock; that shell has then been asked to bring its window forward. A lock left by a shell
-    // that died is taken over.
+    // holds the lock; that shell has then been asked to bring its window forward. A lock that no live
+    // process holds is taken over, whatever it says; a live holder that does not answer throws StartupError.
     static std::unique_ptr<SingleInstance> claim(const QString& dataDir, std::shared_ptr<spdlog::logger> log);
 
 signals:

@@ -5,15 +5,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
-#include "free_port.h"
 #include "identity.h"
+#include "last_port.h"
 #include "launch_environment.h"
+#include "listening_socket.h"
 #include "path_text.h"
 #include "private_files.h"
-#include "startup_error.h"
 
 namespace pimlow::shell {
 
@@ -42,12 +43,9 @@ Supervisor::Supervisor(ServerProcess& server, std::shared_ptr<spdlog::logger> lo
 Supervisor::~Supervisor() = default;
 
 quint16 Supervisor::start(const SupervisorOptions& options, Ready ready) {
-    const QString dataDir = createDataDir(options);
+    dataDir_ = createDataDir(options);
     if (options.resourceDir.isEmpty()) throw StartupError(QStringLiteral("failed to resolve resource dir"));
     const QString resourceDir = pathText(QDir::toNativeSeparators(options.resourceDir));
-
-    const quint16 port = takeFreePort(rememberedPort(dataDir));
-
     const QString program = options.serverProgram.isEmpty()
                                 ? QDir(options.resourceDir).filePath(QString::fromLatin1(identity::kServerProgram))
                                 : options.serverProgram;
@@ -55,28 +53,93 @@ quint16 Supervisor::start(const SupervisorOptions& options, Ready ready) {
         throw StartupError(QStringLiteral("failed to create sidecar command"),
                            QStringLiteral("no absolute path: ") + program);
     }
-    const auto environment = launchEnvironment(QProcessEnvironment::systemEnvironment(),
-                                               {port, dataDir, resourceDir, options.sessionSecret});
 
+    socket_.reset();
+    socket_ = std::make_unique<ListeningSocket>(rememberedPort(dataDir_));
+    const quint16 port = socket_->port();
+    command_ = {program,
+                launchEnvironment(QProcessEnvironment::systemEnvironment(),
+                                  {port, dataDir_, resourceDir, options.sessionSecret}),
+                socket_->descriptor(), options.stopGrace};
+    timing_ = options.timing;
+    try {
+        spawn(std::move(ready));
+    } catch (const StartupError&) {
+        socket_.reset();  // no port stays held by a shell that is about to stop
+        throw;
+    }
+    return port;
+}
+
+bool Supervisor::restart(Ready ready) {
+    if (state_ != State::Ended) return false;
+    server_.stop();  // the handle of the server that ended
+    try {
+        spawn([this, ready = std::move(ready)](const std::optional<StartupError>& failure) {
+            if (failure && server_.stop()) socket_->refuseConnections(true);  // it never answered
+            ready(failure);
+        });
+    } catch (const StartupError& failure) {
+        socket_->refuseConnections(true);
+        ready(failure);
+    }
+    return true;
+}
+
+void Supervisor::spawn(Ready ready) {
+    const quint64 generation = ++generation_;
+    // The end is reported on the server's own thread; it reaches this object on the event loop, if the
+    // object still exists then.
+    QPointer<Supervisor> self(this);
+    ServerHandle::Ended onEnd = [self, generation](const ServerExit& exit) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, exit] {
+                if (self) self->ended(generation, exit);
+            },
+            Qt::QueuedConnection);
+    };
+    socket_->refuseConnections(false);
     QElapsedTimer sinceSpawn;
     sinceSpawn.start();
-    auto handle = std::make_unique<ServerHandle>(program, environment, log_);
-    log_->info("started {} (pid {}) on port {}, data in {}", program.toStdString(), handle->pid(), port,
-               dataDir.toStdString());
+    auto handle = std::make_unique<ServerHandle>(command_, log_, std::move(onEnd));
+    log_->info("started {} (pid {}) on port {}, data in {}", command_.program.toStdString(), handle->pid(),
+               socket_->port(), dataDir_.toStdString());
     server_.put(std::move(handle));
+    state_ = State::Starting;
+    ready_ = std::move(ready);
+    probe_ = std::make_unique<ReadinessProbe>(
+        socket_->port(), timing_, [this, sinceSpawn](bool answering) { answered(answering, sinceSpawn.elapsed()); });
+}
 
-    wait_ = std::jthread(
-        [this, port, dataDir, sinceSpawn, timing = options.timing, ready = std::move(ready)](std::stop_token stop) {
-            const bool listening = waitUntilListening(port, timing, stop);
-            if (stop.stop_requested()) return;
-            if (listening) {
-                log_->info("server is listening after {} ms", sinceSpawn.elapsed());
-                rememberPort(dataDir, port);
-            }
-            QMetaObject::invokeMethod(
-                &caller_, [ready, listening] { ready(listening); }, Qt::QueuedConnection);
-        });
-    return port;
+void Supervisor::answered(bool answering, qint64 waitedMs) {
+    probe_.release()->deleteLater();  // it is calling
+    auto ready = std::move(ready_);
+    if (!answering) {
+        state_ = State::Ended;
+        ready(StartupError(QStringLiteral("server sidecar did not start listening in time")));
+        return;
+    }
+    state_ = State::Running;
+    log_->info("server is answering after {} ms", waitedMs);
+    rememberPort(dataDir_, socket_->port());
+    ready(std::nullopt);
+}
+
+void Supervisor::ended(quint64 generation, const ServerExit& exit) {
+    if (generation != generation_) return;
+    const State was = state_;
+    state_ = State::Ended;
+    socket_->refuseConnections(true);
+    if (was == State::Starting) {
+        probe_.reset();
+        log_->error("the server exited at start: {}", exit.description.toStdString());
+        auto ready = std::move(ready_);
+        ready(StartupError(QStringLiteral("server sidecar exited at start"), exit.description, exit.lastLines));
+        return;
+    }
+    log_->error("the server ended unasked: {}", exit.description.toStdString());
+    emit serverEnded(exit.description);
 }
 
 }  // namespace pimlow::shell

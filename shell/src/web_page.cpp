@@ -36,20 +36,21 @@ private:
 
 }  // namespace
 
-WebPage::WebPage(QWebEngineProfile* profile, const QString& windowLabel, PageBridge::Opener opener,
-                 std::shared_ptr<spdlog::logger> log, QObject* parent)
+WebPage::WebPage(QWebEngineProfile* profile, QUrl home, const QString& windowLabel, PageBridge::Opener opener,
+                 PageBridge::Restarter restarter, std::shared_ptr<spdlog::logger> log, QObject* parent)
     : QWebEnginePage(profile, parent),
+      home_(std::move(home)),
       bridge_(new PageBridge(
-          windowLabel, [this] { return url(); }, std::move(opener), std::move(log), this)) {
+          windowLabel, [this] { return url(); }, std::move(opener), std::move(restarter), std::move(log), this)) {
     // The bridge lives in an isolated world: the interface's own scripts cannot reach it.
     auto* channel = new QWebChannel(this);
     channel->registerObject(QStringLiteral("pimlowShell"), bridge_);
     setWebChannel(channel, QWebEngineScript::ApplicationWorld);
 
     QWebEngineScript script;
-    script.setName(QStringLiteral("pimlow-link-opening"));
+    script.setName(QStringLiteral("pimlow-page-script"));
     script.setSourceCode(resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + u'\n' +
-                         resourceText(QStringLiteral(":/pimlow/link_opening.js")));
+                         resourceText(QStringLiteral(":/pimlow/page_script.js")));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);
@@ -61,11 +62,9 @@ QWebEnginePage* WebPage::createWindow(WebWindowType) {
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    if (isMainFrame && type == NavigationTypeLinkClicked && !sameOrigin(url, this->url())) {
-        bridge_->open(url.toString());
-        return false;
-    }
-    return true;
+    if (!isMainFrame || sameOrigin(url, home_)) return true;
+    if (type == NavigationTypeLinkClicked) bridge_->open(url.toString());
+    return false;
 }
 
 }  // namespace pimlow::shell

@@ -1,4 +1,5 @@
-// The main window's page: the link-opening script, the page bridge, and no windows of its own.
+// The main window's page: the page script, the page bridge, no windows of its own, and no address but the
+// shell's own server.
 #pragma once
 
 #include <QWebEnginePage>
@@ -10,16 +11,21 @@ namespace pimlow::shell {
 
 class WebPage : public QWebEnginePage {
 public:
-    WebPage(QWebEngineProfile* profile, const QString& windowLabel, PageBridge::Opener opener,
-            std::shared_ptr<spdlog::logger> log, QObject* parent = nullptr);
+    // `home` is the address of the server the shell started: the page shows nothing from anywhere else.
+    WebPage(QWebEngineProfile* profile, QUrl home, const QString& windowLabel, PageBridge::Opener opener,
+            PageBridge::Restarter restarter, std::shared_ptr<spdlog::logger> log, QObject* parent = nullptr);
+
+    PageBridge* bridge() const { return bridge_; }
 
 protected:
     // A new window never opens in the app: its address goes to the system instead, if allowed.
     QWebEnginePage* createWindow(WebWindowType type) override;
-    // A link to another site leaves the window where it is and opens in the system's handler.
+    // The window stays on the shell's server: a link elsewhere opens in the system's handler, and any
+    // other way of going elsewhere (a script, a form, a redirect) is refused.
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
 private:
+    QUrl home_;
     PageBridge* bridge_;
 };
 

@@ -16,6 +16,10 @@ TEST(LaunchEnvironment, AddsTheSixVariablesToTheInheritedEnvironment) {
     inherited.insert(QStringLiteral("LANG"), QStringLiteral("it_IT.UTF-8"));
     inherited.insert(QStringLiteral("PORT"), QStringLiteral("8080"));  // the shell's own values give way
     inherited.insert(QStringLiteral("HOST"), QStringLiteral("0.0.0.0"));
+    // Sockets handed to the shell itself by its own starter: the server must not take them for its own.
+    inherited.insert(QStringLiteral("LISTEN_FDS"), QStringLiteral("1"));
+    inherited.insert(QStringLiteral("LISTEN_PID"), QStringLiteral("1234"));
+    inherited.insert(QStringLiteral("LISTEN_FDNAMES"), QStringLiteral("x"));
     const auto env =
         launchEnvironment(inherited, {7, QStringLiteral("/data/net.drovik.pimlow"), QStringLiteral("/opt/pimlow"),
                                       QStringLiteral("abcdefghijklmnopqrstuvwxyza")});

@@ -37,11 +37,19 @@ TEST(Permissions, DecideByWindowOriginOperationAndArgument) {
         {"main", "http://127.0.0.1:47100/", "shell:open", "ftp://example.org/", false},
         {"main", "http://127.0.0.1:47100/", "shell:open", "mailto:", false},
         {"main", "http://127.0.0.1:47100/", "shell:open", " https://example.org/", false},
-        // The bridge offers nothing else: the window shell's groups and starting programs are refused.
+        // Starting the server again (after it ended) is the one program a page may start, from the same places.
+        {"main", "http://127.0.0.1:47100/", "shell:spawn", "pimlow-server", true},
+        {"second", "http://127.0.0.1:47100/", "shell:spawn", "pimlow-server", false},
+        {"main", "http://localhost:47100/", "shell:spawn", "pimlow-server", false},
+        {"main", "https://evil.example/", "shell:spawn", "pimlow-server", false},
+        {"main", "http://127.0.0.1:47100/", "shell:spawn", "/bin/sh", false},
+        {"main", "http://127.0.0.1:47100/", "shell:spawn", "pimlow-server --help", false},
+        {"main", "http://127.0.0.1:47100/", "shell:spawn", "../pimlow-server", false},
+        {"main", "http://127.0.0.1:47100/", "shell:spawn", "", false},
+        // The bridge offers nothing else: the window shell's groups and other programs are refused.
         {"main", "http://127.0.0.1:47100/", "app:version", "", false},
         {"main", "http://127.0.0.1:47100/", "window:set-title", "", false},
         {"main", "http://127.0.0.1:47100/", "webview:internal-toggle-devtools", "", false},
-        {"main", "http://127.0.0.1:47100/", "shell:spawn", "pimlow-server", false},
         {"main", "http://127.0.0.1:47100/", "shell:execute", "pimlow-server", false},
         {"main", "http://127.0.0.1:47100/", "log:log", "", false},
         {"main", "http://127.0.0.1:47100/", "shell:kill", "pimlow-server", false},

@@ -20,7 +20,7 @@
 
 #include "captured_log.h"
 #include "file_mode.h"
-#include "free_port.h"
+#include "last_port.h"
 #include "startup_error.h"
 
 namespace pimlow::shell {
@@ -41,10 +41,23 @@ bool eventually(Predicate predicate, std::chrono::milliseconds limit = 10s) {
     return true;
 }
 
-bool accepts(quint16 port) {
+// What a client of `port` meets: the shell's socket takes connections whether or not a server runs.
+enum class Reply { Answer, Closed, Nothing };
+Reply ask(quint16 port, std::chrono::milliseconds limit = 5s) {
     QTcpSocket socket;
+    QObject::connect(&socket, &QTcpSocket::connected,
+                     [&] { socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"); });
     socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(5000);
+    eventually([&] { return socket.bytesAvailable() > 0 || socket.state() == QAbstractSocket::UnconnectedState; },
+               limit);
+    if (socket.bytesAvailable() > 0) return socket.readAll().startsWith("HTTP/1.1 200") ? Reply::Answer : Reply::Closed;
+    return socket.state() == QAbstractSocket::UnconnectedState ? Reply::Closed : Reply::Nothing;
+}
+
+// Whether another program could take the port now.
+bool anotherProgramCouldTake(quint16 port) {
+    QTcpServer other;
+    return other.listen(QHostAddress::LocalHost, port);
 }
 
 class SupervisorTest : public ::testing::Test {
@@ -70,16 +83,19 @@ protected:
         QFile file(release_);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    // Starts and runs the event loop until the readiness wait has ended; the port when it listens.
+    // Starts and runs the event loop until the readiness wait has ended; the port when the server answers.
     std::optional<quint16> startAndWait(const SupervisorOptions& opts) {
-        std::optional<bool> listening;
-        const quint16 port = supervisor_.start(opts, [&](bool ok) { listening = ok; });
-        EXPECT_TRUE(eventually([&] { return listening.has_value(); }, opts.timing.deadline + 10s));
-        return listening.value_or(false) ? std::optional(port) : std::nullopt;
+        const quint16 port = supervisor_.start(opts, recordOutcome());
+        EXPECT_TRUE(eventually([&] { return outcome_.has_value(); }, opts.timing.deadline + 10s));
+        return outcome_ && !*outcome_ ? std::optional(port) : std::nullopt;
+    }
+    Supervisor::Ready recordOutcome() {
+        outcome_.reset();
+        return [this](const std::optional<StartupError>& failure) { outcome_ = failure; };
     }
     std::string startFailure(const SupervisorOptions& opts) {
         try {
-            supervisor_.start(opts, [](bool) {});
+            supervisor_.start(opts, [](const std::optional<StartupError>&) {});
         } catch (const StartupError& e) {
             return e.what();
         }
@@ -91,6 +107,7 @@ protected:
     testing::CapturedLog log_;
     ServerProcess server_;
     Supervisor supervisor_{server_, log_.logger()};
+    std::optional<std::optional<StartupError>> outcome_;  // set when a wait has ended: empty when it answers
 };
 
 TEST_F(SupervisorTest, StartsTheServerWithTheLaunchEnvironmentAndKeepsItsPort) {
@@ -100,7 +117,7 @@ TEST_F(SupervisorTest, StartsTheServerWithTheLaunchEnvironmentAndKeepsItsPort) {
     const auto opts = options("listen");
     const auto port = startAndWait(opts);
     ASSERT_TRUE(port);
-    EXPECT_TRUE(accepts(*port));
+    EXPECT_EQ(ask(*port), Reply::Answer);
 
     std::map<std::string, std::string> seen;
     std::ifstream in(report.toStdString());
@@ -119,6 +136,11 @@ TEST_F(SupervisorTest, StartsTheServerWithTheLaunchEnvironmentAndKeepsItsPort) {
         {"BETTER_SQLITE3_BINDING", resources + "/better_sqlite3.node"},
         {"SESSION_SECRET", kSecret},
         {"PIMLOW_FAKE_INHERITED", "yes"},
+        // The listening socket comes with it, the systemd way: the port was never free for another program.
+        {"LISTEN_FDS", "1"},
+        {"LISTEN_PID is its own", "yes"},
+        {"descriptor 3", "listening on " + std::to_string(*port)},
+        {"PORT free for others", "no"},
     };
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(QDir(opts.dataDir).exists());
@@ -138,31 +160,46 @@ TEST_F(SupervisorTest, TheDataFolderAndTheLastPortAreTheUsersAlone) {
     EXPECT_EQ(fileMode(QDir(opts.dataDir).filePath("last-port")), 0600);
 }
 
-TEST_F(SupervisorTest, TheWaitRunsBesideTheCallerUntilTheServerListens) {
+TEST_F(SupervisorTest, ThePortIsHeldWhileTheServerComesUpAndTheWaitEndsWhenItAnswers) {
     const auto opts = options("listen-when-released");
-    std::optional<bool> listening;
-    const quint16 port = supervisor_.start(opts, [&](bool ok) { listening = ok; });
-    // start has returned with the server spawned and not listening; the caller's event loop runs on.
+    const quint16 port = supervisor_.start(opts, recordOutcome());
+    // start has returned with the server spawned and not answering; the caller's event loop runs on, and
+    // no other program can take the window's port in the meantime.
     EXPECT_NE(server_.pid(), 0);
-    EXPECT_FALSE(eventually([&] { return listening.has_value(); }, 300ms));
+    EXPECT_FALSE(eventually([&] { return outcome_.has_value(); }, 300ms));
+    EXPECT_FALSE(anotherProgramCouldTake(port));
     releaseServer();
-    ASSERT_TRUE(eventually([&] { return listening.has_value(); }));
-    EXPECT_TRUE(*listening);
-    EXPECT_TRUE(accepts(port));
+    ASSERT_TRUE(eventually([&] { return outcome_.has_value(); }));
+    EXPECT_EQ(*outcome_, std::nullopt);
+    EXPECT_EQ(ask(port), Reply::Answer);
     EXPECT_EQ(rememberedPort(opts.dataDir), port);
 }
 
-TEST_F(SupervisorTest, GivesUpOnAServerThatNeverListensAtTheDeadline) {
+TEST_F(SupervisorTest, GivesUpOnAServerThatNeverAnswersAtTheDeadline) {
     auto opts = options("never-listen");
     opts.timing = {50ms, 500ms};
-    const auto start = Clock::now();
-    EXPECT_EQ(startAndWait(opts), std::nullopt);
-    EXPECT_GE(Clock::now() - start, 500ms);
+    const quint16 port = supervisor_.start(opts, recordOutcome());
+    ASSERT_TRUE(eventually([&] { return outcome_.has_value(); }));
+    ASSERT_TRUE(*outcome_);
+    EXPECT_STREQ((*outcome_)->what(), "server sidecar did not start listening in time");
     EXPECT_EQ(rememberedPort(opts.dataDir), std::nullopt);
+    EXPECT_FALSE(anotherProgramCouldTake(port));
     const qint64 pid = server_.pid();
     EXPECT_NE(pid, 0);  // the hook leaves it; the shell's owner stops it on the way out
     EXPECT_TRUE(server_.stop());
     EXPECT_TRUE(processGone(pid));
+}
+
+TEST_F(SupervisorTest, AServerThatExitsAtStartEndsTheWaitWithWhatItSaid) {
+    auto opts = options("exit-at-start");
+    opts.timing = {50ms, 60s};
+    supervisor_.start(opts, recordOutcome());
+    // Long before the deadline.
+    ASSERT_TRUE(eventually([&] { return outcome_.has_value(); }, 20s));
+    ASSERT_TRUE(*outcome_);
+    EXPECT_STREQ((*outcome_)->what(), "server sidecar exited at start: exit status 3");
+    EXPECT_EQ((*outcome_)->serverLines(),
+              QStringList{QStringLiteral("fake server: cannot open the database: file is not a database")});
 }
 
 TEST_F(SupervisorTest, AWaitCutShortByTheShellsEndReportsNothing) {
@@ -171,7 +208,7 @@ TEST_F(SupervisorTest, AWaitCutShortByTheShellsEndReportsNothing) {
         Supervisor leaving(server_, log_.logger());
         auto opts = options("never-listen");
         opts.timing = {50ms, 60s};
-        leaving.start(opts, [&](bool) { called = true; });
+        leaving.start(opts, [&](const std::optional<StartupError>&) { called = true; });
     }  // the destructor ends the wait instead of sitting out the deadline
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
@@ -180,15 +217,19 @@ TEST_F(SupervisorTest, AWaitCutShortByTheShellsEndReportsNothing) {
 
 TEST_F(SupervisorTest, AMissingProgramFailsTheSpawnAndHoldsNoPort) {
     auto opts = options("listen");
-    const quint16 port = takeFreePort(std::nullopt);
+    quint16 port = 0;
+    {
+        QTcpServer last;
+        ASSERT_TRUE(last.listen(QHostAddress::LocalHost, 0));
+        port = last.serverPort();
+    }
     ASSERT_TRUE(QDir().mkpath(opts.dataDir));
     rememberPort(opts.dataDir, port);
     opts.serverProgram = dir_.filePath(QStringLiteral("resources/pimlow-server"));
     const std::string failure = startFailure(opts);
     EXPECT_EQ(failure.rfind("failed to spawn server sidecar: ", 0), 0U) << failure;
     EXPECT_EQ(server_.pid(), 0);
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, port));
+    EXPECT_TRUE(anotherProgramCouldTake(port));
 }
 
 TEST_F(SupervisorTest, FailuresBeforeTheSpawnStopWithTheirMessages) {
@@ -229,15 +270,62 @@ TEST_F(SupervisorTest, RelaysTheServersLinesWithReplacementCharacters) {
     EXPECT_EQ(lines, expected);
 }
 
-TEST_F(SupervisorTest, StoppingKillsTheServerOnceAndTheSecondTriggerFindsNothing) {
+TEST_F(SupervisorTest, StoppingEndsTheServerOnceAndTheSecondTriggerFindsNothing) {
     const auto port = startAndWait(options("listen"));
     ASSERT_TRUE(port);
     const qint64 pid = server_.pid();
     ASSERT_NE(pid, 0);
     EXPECT_TRUE(server_.stop());  // the close request
     EXPECT_TRUE(processGone(pid));
-    EXPECT_FALSE(accepts(*port));
+    EXPECT_NE(ask(*port, 500ms), Reply::Answer);
     EXPECT_FALSE(server_.stop());  // the final exit
+}
+
+TEST_F(SupervisorTest, StoppingAsksTheServerToEndFirstAndKillsItAfterTheGrace) {
+    // SIGTERM lets the server close its database cleanly.
+    ASSERT_TRUE(startAndWait(options("note-sigterm")));
+    qint64 pid = server_.pid();
+    EXPECT_TRUE(server_.stop());
+    EXPECT_TRUE(QFile::exists(release_));
+    EXPECT_TRUE(processGone(pid));
+    EXPECT_TRUE(log_.startingWith("the server ended").empty());
+
+    // One that does not end is killed once the grace period is over.
+    auto opts = options("ignore-sigterm");
+    opts.stopGrace = 200ms;
+    Supervisor second(server_, log_.logger());
+    std::optional<std::optional<StartupError>> outcome;
+    second.start(opts, [&](const std::optional<StartupError>& failure) { outcome = failure; });
+    ASSERT_TRUE(eventually([&] { return outcome.has_value(); }));
+    pid = server_.pid();
+    EXPECT_TRUE(server_.stop());
+    EXPECT_TRUE(processGone(pid));
+}
+
+TEST_F(SupervisorTest, AServerThatEndsUnaskedIsReportedAndStartsAgainOnTheSamePortWhenAsked) {
+    std::vector<QString> ended;
+    QObject::connect(&supervisor_, &Supervisor::serverEnded, [&](const QString& why) { ended.push_back(why); });
+    const auto port = startAndWait(options("listen-then-exit"));
+    ASSERT_TRUE(port);
+    const qint64 first = server_.pid();
+    ASSERT_TRUE(eventually([&] { return ended.size() == 1; }));
+    EXPECT_EQ(ended[0], "exit status 0");
+    EXPECT_EQ(log_.startingWith("the server ended unasked: exit status 0").size(), 1U);
+    // Nobody else can take the port, and the page's requests fail at once instead of hanging.
+    EXPECT_FALSE(anotherProgramCouldTake(*port));
+    EXPECT_EQ(ask(*port), Reply::Closed);
+
+    ASSERT_TRUE(supervisor_.restart(recordOutcome()));
+    EXPECT_FALSE(supervisor_.restart(recordOutcome()));  // one restart at a time
+    ASSERT_TRUE(eventually([&] { return outcome_.has_value(); }));
+    EXPECT_EQ(*outcome_, std::nullopt);
+    EXPECT_NE(server_.pid(), first);
+    EXPECT_TRUE(processGone(first));
+    // It ends again by itself (this stand-in always does): reported again, and restarted again.
+    ASSERT_TRUE(eventually([&] { return ended.size() == 2; }));
+    ASSERT_TRUE(supervisor_.restart(recordOutcome()));
+    ASSERT_TRUE(eventually([&] { return outcome_.has_value(); }));
+    EXPECT_EQ(*outcome_, std::nullopt);
 }
 
 TEST_F(SupervisorTest, StoppingAServerThatAlreadyExitedIsQuiet) {
@@ -246,6 +334,15 @@ TEST_F(SupervisorTest, StoppingAServerThatAlreadyExitedIsQuiet) {
     EXPECT_TRUE(eventually([&] { return processGone(pid); }));
     EXPECT_TRUE(server_.stop());
     EXPECT_FALSE(server_.stop());
+}
+
+TEST_F(SupervisorTest, AStoppedServerIsNotReportedAsEnded) {
+    std::vector<QString> ended;
+    QObject::connect(&supervisor_, &Supervisor::serverEnded, [&](const QString& why) { ended.push_back(why); });
+    ASSERT_TRUE(startAndWait(options("listen")));
+    EXPECT_FALSE(supervisor_.restart(recordOutcome()));  // it runs
+    EXPECT_TRUE(server_.stop());
+    EXPECT_FALSE(eventually([&] { return !ended.empty(); }, 300ms));
 }
 
 }  // namespace

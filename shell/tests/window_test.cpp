@@ -23,6 +23,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <algorithm>
 #include <csignal>
 #include <fstream>
@@ -52,10 +53,15 @@ quint16 freePort() {
     return listener.serverPort();
 }
 
+// The shell under test; PIMLOW_SHELL_UNDER_TEST names another build (an earlier one, to see a test fail).
+QString shellProgram() {
+    return qEnvironmentVariable("PIMLOW_SHELL_UNDER_TEST", QStringLiteral(PIMLOW_SHELL));
+}
+
 // One run of pimlow with its own data, cache and configuration directories.
 class RunningShell {
 public:
-    explicit RunningShell(const QString& home, const QString& program = QStringLiteral(PIMLOW_SHELL),
+    explicit RunningShell(const QString& home, const QString& program = shellProgram(),
                           const QProcessEnvironment& extra = {})
         : debugPort_(freePort()) {
         auto env = QProcessEnvironment::systemEnvironment();
@@ -67,6 +73,7 @@ public:
         opener.close();
         opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
         env.insert("PATH", home + "/bin:" + env.value("PATH"));
+        env.insert("HOME", home);
         env.insert("XDG_DATA_HOME", home + "/data");
         env.insert("XDG_CACHE_HOME", home + "/cache");
         env.insert("XDG_CONFIG_HOME", home + "/config");
@@ -75,7 +82,7 @@ public:
         env.insert(extra);
         process_.setProcessEnvironment(env);
         process_.setProgram(program);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start();
     }
     ~RunningShell() {
@@ -216,6 +223,36 @@ void requestClose(::Display* x, Window window) {
     XFlush(x);
 }
 
+// A key press and release sent to `window`, as the keyboard would.
+void pressKey(::Display* x, Window window, KeySym key) {
+    XEvent event{};
+    event.xkey.type = KeyPress;
+    event.xkey.display = x;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(x);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(x, key);
+    XSendEvent(x, window, True, KeyPressMask, &event);
+    event.xkey.type = KeyRelease;
+    XSendEvent(x, window, True, KeyReleaseMask, &event);
+    XFlush(x);
+}
+
+// Waits for a shown window titled `title` and closes it as a window manager would; whether there was one.
+// Whether the process has ended within 30 s. QProcess::waitForFinished answers false for a process
+// whose end the event loop has already seen, which `eventually` may have let happen.
+bool finishes(QProcess& process) {
+    return process.state() == QProcess::NotRunning || process.waitForFinished(30000);
+}
+
+bool closeWhenShown(::Display* x, const std::string& title, std::chrono::milliseconds limit) {
+    std::vector<Window> found;
+    if (!eventually([&] { return !(found = windowsNamed(x, title)).empty(); }, limit)) return false;
+    for (Window window : found) requestClose(x, window);
+    return eventually([&] { return windowsNamed(x, title).empty(); }, 10s);
+}
+
 const QString kStarted = QStringLiteral(R"(started \S*pimlow-server \(pid (\d+)\) on port (\d+))");
 const QString kShown = QStringLiteral(R"(window shows (http://127\.0\.0\.1:\d+/) \(loaded\))");
 
@@ -316,15 +353,26 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
     EXPECT_TRUE(shell.waitForLog("refused to open an address", 10s)) << shell.log().toStdString();
     EXPECT_EQ(shell.evaluate(address, "location.href").toString(), address);
 
+    // The window shows nothing but its own server: a form cannot take it to another local port, where
+    // another user's program could be listening.
+    QTcpServer impostor;
+    ASSERT_TRUE(impostor.listen(QHostAddress::LocalHost, 0));
+    const QString elsewhere = QStringLiteral("http://127.0.0.1:%1/").arg(impostor.serverPort());
+    const QString submit = R"((() => {
+        const form = document.createElement('form');
+        form.method = 'post';
+        form.action = ')" + elsewhere +
+                           R"(';
+        document.body.appendChild(form);
+        setTimeout(() => form.submit(), 0);
+        return 'sent';
+      })())";
+    EXPECT_EQ(shell.evaluate(address, submit).toString(), "sent");
+    EXPECT_FALSE(eventually([&] { return impostor.hasPendingConnections(); }, 2s));
+    EXPECT_EQ(shell.evaluate(address, "location.href").toString(), address);
+
     // Stored preferences survive the run: the profile is persistent.
     EXPECT_EQ(shell.evaluate(address, "localStorage.setItem('ear-training-theme', 'dark'), 'set'").toString(), "set");
-
-    // window.print() offers to save the page as a PDF; cancelling leaves the window as it was.
-    EXPECT_EQ(shell.evaluate(address, "setTimeout(() => window.print(), 0), 'asked'").toString(), "asked");
-    std::vector<Window> dialogs;
-    EXPECT_TRUE(eventually([&] { return !(dialogs = windowsNamed(display.x, "Save as PDF")).empty(); }, 10s));
-    for (Window dialog : dialogs) requestClose(display.x, dialog);
-    EXPECT_TRUE(eventually([&] { return windowsNamed(display.x, "Save as PDF").empty(); }, 10s));
 
     std::vector<Window> windows;
     ASSERT_TRUE(eventually([&] { return !(windows = windowsNamed(display.x, "Pimlow")).empty(); }, 10s));
@@ -335,7 +383,7 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
     EXPECT_EQ(attributes.height, 860);
 
     requestClose(display.x, windows[0]);
-    ASSERT_TRUE(shell.process().waitForFinished(30000));
+    ASSERT_TRUE(finishes(shell.process()));
     EXPECT_EQ(shell.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(shell.process().exitCode(), 0);
     EXPECT_TRUE(processGone(serverPid));
@@ -365,28 +413,37 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
     EXPECT_EQ(again.evaluate(address, "localStorage.getItem('ear-training-theme')").toString(), "dark");
 }
 
-TEST(Window, TheWebEngineStartsWhileTheServerComesUp) {
+// The shell copied beside a stand-in server, which PIMLOW_FAKE_MODE steers.
+QString shellBesideAFakeServer(const QString& home) {
+    QDir(home).mkpath("app");
+    QFile::copy(shellProgram(), home + "/app/pimlow");
+    QFile::link(QStringLiteral(PIMLOW_FAKE_SERVER), home + "/app/pimlow-server");
+    return home + "/app/pimlow";
+}
+
+TEST(Window, TheWebEngineStartsAndNoOtherProgramCanTakeThePortWhileTheServerComesUp) {
     Display display;
     ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
     QTemporaryDir home;
     // The shell beside a stand-in server that listens only when the test lets it.
-    QDir(home.path()).mkpath("app");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PIMLOW_SHELL), home.path() + "/app/pimlow"));
-    ASSERT_TRUE(QFile::link(QStringLiteral(PIMLOW_FAKE_SERVER), home.path() + "/app/pimlow-server"));
     QProcessEnvironment fake;
     fake.insert("PIMLOW_FAKE_MODE", "listen-when-released");
     fake.insert("PIMLOW_FAKE_RELEASE", home.path() + "/release");
-    RunningShell shell(home.path(), home.path() + "/app/pimlow", fake);
-    ASSERT_TRUE(shell.waitForLog(kStarted)) << shell.log().toStdString();
+    RunningShell shell(home.path(), shellBesideAFakeServer(home.path()), fake);
+    const auto started = shell.waitForLog(kStarted);
+    ASSERT_TRUE(started) << shell.log().toStdString();
 
     // The server does not listen yet, and the page is already there, in a window not yet shown.
     EXPECT_TRUE(eventually([&] { return !shell.pages().isEmpty(); }, 30s));
     EXPECT_TRUE(windowsNamed(display.x, "Pimlow").empty());
-    EXPECT_FALSE(shell.log().contains("server is listening"));
+    EXPECT_FALSE(shell.log().contains(QRegularExpression("server is (listening|answering)")));
+    // Another local user's program cannot take the window's port in the meantime and receive its requests.
+    QTcpServer impostor;
+    EXPECT_FALSE(impostor.listen(QHostAddress::LocalHost, started->captured(2).toUShort()));
 
     QFile(home.path() + "/release").open(QIODevice::WriteOnly);
     ASSERT_TRUE(shell.waitForLog(R"(window shows http://127\.0\.0\.1:\d+/)")) << shell.log().toStdString();
-    EXPECT_TRUE(shell.log().contains("server is listening"));
+    EXPECT_TRUE(shell.log().contains("server is answering"));
     EXPECT_TRUE(eventually([&] { return windowsNamed(display.x, "Pimlow").size() == 1; }, 10s));
 }
 
@@ -406,7 +463,7 @@ TEST(Window, ASecondLaunchBringsTheWindowForwardAndLeaves) {
     ASSERT_LT(stackingPosition(display.x, windows[0]), stackingPosition(display.x, cover));
 
     RunningShell second(home.path());
-    ASSERT_TRUE(second.process().waitForFinished(30000));
+    ASSERT_TRUE(finishes(second.process()));
     second.waitForLog("already runs", 1s);
     EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process().exitCode(), 0);
@@ -428,7 +485,7 @@ TEST(Window, AKilledShellLeavesNoServerAndItsLockDoesNotBlockTheNextStart) {
     const auto started = shell.waitForLog(kStarted);
     ASSERT_TRUE(started) << shell.log().toStdString();
     const qint64 serverPid = started->captured(1).toLongLong();
-    ASSERT_TRUE(shell.waitForLog("server is listening")) << shell.log().toStdString();
+    ASSERT_TRUE(shell.waitForLog("server is answering")) << shell.log().toStdString();
     ASSERT_FALSE(processGone(serverPid));
 
     ::kill(static_cast<pid_t>(shell.process().processId()), SIGKILL);
@@ -449,7 +506,7 @@ TEST(Window, TerminatingTheShellStopsTheServerThroughTheExitEvent) {
     ASSERT_TRUE(shell.waitForLog(kShown)) << shell.log().toStdString();
 
     shell.process().terminate();
-    ASSERT_TRUE(shell.process().waitForFinished(30000));
+    ASSERT_TRUE(finishes(shell.process()));
     EXPECT_EQ(shell.process().exitCode(), 0);
     EXPECT_TRUE(processGone(serverPid));
     EXPECT_TRUE(shell.waitForLog("stopped the server", 5s)) << shell.log().toStdString();
@@ -460,13 +517,14 @@ TEST(Window, WithoutItsServerTheShellStopsWithTheSpawnMessageAndNoWindow) {
     ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
     QTemporaryDir home;
     const QString lonely = home.path() + "/pimlow";
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PIMLOW_SHELL), lonely));
+    ASSERT_TRUE(QFile::copy(shellProgram(), lonely));
     QProcess shell;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", home.path() + "/data");
     shell.setProcessEnvironment(env);
     shell.start(lonely);
-    ASSERT_TRUE(shell.waitForFinished(30000));
+    EXPECT_TRUE(closeWhenShown(display.x, "Pimlow could not start", 30s));
+    ASSERT_TRUE(finishes(shell));
     EXPECT_EQ(shell.exitCode(), 1);
     const QString error = QString::fromUtf8(shell.readAllStandardError());
     EXPECT_TRUE(error.contains(QRegularExpression("(^|\\n)pimlow: failed to spawn server sidecar: [^\\n]+\\n$")))
@@ -474,9 +532,151 @@ TEST(Window, WithoutItsServerTheShellStopsWithTheSpawnMessageAndNoWindow) {
     EXPECT_TRUE(windowsNamed(display.x, "Pimlow").empty());
 }
 
+TEST(Window, ALockFileThatNoRunningShellHoldsDoesNotBlockTheStart) {
+    QTemporaryDir home;
+    const QString data = home.path() + "/data/net.drovik.pimlow";
+    ASSERT_TRUE(QDir().mkpath(data));
+    // An empty lock, as a crash while it was written leaves it.
+    QFile lock(data + "/pimlow.lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    RunningShell shell(home.path());
+    EXPECT_TRUE(shell.waitForLog(kShown)) << shell.log().toStdString();
+    EXPECT_TRUE(shell.log().contains("took over")) << shell.log().toStdString();
+}
+
+TEST(Window, AServerThatFailsAtStartIsShownAtOnceWithWhatFailedAndWhereTheLogIs) {
+    Display display;
+    ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
+    QTemporaryDir home;
+    const QString data = home.path() + "/data/net.drovik.pimlow";
+    ASSERT_TRUE(QDir().mkpath(data));
+    // A database that is not one: the real server refuses to start.
+    QFile database(data + "/pimlow.sqlite3");
+    ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+    database.write(QByteArray(8192, 'x'));
+    database.close();
+
+    RunningShell shell(home.path());
+    // Long before the 20 s deadline, and with no window of the application.
+    EXPECT_TRUE(closeWhenShown(display.x, "Pimlow could not start", 15s)) << shell.log().toStdString();
+    ASSERT_TRUE(finishes(shell.process()));
+    EXPECT_EQ(shell.process().exitCode(), 1);
+    shell.waitForLog("never", 1s);
+    EXPECT_TRUE(shell.log().contains(QRegularExpression("pimlow: server sidecar exited at start: exit status \\d+")))
+        << shell.log().toStdString();
+    QFile logFile(data + "/logs/pimlow.log");
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(logFile.readAll());
+    EXPECT_TRUE(logged.contains("cannot open the database")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("server sidecar exited at start")) << logged.toStdString();
+    EXPECT_TRUE(windowsNamed(display.x, "Pimlow").empty());
+}
+
+TEST(Window, AServerThatDiesLaterShowsABarWhoseRestartBringsItBackOnTheSameAddress) {
+    Display display;
+    ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
+    QTemporaryDir home;
+    RunningShell shell(home.path());
+    const auto started = shell.waitForLog(kStarted);
+    ASSERT_TRUE(started) << shell.log().toStdString();
+    const auto shown = shell.waitForLog(kShown);
+    ASSERT_TRUE(shown) << shell.log().toStdString();
+    const QString address = shown->captured(1);
+    ASSERT_TRUE(showsTheInterface(shell, address));
+    const QString bar = "(document.querySelector('.server-bar') || {}).innerText || ''";
+    EXPECT_EQ(shell.evaluate(address, bar).toString(), "");
+
+    ::kill(static_cast<pid_t>(started->captured(1).toLongLong()), SIGKILL);
+    EXPECT_TRUE(shell.waitForLog("the server ended unasked", 10s)) << shell.log().toStdString();
+    QString text;
+    EXPECT_TRUE(eventually(
+        [&] { return (text = shell.evaluate(address, bar).toString()).contains("The local server has stopped"); }, 10s))
+        << text.toStdString();
+    // Requests fail at once instead of waiting for a server that is not there; nothing restarts by itself.
+    const QString request = "fetch('/api/auth/session').then(() => 'answered', () => 'failed')";
+    EXPECT_EQ(shell.evaluate(address, request).toString(), "failed");
+    EXPECT_FALSE(shell.log().contains(QRegularExpression(kStarted + ".*\\n.*" + kStarted)));
+
+    // The keyboard reaches the bar's button first, and Enter restarts the server.
+    shell.evaluate(address, "document.activeElement && document.activeElement.blur(), 'ok'");
+    const auto key = [&](const QString& name, int code, const QString& typed) {
+        for (const char* type : {"keyDown", "keyUp"}) {
+            QJsonObject params{{"type", type}, {"key", name}, {"code", name}, {"windowsVirtualKeyCode", code}};
+            if (QString(type) == "keyDown" && !typed.isEmpty()) params["text"] = typed;
+            shell.call(address, "Input.dispatchKeyEvent", params);
+        }
+    };
+    key("Tab", 9, "");
+    EXPECT_EQ(shell.evaluate(address, "document.activeElement.textContent").toString(), "Restart");
+    key("Enter", 13, "\r");
+    const auto restarted = shell.waitForLog(kStarted, 30s);
+    ASSERT_TRUE(restarted) << shell.log().toStdString();
+    EXPECT_NE(restarted->captured(1), started->captured(1));
+    EXPECT_EQ(restarted->captured(2), started->captured(2));
+    EXPECT_TRUE(eventually([&] { return shell.evaluate(address, bar).toString().isEmpty(); }, 30s));
+    EXPECT_EQ(
+        shell.evaluate(address, "fetch('/api/auth/session').then((r) => String(r.status), () => 'failed')").toString(),
+        "200");
+    EXPECT_EQ(shell.evaluate(address, "location.href").toString(), address);
+}
+
+TEST(Window, ClosingTheWindowAsksTheServerToEndBeforeKillingIt) {
+    Display display;
+    ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
+    QTemporaryDir home;
+    QProcessEnvironment fake;
+    fake.insert("PIMLOW_FAKE_MODE", "note-sigterm");
+    fake.insert("PIMLOW_FAKE_RELEASE", home.path() + "/terminated");
+    RunningShell shell(home.path(), shellBesideAFakeServer(home.path()), fake);
+    ASSERT_TRUE(shell.waitForLog(R"(window shows http://127\.0\.0\.1:\d+/)")) << shell.log().toStdString();
+    std::vector<Window> windows;
+    ASSERT_TRUE(eventually([&] { return (windows = windowsNamed(display.x, "Pimlow")).size() == 1; }, 10s));
+    requestClose(display.x, windows[0]);
+    ASSERT_TRUE(finishes(shell.process()));
+    EXPECT_EQ(shell.process().exitCode(), 0);
+    // SIGTERM reached it (so the real server can close its database cleanly), not SIGKILL alone.
+    EXPECT_TRUE(QFile::exists(home.path() + "/terminated"));
+}
+
+TEST(Window, PrintingOpensThePrintDialogAndPrintsToTheChosenPrinter) {
+    Display display;
+    ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
+    QTemporaryDir home;
+    RunningShell shell(home.path());
+    const auto shown = shell.waitForLog(kShown);
+    ASSERT_TRUE(shown) << shell.log().toStdString();
+    const QString address = shown->captured(1);
+    ASSERT_TRUE(showsTheInterface(shell, address));
+
+    // The progress page's button calls window.print(). With no printer installed here, the dialog's
+    // "Print to File (PDF)" choice stands in for a printer; it names a file in the home folder.
+    EXPECT_EQ(shell.evaluate(address, "setTimeout(() => window.print(), 0), 'asked'").toString(), "asked");
+    std::vector<Window> dialogs;
+    ASSERT_TRUE(eventually([&] { return !(dialogs = windowsNamed(display.x, "Print")).empty(); }, 15s))
+        << shell.log().toStdString();
+    // Enter chooses the dialog's default, "Print"; pressed again until the dialog has taken the keyboard.
+    EXPECT_TRUE(eventually(
+        [&] {
+            if (windowsNamed(display.x, "Print").empty()) return true;
+            pressKey(display.x, dialogs[0], XK_Return);
+            return false;
+        },
+        15s));
+    const auto printed = shell.waitForLog("printed the page to (.*)", 30s);
+    ASSERT_TRUE(printed) << shell.log().toStdString();
+    QFile pdf(printed->captured(1).trimmed());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << pdf.fileName().toStdString();
+    EXPECT_TRUE(pdf.fileName().startsWith(home.path()));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_GT(pdf.size(), 1000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A key sent to a dialog that has just gone is no reason to stop the tests.
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     // The usual umask, whatever the caller's: the shell's files must come out private in spite of it.
     ::umask(022);
     QCoreApplication app(argc, argv);

@@ -730,6 +730,21 @@ export const catalogue = {
     it: 'Giorno',
     pt: 'Dia',
   },
+  serverStopped: {
+    en: 'The local server has stopped: restart it so that your results and settings can be saved.',
+    it: 'Il server locale si è fermato: riavvialo perché i tuoi risultati e le impostazioni possano essere salvati.',
+    pt: 'O servidor local parou: reinicie-o para que seus resultados e configurações possam ser salvos.',
+  },
+  serverRestarting: {
+    en: 'Restarting the local server…',
+    it: 'Riavvio del server locale…',
+    pt: 'Reiniciando o servidor local…',
+  },
+  restartServer: {
+    en: 'Restart',
+    it: 'Riavvia',
+    pt: 'Reiniciar',
+  },
 } as const satisfies Record<string, Record<Lang, string>>;
 
 export type TextKey = keyof typeof catalogue;

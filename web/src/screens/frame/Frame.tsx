@@ -29,6 +29,7 @@ import {
   type PageId,
 } from './frameState';
 import { Header } from './Header';
+import { ServerBar } from './ServerBar';
 import { useTheme } from './theme';
 import './Frame.css';
 
@@ -160,6 +161,7 @@ export function Frame({ storage, prefersDark }: FrameProps) {
 
   return (
     <div class="frame-surface frame">
+      <ServerBar />
       <Header
         activeTab={state.page}
         setActiveTab={ops.setActiveTab}
