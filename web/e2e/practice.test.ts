@@ -37,6 +37,7 @@ const noteFrequency = (degree: Degree) =>
 async function openPage(
   viewport = { width: 1200, height: 860 },
   storage: Record<string, string> = {},
+  busy = false,
 ): Promise<{ context: BrowserContext; page: Page; posted: ExerciseResult[]; errors: string[] }> {
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
@@ -48,7 +49,7 @@ async function openPage(
       posted.push(request.postDataJSON() as ExerciseResult);
     }
   });
-  await preparePage(page, { random: [], fallback: U });
+  await preparePage(page, { random: [], fallback: U, busy });
   await page.addInitScript((entries) => {
     if (sessionStorage.getItem('seeded')) return;
     sessionStorage.setItem('seeded', '1');
@@ -215,6 +216,58 @@ describe('signed in', () => {
     expect(errors).toEqual([]);
     await context.close();
   }, 90_000);
+});
+
+describe('the first exercise after the page loads', () => {
+  it('keeps every distance of its sounds on the audio clock while the main thread is busy', async () => {
+    const { context, page } = await openPage(undefined, { 'ear-training-parameters': parameters(true) }, true);
+    await page.goto(server.url);
+    const [target] = targets(lessonOne(), 1);
+    await start(page);
+    await page.keyboard.press(LETTER[wrongFor(target!)]);
+    const scale = core.scaleUpTo('major', target!);
+    await page.waitForTimeout(450 * scale.length + 300);
+    const tones = await recordedTones(page);
+    // Each oscillator was started on a running clock, at a time still ahead of it.
+    expect(tones.filter((tone) => !tone.running || tone.start < tone.clock)).toEqual([]);
+    // Chord, note, then the scale run: the onsets, each at the later of its time and the clock's.
+    const onsets = [...new Set(tones.map((tone) => Math.max(tone.start, tone.clock).toFixed(6)))].map(Number);
+    const gaps = onsets.slice(1).map((onset, i) => Math.round((onset - onsets[i]!) * 10000) / 10);
+    const intended = [1500, ...scale.slice(1).map(() => 450)];
+    // The run starts when the wrong answer is given, some time after the note.
+    const [leadIn, , ...run] = gaps;
+    expect(Math.abs(leadIn! - intended[0]!)).toBeLessThanOrEqual(5);
+    expect(run).toHaveLength(intended.length - 1);
+    for (const gap of run) expect(Math.abs(gap - 450)).toBeLessThanOrEqual(5);
+    await context.close();
+  });
+
+  it('answers only by the degree letters: Enter and Space after Start answer nothing', async () => {
+    const { context, page, posted } = await openPage();
+    await page.goto(server.url);
+    await page.getByRole('button', { name: 'Start' }).focus();
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(1700);
+    // The focus stays in the exercise card, on no note button.
+    expect(await page.evaluate(() => document.activeElement?.closest('.exercise-card') !== null)).toBe(true);
+    expect(await page.evaluate(() => document.activeElement?.classList.contains('note-button'))).toBe(false);
+    for (const key of ['Enter', ' ', 'Enter']) await page.keyboard.press(key);
+    expect(await counters(page)).toBe('Exercises completed: 0Total attempts: 0');
+    await page.getByRole('button', { name: 'Re-Play' }).waitFor();
+
+    const [target] = targets(lessonOne(), 1);
+    await page.keyboard.press(LETTER[target!]);
+    await feedback(page, 'Correct!').waitFor();
+    // Continue by keyboard, and again nothing but a letter answers.
+    await page.getByRole('button', { name: 'Continue' }).focus();
+    await page.keyboard.press(' ');
+    await page.getByRole('button', { name: 'Re-Play' }).waitFor();
+    await page.waitForTimeout(1700);
+    for (const key of [' ', 'Enter']) await page.keyboard.press(key);
+    expect(await counters(page)).toBe('Exercises completed: 1Total attempts: 1');
+    expect(posted).toEqual([]);
+    await context.close();
+  });
 });
 
 describe('lesson menu', () => {

@@ -178,6 +178,22 @@ describe('answers and feedback', () => {
   });
 });
 
+describe('focus', () => {
+  it('leaves Start for the exercise card, never for a note button, and Finished for Continue', async () => {
+    await renderScreen({ draws: [0.6, 0] });
+    const startButton = screen.getByRole('button', { name: 'Start' });
+    startButton.focus();
+    fireEvent.click(startButton);
+    await waitFor(() => expect(activeNumbers()).toEqual([1, 3, 5, 8]));
+    const card = screen.getByRole('region', { name: 'Ear Training Exercise' });
+    expect(document.activeElement).toBe(card);
+    await act(() => {
+      fireEvent.keyDown(window, { key: 'g' });
+    });
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Continue' }));
+  });
+});
+
 describe('status row', () => {
   it('counts down from 5 with the last three seconds in the destructive colour', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: false });

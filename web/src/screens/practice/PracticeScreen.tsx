@@ -89,7 +89,7 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
   useFocusKeptInCard(card, view.state);
 
   return (
-    <section class="exercise-card" aria-labelledby="exercise-heading" ref={card}>
+    <section class="exercise-card" aria-labelledby="exercise-heading" ref={card} tabIndex={-1}>
       <h1 id="exercise-heading" class="exercise-heading">
         {t('earTrainingExercise')}
       </h1>
@@ -221,19 +221,21 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
 }
 
 // The control that had focus may vanish or be disabled when the state changes ("Start", the note
-// buttons, "Continue"); focus then moves to the control a keyboard user needs next.
+// buttons, "Continue"). The focus then goes to the card itself, never to a note button: Enter or
+// Space there would answer "Do". In Finished it goes to "Continue", the way on.
 function useFocusKeptInCard(card: { current: HTMLElement | null }, state: SessionView['state']) {
   const previous = useRef(state);
   useEffect(() => {
     if (previous.current === state) return;
     previous.current = state;
     const focused = document.activeElement as HTMLElement | null;
+    if (!card.current) return;
+    // The card itself only holds the focus until there is a way on.
+    const parked = focused === card.current;
     const lost = !focused || focused === document.body || (focused as HTMLButtonElement).disabled;
-    if (!lost || !card.current) return;
-    const next = card.current.querySelector<HTMLElement>(
-      state === 'awaitingAnswer' ? '.note-button:not(:disabled)' : '.button-row .btn-primary',
-    );
-    next?.focus();
+    if (!lost && !parked) return;
+    const next = state === 'finished' ? card.current.querySelector<HTMLElement>('.button-row .btn-primary') : null;
+    (next ?? card.current).focus();
   }, [state]);
 }
 
