@@ -299,7 +299,7 @@ describe('lesson menu', () => {
     const before = await page.evaluate(() => localStorage.getItem('ear-training-parameters'));
     await page.getByRole('button', { name: 'Training Parameters' }).click();
     await page.getByLabel('Key').selectOption('G');
-    await page.getByRole('button', { name: 'Cancel', exact: true }).last().click();
+    await page.getByRole('button', { name: 'Cancel', exact: true }).click();
     expect(await page.evaluate(() => localStorage.getItem('ear-training-parameters'))).toBe(before);
     expect(await page.locator('.parameter-line').textContent()).toContain('Key: Do');
     await page.getByRole('button', { name: 'Training Parameters' }).click();

@@ -200,18 +200,19 @@ it('starts each sound of a step at its offset from one reading of the audio cloc
   [10, 10.7, 11.6].forEach((t, i) => expect(starts[i]).toBeCloseTo(t + LOOKAHEAD_SECONDS, 12));
 });
 
+const organNote = (degree: 'Do' | 'Sol', delayMs: number): SoundEffect => ({
+  type: 'playNote',
+  degree,
+  key: 'C',
+  mode: 'major',
+  octaveOffset: 0,
+  instrument: 'organ',
+  octaveReference: 'C3',
+  delayMs,
+});
 const leadIn: SoundEffect[] = [
   { type: 'playChord', key: 'C', mode: 'major', instrument: 'organ', volume: 1, octaveReference: 'C3' },
-  {
-    type: 'playNote',
-    degree: 'Sol',
-    key: 'C',
-    mode: 'major',
-    octaveOffset: 0,
-    instrument: 'organ',
-    octaveReference: 'C3',
-    delayMs: 1500,
-  },
+  organNote('Sol', 1500),
 ];
 
 it('starts a context that is not running before it reads the clock, then keeps every distance', async () => {
@@ -227,7 +228,7 @@ it('starts a context that is not running before it reads the clock, then keeps e
   };
   const synth = new Synthesiser(core, () => context as unknown as BaseAudioContext);
   synth.play(leadIn);
-  synth.play([{ ...leadIn[1]!, degree: 'Do', delayMs: 0 }]);
+  synth.play([organNote('Do', 0)]);
   expect(context.oscillators).toHaveLength(0);
   await new Promise((resolve) => setTimeout(resolve, 0));
   expect(resumed).toBe(1);

@@ -48,7 +48,6 @@ export function TrainingParametersDialog({
   return (
     <Modal
       title={t('trainingParameters')}
-      closeLabel={t('cancel')}
       onClose={onClose}
       footer={
         <>

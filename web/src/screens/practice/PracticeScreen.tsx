@@ -1,7 +1,8 @@
 import { Keyboard, Music, Timer } from 'lucide-preact';
 import { useEffect, useRef } from 'preact/hooks';
 import type { PimlowCore, SessionEvent, SessionTotals, SessionView } from '../../core';
-import { useCore } from '../../core/useCore';
+import { useCoreState } from '../../core/useCore';
+import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { useApi } from '../../api/context';
 import type { PracticeInputs } from '../frame/frameState';
 import { useLanguage, type TextKey } from '../../i18n';
@@ -25,7 +26,7 @@ export interface PracticeScreenProps extends PracticeInputs {
 const URGENT_SECONDS = 3;
 
 export function PracticeScreen(props: PracticeScreenProps) {
-  const core = useCore();
+  const { core, failed } = useCoreState();
   const { results } = useApi();
   const { view, dispatch } = usePracticeSession(
     core,
@@ -51,6 +52,7 @@ export function PracticeScreen(props: PracticeScreenProps) {
     return () => window.removeEventListener('keydown', onKey);
   }, [dispatch]);
 
+  if (failed) return <CoreUnavailable />;
   if (!core || !view) return <div class="practice-page" aria-busy="true" />;
   if (view.state === 'sessionComplete' && view.sessionSummary) {
     return <ScoredSessionSummary core={core} view={view} onSeeResults={() => dispatch({ type: 'finishPractice' })} />;

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { progressApi, type ProgressApi } from '../../api/results';
-import { useCore } from '../../core/useCore';
+import { useCoreState } from '../../core/useCore';
+import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { useLanguage } from '../../i18n';
 import { LessonCard, ModeCard, RecentCard } from './ProgressCards';
 import { SuccessByDayChart, SuccessByDegreeTable } from './ProgressCharts';
@@ -74,7 +75,7 @@ export function ProgressPage({
   api = defaultApi,
 }: ProgressPageProps) {
   const { t } = useLanguage();
-  const core = useCore();
+  const { core, failed } = useCoreState();
   const { summary, stats, loading } = useResults(loggedIn, api);
 
   // The page's own print rules hide the frame around it, and only while it is shown.
@@ -120,7 +121,9 @@ export function ProgressPage({
           )}
         </div>
       </div>
-      {loading || !core || !view ? (
+      {failed ? (
+        <CoreUnavailable />
+      ) : loading || !core || !view ? (
         <p class="progress-muted progress-centred">{t('loading')}</p>
       ) : !view.hasSummary ? (
         <section class="progress-card">

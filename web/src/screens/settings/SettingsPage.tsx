@@ -2,7 +2,9 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import type { AccountSettings } from '../../api/account';
 import { useApi } from '../../api/context';
 import { MODE_NAME_KEYS } from '../../components/modeNames';
-import { loadCore, type AccountSettingRange, type Nomenclature, type PimlowCore } from '../../core';
+import type { AccountSettingRange, Nomenclature } from '../../core';
+import { useCoreState } from '../../core/useCore';
+import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { useLanguage, type TextKey } from '../../i18n';
 import '../../components/card.css';
 import './SettingsPage.css';
@@ -32,12 +34,18 @@ function formValues(settings: AccountSettings): FormValues {
   };
 }
 
-type Message = { kind: 'saved' | 'failed'; text: string } | null;
+// The message keeps what it says, not the words: "Settings saved!" follows a change of language.
+// A refusal is shown in the server's own words, or a fixed English text when it has none.
+type Message = { kind: 'saved' } | { kind: 'failed'; text: string } | null;
+
+// The account's values as fetched: pending, or none after a failed load.
+type Fetched = { settings: AccountSettings | null } | 'pending';
 
 export function SettingsPage() {
   const { account } = useApi();
   const { t } = useLanguage();
-  const [core, setCore] = useState<PimlowCore | null>(null);
+  const { core, failed } = useCoreState();
+  const [fetched, setFetched] = useState<Fetched>('pending');
   const [values, setValues] = useState<FormValues | null>(null);
   const [message, setMessage] = useState<Message>(null);
   const [saving, setSaving] = useState(false);
@@ -45,22 +53,23 @@ export function SettingsPage() {
 
   useEffect(() => {
     let open = true;
-    const loaded = loadCore();
-    const fetched = account.getSettings().then(
-      (settings) => settings,
-      () => null,
+    account.getSettings().then(
+      (settings) => open && setFetched({ settings }),
+      () => open && setFetched({ settings: null }),
     );
-    void Promise.all([loaded, fetched]).then(([loadedCore, settings]) => {
-      if (!open) return;
-      setCore(loadedCore);
-      // A failed load shows the form's starting values and no message.
-      setValues(formValues({ ...loadedCore.defaultAccountSettings(), ...(settings ?? {}) }));
-    });
     return () => {
       open = false;
     };
   }, [account]);
 
+  // The form starts once both have arrived; a failed load shows the starting values and no message.
+  useEffect(() => {
+    if (core && fetched !== 'pending' && !values) {
+      setValues(formValues({ ...core.defaultAccountSettings(), ...(fetched.settings ?? {}) }));
+    }
+  }, [core, fetched, values]);
+
+  if (failed) return <CoreUnavailable />;
   if (!core || !values) {
     return (
       <section class="page-column settings-page">
@@ -89,10 +98,9 @@ export function SettingsPage() {
         responseTimeSeconds: Number(values.responseTimeSeconds),
         noteNomenclature: values.noteNomenclature,
       });
-      setMessage({ kind: 'saved', text: t('settingsSaved') });
+      setMessage({ kind: 'saved' });
     } catch (failure) {
-      const text = failure instanceof Error ? failure.message : '';
-      setMessage({ kind: 'failed', text: text || 'Failed to save settings' });
+      setMessage({ kind: 'failed', text: failure instanceof Error ? failure.message : '' });
     } finally {
       saveInFlight.current = false;
       setSaving(false);
@@ -159,7 +167,7 @@ export function SettingsPage() {
           </label>
           {message && (
             <p class={message.kind === 'saved' ? 'form-message' : 'form-message form-error'} role="status">
-              {message.text}
+              {message.kind === 'saved' ? t('settingsSaved') : message.text || 'Failed to save settings'}
             </p>
           )}
           <button type="submit" class="button-primary" disabled={saving}>

@@ -1,5 +1,6 @@
 import type { Degree, Nomenclature, SessionTotals } from '../../core';
-import { useCore } from '../../core/useCore';
+import { useCoreState } from '../../core/useCore';
+import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { useLanguage } from '../../i18n';
 import { parameterLine } from '../../components/parameterLine';
 import '../../components/button/button.css';
@@ -17,7 +18,8 @@ export interface ExerciseSummaryProps extends SessionTotals {
 
 export function ExerciseSummary(props: ExerciseSummaryProps) {
   const { t } = useLanguage();
-  const core = useCore();
+  const { core, failed } = useCoreState();
+  if (failed) return <CoreUnavailable />;
   if (!core) return <div class="exercise-summary" aria-busy="true" />;
 
   const { key, mode } = props.trainingParameters;
