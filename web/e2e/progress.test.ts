@@ -146,6 +146,28 @@ it('shows the cards of the seeded results in English and in Italian', async () =
   );
 });
 
+it('lines the recent exercises up in columns, in a region that scrolls on its own', async () => {
+  await openProgress('en');
+  for (const viewport of [
+    { width: 1200, height: 860 },
+    { width: 600, height: 860 },
+  ]) {
+    await page.setViewportSize(viewport);
+    // The left edge of each item, row by row: every row starts its items at the same places.
+    const lefts = await page
+      .locator('.progress-recent__item')
+      .evaluateAll((rows) =>
+        rows.map((row) => [...row.children].map((item) => Math.round(item.getBoundingClientRect().left))),
+      );
+    expect(lefts).toHaveLength(14);
+    for (const row of lefts) expect(row).toEqual(lefts[0]);
+  }
+  const region = page.getByRole('region', { name: 'Recent Exercises' });
+  await expect(region.getAttribute('tabindex')).resolves.toBe('0');
+  const overflow = await region.evaluate((el) => getComputedStyle(el).overflowY);
+  expect(overflow).toBe('auto');
+});
+
 it('prints the page without the frame, the top bar and the recent list', async () => {
   await openProgress('en');
   const dir = mkdtempSync(join(tmpdir(), 'pimlow-pdf-'));

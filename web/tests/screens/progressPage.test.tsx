@@ -168,7 +168,17 @@ describe('progress page', () => {
     expect(lines).toEqual([
       ['Mar 5, 3:07 PM', 'Livello 2', 'HighDo', 'C · minor · 3ott', 'Corretto'],
       ['Jan 9, 12:05 AM', 'Livello 1', 'Sol', 'D · major · 1ott', 'Tempo scaduto'],
-      ['Dec 31, 12:00 PM', 'Livello 1', 'Re', 'Sbagliato'],
+      ['Dec 31, 12:00 PM', 'Livello 1', 'Re', '', 'Sbagliato'],
+    ]);
+    // One column per item, under a header, in a region that scrolls on its own and a keyboard reaches.
+    const region = screen.getByRole('region', { name: 'Esercizi recenti' });
+    expect(region.tabIndex).toBe(0);
+    expect([...region.querySelectorAll('th')].map((th) => [th.getAttribute('scope'), th.textContent])).toEqual([
+      ['col', 'Data'],
+      ['col', 'Livello'],
+      ['col', 'Nota'],
+      ['col', 'Tonalità · Modo · Ottave'],
+      ['col', 'Esito'],
     ]);
   });
 
