@@ -100,7 +100,7 @@ async function openProgress(lang: 'en' | 'it') {
 
 function rowsOf(card: string) {
   return page
-    .locator('.progress-card', { has: page.getByRole('heading', { name: card }) })
+    .locator('.card', { has: page.getByRole('heading', { name: card }) })
     .locator('li')
     .evaluateAll((rows) =>
       rows.map((row) =>

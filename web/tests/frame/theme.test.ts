@@ -63,5 +63,4 @@ describe('theme at start', () => {
     applyTheme('light', root);
     expect([...root.classList]).toEqual(['keep']);
   });
-
 });

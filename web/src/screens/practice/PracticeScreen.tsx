@@ -12,6 +12,7 @@ import { parameterLine } from '../../components/parameterLine';
 import { ScoredSessionSummary } from './ScoredSessionSummary';
 import { usePracticeSession, type SessionOverrides } from './usePracticeSession';
 import '../../components/button/button.css';
+import '../../components/card/card.css';
 import './PracticeScreen.css';
 
 // The engine's inputs (see src/core/README.md) and the frame operations the screen calls.
@@ -91,7 +92,7 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
   useFocusKeptInCard(card, view.state);
 
   return (
-    <section class="exercise-card" aria-labelledby="exercise-heading" ref={card} tabIndex={-1}>
+    <section class="card exercise-card" aria-labelledby="exercise-heading" ref={card} tabIndex={-1}>
       <h1 id="exercise-heading" class="exercise-heading">
         {t('earTrainingExercise')}
       </h1>
@@ -164,11 +165,10 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
             type="button"
             class={`note-button ${button.active ? 'note-button-active' : 'note-button-inactive'}`}
             disabled={!button.enabled}
-            aria-label={`${button.number} ${button.label}`}
             onClick={() => dispatch({ type: 'submitAnswer', degree: button.note })}
           >
-            <span class="note-number">{button.number}</span>
-            <span class="note-label">{button.label}</span>
+            {/* Named by what it shows, number then name ("1 Do"): the space joins the two lines. */}
+            <span class="note-number">{button.number}</span> <span class="note-label">{button.label}</span>
           </button>
         ))}
       </div>
@@ -194,7 +194,7 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
       )}
 
       {finished && interval && (
-        <div class="interval-card">
+        <div class="card card-compact interval-card">
           <h2 class="interval-title">
             <Music size={20} class="interval-icon" aria-hidden="true" /> {intervalText}
           </h2>

@@ -45,7 +45,7 @@ export function LessonCard({
 }) {
   const { t } = useLanguage();
   return (
-    <section class="progress-card">
+    <section class="card card-compact">
       <h2 class="progress-card__title">{t('byLesson')}</h2>
       <ul class="progress-rows">
         {rows.map((row, index) => {
@@ -56,7 +56,7 @@ export function LessonCard({
             <li class="progress-row progress-row--lesson" key={index}>
               <div class="progress-row__label">
                 {linkLevel !== null && lesson !== null ? (
-                  <button type="button" class="progress-link" onClick={() => onGoToLesson(linkLevel, lesson)}>
+                  <button type="button" class="btn btn-link" onClick={() => onGoToLesson(linkLevel, lesson)}>
                     {label}
                   </button>
                 ) : (
@@ -76,7 +76,7 @@ export function LessonCard({
 export function ModeCard({ core, rows }: { core: PimlowCore; rows: ModeRow[] }) {
   const { t } = useLanguage();
   return (
-    <section class="progress-card">
+    <section class="card card-compact">
       <h2 class="progress-card__title">{t('byMode')}</h2>
       <ul class="progress-rows">
         {rows.map((row, index) => (
@@ -94,7 +94,7 @@ export function ModeCard({ core, rows }: { core: PimlowCore; rows: ModeRow[] }) 
 export function RecentCard({ core, rows }: { core: PimlowCore; rows: RecentRow[] }) {
   const { t } = useLanguage();
   return (
-    <section class="progress-card progress-recent">
+    <section class="card card-compact progress-recent">
       <h2 id="recent-exercises-title" class="progress-card__title">
         {t('recentExercises')}
       </h2>

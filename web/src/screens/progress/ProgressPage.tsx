@@ -6,6 +6,8 @@ import { useLanguage } from '../../i18n';
 import { LessonCard, ModeCard, RecentCard } from './ProgressCards';
 import { SuccessByDayChart, SuccessByDegreeTable } from './ProgressCharts';
 import { RatingBadge } from './RatingBadge';
+import '../../components/button/button.css';
+import '../../components/card/card.css';
 import './progress.css';
 
 export interface ProgressPageProps {
@@ -88,12 +90,12 @@ export function ProgressPage({
     return (
       <div class="progress-page progress-page--signed-out">
         <h1 class="progress-title progress-title--centred">{t('yourProgress')}</h1>
-        <section class="progress-card progress-signin">
+        <section class="card card-compact progress-signin">
           <p class="progress-muted">{t('loginRequiredForProgress')}</p>
-          <button type="button" class="button button--primary" onClick={onGoToLogin}>
+          <button type="button" class="btn btn-primary" onClick={onGoToLogin}>
             {t('logInRegister')}
           </button>
-          <button type="button" class="button button--outline" onClick={onBackToTraining}>
+          <button type="button" class="btn btn-outline" onClick={onBackToTraining}>
             {t('backToTraining')}
           </button>
         </section>
@@ -111,11 +113,11 @@ export function ProgressPage({
       <div class="progress-topbar">
         <h1 class="progress-title">{t('yourProgress')}</h1>
         <div class="progress-topbar__actions">
-          <button type="button" class="button button--outline" onClick={onBackToTraining}>
+          <button type="button" class="btn btn-outline" onClick={onBackToTraining}>
             {t('backToTraining')}
           </button>
           {view?.hasSummary && (
-            <button type="button" class="button button--outline" onClick={() => window.print()}>
+            <button type="button" class="btn btn-outline" onClick={() => window.print()}>
               {t('exportPdf')}
             </button>
           )}
@@ -126,12 +128,12 @@ export function ProgressPage({
       ) : loading || !core || !view ? (
         <p class="progress-muted progress-centred">{t('loading')}</p>
       ) : !view.hasSummary ? (
-        <section class="progress-card">
+        <section class="card card-compact">
           <p class="progress-muted progress-centred">{t('noExercisesYet')}</p>
         </section>
       ) : (
         <>
-          <section class="progress-card progress-overall">
+          <section class="card card-compact progress-overall">
             <h2 class="progress-card__title">{t('overallRating')}</h2>
             <RatingBadge core={core} rating={view.overallRating} />
           </section>

@@ -6,7 +6,9 @@ import type { AccountSettingRange, Nomenclature } from '../../core';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { useLanguage, type TextKey } from '../../i18n';
-import '../../components/card.css';
+import '../../components/button/button.css';
+import '../../components/card/card.css';
+import '../../components/field/field.css';
 import './SettingsPage.css';
 
 const LEVELS = [1, 2, 3, 4, 5];
@@ -170,7 +172,7 @@ export function SettingsPage() {
               {message.kind === 'saved' ? t('settingsSaved') : message.text || 'Failed to save settings'}
             </p>
           )}
-          <button type="submit" class="button-primary" disabled={saving}>
+          <button type="submit" class="btn btn-primary" disabled={saving}>
             {saving ? t('saving') : t('saveSettings')}
           </button>
         </form>

@@ -1,7 +1,9 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
 import { useLanguage } from '../../i18n';
-import '../../components/card.css';
+import '../../components/button/button.css';
+import '../../components/card/card.css';
+import '../../components/field/field.css';
 import './SignInPage.css';
 
 export interface SignInPageProps {
@@ -84,13 +86,17 @@ export function SignInPage({ onAuthed }: SignInPageProps) {
               {error || t('somethingWentWrong')}
             </p>
           )}
-          <button type="submit" class="button-primary" disabled={busy}>
+          <button type="submit" class="btn btn-primary" disabled={busy}>
             {busy ? t('pleaseWait') : mode === 'login' ? t('logIn') : t('createAccountButton')}
           </button>
         </form>
         <p class="sign-in-switch">
           {mode === 'login' ? t('noAccountYet') : t('alreadyHaveAccount')}{' '}
-          <button type="button" class="link-button" onClick={() => switchTo(mode === 'login' ? 'register' : 'login')}>
+          <button
+            type="button"
+            class="btn btn-link btn-link-underlined"
+            onClick={() => switchTo(mode === 'login' ? 'register' : 'login')}
+          >
             {mode === 'login' ? t('register') : t('logIn')}
           </button>
         </p>

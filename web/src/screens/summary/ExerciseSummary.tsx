@@ -4,6 +4,7 @@ import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailab
 import { useLanguage } from '../../i18n';
 import { parameterLine } from '../../components/parameterLine';
 import '../../components/button/button.css';
+import '../../components/card/card.css';
 import './ExerciseSummary.css';
 
 // The five values of the last run, as `onComplete` handed them to the frame, and the frame operations.
@@ -29,7 +30,7 @@ export function ExerciseSummary(props: ExerciseSummaryProps) {
 
   return (
     <div class="exercise-summary">
-      <section class="summary-card" aria-labelledby="exercise-summary-heading">
+      <section class="card summary-card" aria-labelledby="exercise-summary-heading">
         <h1 id="exercise-summary-heading" class="summary-heading">
           {t('exerciseSummary')}
         </h1>
