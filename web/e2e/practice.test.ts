@@ -270,6 +270,36 @@ describe('the first exercise after the page loads', () => {
   });
 });
 
+describe('staff', () => {
+  it.each([
+    [1200, 13],
+    [390, 9.5],
+  ])('spans its panel at %i px wide, with staff spaces of %s px or more', async (width, space) => {
+    const { context, page } = await openPage({ width, height: 860 });
+    await page.goto(server.url);
+    const [target] = targets(lessonOne(), 1);
+    await start(page);
+    await page.keyboard.press(LETTER[target!]);
+    await page.locator('.staff-container .vf-stavenote').first().waitFor({ timeout: 60_000 });
+    const size = await page.evaluate(() => {
+      const panel = document.querySelector('.staff-container')!;
+      const inner = panel.clientWidth - 2 * parseFloat(getComputedStyle(panel).paddingLeft);
+      // The five staff lines: their extent across, and the space between two of them.
+      const lines = [...document.querySelectorAll('.staff-container .staffline')].map((line) =>
+        line.getBoundingClientRect(),
+      );
+      const left = Math.min(...lines.map((r) => r.left));
+      const right = Math.max(...lines.map((r) => r.right));
+      const top = Math.min(...lines.map((r) => r.top));
+      const bottom = Math.max(...lines.map((r) => r.bottom));
+      return { inner, staveWidth: right - left, staveSpace: (bottom - top) / 4 };
+    });
+    expect(size.staveWidth).toBeGreaterThanOrEqual(0.85 * size.inner);
+    expect(size.staveSpace).toBeGreaterThanOrEqual(space);
+    await context.close();
+  });
+});
+
 describe('lesson menu', () => {
   it('narrow windows open the levels in a sliding panel that a choice closes', async () => {
     const { context, page } = await openPage({ width: 600, height: 860 });
