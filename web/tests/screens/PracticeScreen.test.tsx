@@ -25,6 +25,8 @@ interface Setup {
   responseTimeSeconds?: number | null;
   draws?: number[];
   scaleOnError?: boolean;
+  lessonToOpen?: { level: number; lesson: number };
+  onLessonOpened?: () => void;
 }
 
 async function renderScreen(setup: Setup = {}) {
@@ -36,7 +38,7 @@ async function renderScreen(setup: Setup = {}) {
     key: (setup.key ?? 'C') as never,
     playbackScaleOnError: setup.scaleOnError ?? true,
   });
-  const { storage } = memoryStorage(stored);
+  const { storage, map } = memoryStorage(stored);
   const sounds: SoundEffect[] = [];
   const completed: SessionTotals[] = [];
   const draws = [...(setup.draws ?? [])];
@@ -50,6 +52,8 @@ async function renderScreen(setup: Setup = {}) {
       practiceNotePool={setup.pool ?? null}
       onComplete={(totals) => completed.push(totals)}
       onClearPracticeNotePool={() => undefined}
+      lessonToOpen={setup.lessonToOpen ?? null}
+      onLessonOpened={setup.onLessonOpened}
       runtime={{
         storage,
         // No sound card here: the sounds asked for are recorded instead.
@@ -60,7 +64,7 @@ async function renderScreen(setup: Setup = {}) {
     />,
   );
   await screen.findByText('Ear Training Exercise');
-  return { sounds, completed };
+  return { sounds, completed, stored: map };
 }
 
 const noteButtons = () => Array.from(document.querySelectorAll<HTMLButtonElement>('.note-button'));
@@ -175,6 +179,17 @@ describe('answers and feedback', () => {
     expect(completed).toHaveLength(1);
     // A retried miss counts an attempt but no mistake.
     expect(completed[0]).toMatchObject({ exercises: 1, attempts: 2, mistakes: {}, isPracticeSession: false });
+  });
+});
+
+describe('a lesson to open', () => {
+  it('opens the lesson through the engine, which stores the position, and says so once', async () => {
+    const opened = vi.fn();
+    const { stored } = await renderScreen({ lessonToOpen: { level: 2, lesson: 3 }, onLessonOpened: opened });
+    expect(screen.getByRole('button', { name: 'Level 2 — Minor' }).getAttribute('aria-expanded')).toBe('true');
+    expect(document.querySelector('[aria-current="true"]')!.textContent).toMatch(/^Lesson 3:/);
+    expect(stored.get('ear-training-level-lesson')).toBe(core.saveCurriculumPosition({ level: 2, lesson: 3 }));
+    expect(opened).toHaveBeenCalledTimes(1);
   });
 });
 

@@ -19,6 +19,8 @@ import './PracticeScreen.css';
 export interface PracticeScreenProps extends PracticeInputs {
   onComplete(totals: SessionTotals): void;
   onClearPracticeNotePool(): void;
+  // The screen has opened `lessonToOpen`; a later screen starts where storage says.
+  onLessonOpened?(): void;
   // Tests only: what stands in for the sound card, the server or the window's storage.
   runtime?: SessionOverrides;
 }
@@ -39,7 +41,12 @@ export function PracticeScreen(props: PracticeScreenProps) {
       noteNomenclature: props.noteNomenclature,
       practiceNotePool: props.practiceNotePool,
     },
-    { onComplete: props.onComplete, onClearPracticeNotePool: props.onClearPracticeNotePool },
+    {
+      onComplete: props.onComplete,
+      onClearPracticeNotePool: props.onClearPracticeNotePool,
+      lessonToOpen: props.lessonToOpen,
+      onLessonOpened: props.onLessonOpened,
+    },
     { api: results, ...props.runtime },
   );
 

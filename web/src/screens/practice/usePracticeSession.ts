@@ -1,6 +1,13 @@
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { resultsApi } from '../../api/results';
-import type { PimlowCore, SessionEvent, SessionInputs, SessionTotals, SessionView } from '../../core';
+import type {
+  CurriculumPosition,
+  PimlowCore,
+  SessionEvent,
+  SessionInputs,
+  SessionTotals,
+  SessionView,
+} from '../../core';
 import { startSession, type SessionDeps, type SessionRuntime } from '../../runtime/session';
 import { Synthesiser } from '../../runtime/synth';
 
@@ -11,6 +18,10 @@ export type SessionOverrides = Partial<Omit<SessionDeps, 'core'>>;
 export interface SessionCallbacks {
   onComplete(totals: SessionTotals): void;
   onClearPracticeNotePool(): void;
+  // A lesson to open as the session starts (a lesson link of the progress page), through the
+  // engine's own operation, which stores the position.
+  lessonToOpen?: CurriculumPosition | null;
+  onLessonOpened?(): void;
 }
 
 // One engine for the life of the component: inputs are read once, as the screen is created afresh
@@ -39,6 +50,11 @@ export function usePracticeSession(
       },
     );
     runtime.current = session;
+    const { lessonToOpen } = latest.current.callbacks;
+    if (lessonToOpen) {
+      session.dispatch({ type: 'onSelectLesson', level: lessonToOpen.level, lesson: lessonToOpen.lesson });
+      latest.current.callbacks.onLessonOpened?.();
+    }
     setView(session.view());
     return () => {
       runtime.current = null;
