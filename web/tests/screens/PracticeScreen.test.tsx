@@ -5,6 +5,8 @@ import type { Degree, PimlowCore, SessionTotals, SoundEffect } from '../../src/c
 import { PracticeScreen, type PracticeScreenProps } from '../../src/screens/practice/PracticeScreen';
 import { loadCore } from '../../src/core';
 import { memoryStorage, renderWithLanguage } from './renderWithLanguage';
+import { ApiProvider } from '../../src/api/context';
+import { scriptedApi } from '../frame/scriptedApi';
 
 let core: PimlowCore;
 beforeAll(async () => {
@@ -42,26 +44,31 @@ async function renderScreen(setup: Setup = {}) {
   const sounds: SoundEffect[] = [];
   const completed: SessionTotals[] = [];
   const draws = [...(setup.draws ?? [])];
+  const api = {
+    ...scriptedApi({}).api,
+    results: { postResult: () => Promise.resolve({}), getResults: () => new Promise(() => undefined) },
+  };
   renderWithLanguage(
-    <PracticeScreen
-      loggedIn={setup.loggedIn ?? false}
-      initialLevel={1}
-      iterationsPerLevel={null}
-      responseTimeSeconds={setup.responseTimeSeconds ?? null}
-      noteNomenclature={setup.nomenclature ?? 'latin'}
-      practiceNotePool={setup.pool ?? null}
-      onComplete={(totals) => completed.push(totals)}
-      onClearPracticeNotePool={() => undefined}
-      lessonToOpen={setup.lessonToOpen ?? null}
-      onLessonOpened={setup.onLessonOpened}
-      runtime={{
-        storage,
-        // No sound card here: the sounds asked for are recorded instead.
-        sound: { play: (s) => void sounds.push(...s) },
-        api: { postResult: () => Promise.resolve({}), getResults: () => new Promise(() => undefined) },
-        random: () => draws.shift() ?? 0,
-      }}
-    />,
+    <ApiProvider api={api}>
+      <PracticeScreen
+        loggedIn={setup.loggedIn ?? false}
+        initialLevel={1}
+        iterationsPerLevel={null}
+        responseTimeSeconds={setup.responseTimeSeconds ?? null}
+        noteNomenclature={setup.nomenclature ?? 'latin'}
+        practiceNotePool={setup.pool ?? null}
+        onComplete={(totals) => completed.push(totals)}
+        onClearPracticeNotePool={() => undefined}
+        lessonToOpen={setup.lessonToOpen ?? null}
+        onLessonOpened={setup.onLessonOpened}
+        runtime={{
+          storage,
+          // No sound card here: the sounds asked for are recorded instead.
+          sound: { play: (s) => void sounds.push(...s) },
+          random: () => draws.shift() ?? 0,
+        }}
+      />
+    </ApiProvider>,
   );
   await screen.findByText('Ear Training Exercise');
   return { sounds, completed, stored: map };

@@ -4,6 +4,9 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { loadCore } from '../../src/core';
 import { LanguageProvider, type Lang } from '../../src/i18n';
 import { ProgressPage, type ProgressPageProps } from '../../src/screens/progress';
+import { ApiProvider } from '../../src/api/context';
+import type { ProgressApi } from '../../src/api/results';
+import { scriptedApi } from '../frame/scriptedApi';
 
 // Compiling the WebAssembly once up front keeps each test about the page, not the compiler.
 beforeAll(() => loadCore(), 30_000);
@@ -85,13 +88,15 @@ const fullSummary = {
   ],
 };
 
-function show(props: Partial<ProgressPageProps> & Pick<ProgressPageProps, 'api'>, lang: Lang = 'en') {
+function show({ api, ...props }: Partial<ProgressPageProps> & { api: ProgressApi }, lang: Lang = 'en') {
   const handlers = { onGoToLogin: vi.fn(), onGoToLesson: vi.fn(), onBackToTraining: vi.fn() };
   const storage = { getItem: () => lang, setItem: () => undefined };
   render(
-    <LanguageProvider storage={storage}>
-      <ProgressPage loggedIn username="ada" noteNomenclature="latin" {...handlers} {...props} />
-    </LanguageProvider>,
+    <ApiProvider api={{ ...scriptedApi({}).api, progress: api }}>
+      <LanguageProvider storage={storage}>
+        <ProgressPage loggedIn username="ada" noteNomenclature="latin" {...handlers} {...props} />
+      </LanguageProvider>
+    </ApiProvider>,
   );
   return handlers;
 }

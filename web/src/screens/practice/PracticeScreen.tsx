@@ -47,7 +47,8 @@ export function PracticeScreen(props: PracticeScreenProps) {
       lessonToOpen: props.lessonToOpen,
       onLessonOpened: props.onLessonOpened,
     },
-    { api: results, ...props.runtime },
+    results,
+    props.runtime,
   );
 
   useEffect(() => {

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
-import { progressApi, type ProgressApi } from '../../api/results';
+import type { ProgressApi } from '../../api/results';
+import { useApi } from '../../api/context';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { useLanguage } from '../../i18n';
@@ -17,8 +18,6 @@ export interface ProgressPageProps {
   onGoToLogin(): void;
   onGoToLesson(level: number, lesson: number): void;
   onBackToTraining(): void;
-  /** The local server; tests give their own. */
-  api?: ProgressApi;
 }
 
 const EMPTY_SUMMARY = { summary: [], summaryByMode: [], summaryByLesson: [], recent: [] };
@@ -65,8 +64,6 @@ function useResults(loggedIn: boolean, api: ProgressApi) {
   return { summary, stats, loading };
 }
 
-const defaultApi = progressApi();
-
 export function ProgressPage({
   loggedIn,
   username,
@@ -74,9 +71,9 @@ export function ProgressPage({
   onGoToLogin,
   onGoToLesson,
   onBackToTraining,
-  api = defaultApi,
 }: ProgressPageProps) {
   const { t } = useLanguage();
+  const { progress: api } = useApi();
   const { core, failed } = useCoreState();
   const { summary, stats, loading } = useResults(loggedIn, api);
 
