@@ -5,6 +5,7 @@ import { MODE_NAME_KEYS } from '../../components/modeNames';
 import type { AccountSettingRange, Nomenclature } from '../../core';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
+import { SelectField } from '../../components/field/SelectField';
 import { useLanguage, type TextKey } from '../../i18n';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
@@ -114,16 +115,16 @@ export function SettingsPage() {
       <div class="card">
         <h1 class="card-title">{t('settings')}</h1>
         <form class="settings-form" onSubmit={submit}>
-          <label class="field">
-            <span class="field-label">{t('defaultLevel')}</span>
-            <select class="field-input" name="defaultLevel" value={values.defaultLevel} onChange={set('defaultLevel')}>
-              {LEVELS.map((level) => (
-                <option key={level} value={String(level)}>
-                  {`${t('level')} ${level} — ${t(MODE_NAME_KEYS[core.modeForLevel(level)])}`}
-                </option>
-              ))}
-            </select>
-          </label>
+          <SelectField
+            id="settings-default-level"
+            label={t('defaultLevel')}
+            value={values.defaultLevel}
+            options={LEVELS.map((level) => ({
+              value: String(level),
+              label: `${t('level')} ${level} — ${t(MODE_NAME_KEYS[core.modeForLevel(level)])}`,
+            }))}
+            onChange={(defaultLevel) => setValues({ ...values, defaultLevel })}
+          />
           <label class="field">
             <span class="field-label">{t('iterationsPerLevel')}</span>
             <input
@@ -152,21 +153,15 @@ export function SettingsPage() {
             />
             <span class="field-help">{t('responseTimeHelp')}</span>
           </label>
-          <label class="field">
-            <span class="field-label">{t('noteNomenclature')}</span>
-            <select
-              class="field-input"
-              name="noteNomenclature"
-              value={values.noteNomenclature}
-              onChange={set('noteNomenclature')}
-            >
-              {NOMENCLATURES.map(({ value, label }) => (
-                <option key={value} value={value}>
-                  {t(label)}
-                </option>
-              ))}
-            </select>
-          </label>
+          <SelectField
+            id="settings-nomenclature"
+            label={t('noteNomenclature')}
+            value={values.noteNomenclature}
+            options={NOMENCLATURES.map(({ value, label }) => ({ value, label: t(label) }))}
+            onChange={(noteNomenclature) =>
+              setValues({ ...values, noteNomenclature: noteNomenclature as Nomenclature })
+            }
+          />
           {message && (
             <p class={message.kind === 'saved' ? 'form-message' : 'form-message form-error'} role="status">
               {message.kind === 'saved' ? t('settingsSaved') : message.text || 'Failed to save settings'}
