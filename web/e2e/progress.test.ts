@@ -162,6 +162,15 @@ it('lines the recent exercises up in columns, in a region that scrolls on its ow
     expect(lefts).toHaveLength(14);
     for (const row of lefts) expect(row).toEqual(lefts[0]);
   }
+  // The lesson rows too, whatever the width of their rating badges.
+  await page.setViewportSize({ width: 1200, height: 860 });
+  const lessonLefts = await page
+    .locator('.progress-row--lesson')
+    .evaluateAll((rows) =>
+      rows.map((row) => [...row.children].map((item) => Math.round(item.getBoundingClientRect().left))),
+    );
+  expect(lessonLefts).toHaveLength(2);
+  expect(lessonLefts[1]).toEqual(lessonLefts[0]);
   const region = page.getByRole('region', { name: 'Recent Exercises' });
   await expect(region.getAttribute('tabindex')).resolves.toBe('0');
   const overflow = await region.evaluate((el) => getComputedStyle(el).overflowY);
