@@ -274,7 +274,7 @@ describe('staff', () => {
   it.each([
     [1200, 13],
     [390, 9.5],
-  ])('spans its panel at %i px wide, with staff spaces of %s px or more', async (width, space) => {
+  ])('spans its panel at %i px wide, staff spaces of %s px or more, the notes on the staff', async (width, space) => {
     const { context, page } = await openPage({ width, height: 860 });
     await page.goto(server.url);
     const [target] = targets(lessonOne(), 1);
@@ -292,10 +292,20 @@ describe('staff', () => {
       const right = Math.max(...lines.map((r) => r.right));
       const top = Math.min(...lines.map((r) => r.top));
       const bottom = Math.max(...lines.map((r) => r.bottom));
-      return { inner, staveWidth: right - left, staveSpace: (bottom - top) / 4 };
+      const space = (bottom - top) / 4;
+      // How far each notehead's centre lies outside the staff, in staff spaces (0 on the staff).
+      const outside = [...document.querySelectorAll('.staff-container .vf-notehead')].map((head) => {
+        const r = head.getBoundingClientRect();
+        const centre = (r.top + r.bottom) / 2;
+        return Math.max(0, top - centre, centre - bottom) / space;
+      });
+      return { inner, staveWidth: right - left, staveSpace: space, outside };
     });
     expect(size.staveWidth).toBeGreaterThanOrEqual(0.85 * size.inner);
     expect(size.staveSpace).toBeGreaterThanOrEqual(space);
+    // The tonic and the target (C3 and G3 here) stand on the staff or one ledger line off it.
+    expect(size.outside).toHaveLength(2);
+    for (const distance of size.outside) expect(distance).toBeLessThanOrEqual(1.1);
     await context.close();
   });
 });

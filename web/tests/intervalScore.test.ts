@@ -82,6 +82,8 @@ it.each(cases)('writes the score for $name', ({ key, mode, ref, target, notes })
     `${measure}/attributes/time/beat-type=4`,
     `${measure}/attributes/clef/sign=G`,
     `${measure}/attributes/clef/line=2`,
+    // Below middle C the treble clef is written an octave down: the notes sit on the staff.
+    ...(ref < 60 ? [`${measure}/attributes/clef/clef-octave-change=-1`] : []),
     ...notes.map((line) => `${measure}/${line}`),
     `${measure}/barline@location=right`,
     `${measure}/barline/bar-style=light-heavy`,
