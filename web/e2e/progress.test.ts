@@ -203,6 +203,11 @@ it('opens a lesson of the practice screen from its label', async () => {
   await page.getByRole('button', { name: 'Minor — Lesson 3' }).focus();
   await page.keyboard.press('Enter');
   await page.locator('.progress-page').waitFor({ state: 'detached' });
+  // The practice screen opens the lesson as it starts, and stores it.
+  await page.locator('.lesson-current', { hasText: /^Lesson 3:/ }).waitFor();
+  await expect(page.getByRole('button', { name: 'Level 2 — Minor' }).getAttribute('aria-expanded')).resolves.toBe(
+    'true',
+  );
   const stored = await page.evaluate(() => localStorage.getItem('ear-training-level-lesson'));
   expect(JSON.parse(stored!)).toEqual({ level: 2, lesson: 3 });
 });
