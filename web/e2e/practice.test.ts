@@ -154,9 +154,12 @@ describe('signed in', () => {
     const settings = { defaultLevel: 1, iterationsPerLevel: 3, responseTimeSeconds: 3, noteNomenclature: 'latin' };
     expect((await context.request.put(api('/api/settings'), { data: settings })).ok()).toBe(true);
 
+    // The practice screen is made again when the account settings arrive: the test starts on that one.
+    const settingsLoaded = page.waitForResponse((response) => new URL(response.url()).pathname === '/api/settings');
     await page.goto(server.url);
+    await settingsLoaded;
     await page.getByRole('button', { name: 'Start' }).waitFor();
-    expect(await page.locator('.level-header .lock-icon').count()).toBe(4);
+    await expect.poll(() => page.locator('.level-header .lock-icon').count()).toBe(4);
     const [first, second, third] = targets(lessonOne(), 3);
 
     await start(page);
