@@ -15,6 +15,8 @@ int letterPitchClass(char letter) {
     return kLetterPitchClass[static_cast<std::size_t>(letter - 'A')];
 }
 
+constexpr int kMiddleC = 60;
+
 constexpr int floorDiv(int a, int b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
@@ -74,7 +76,12 @@ std::string buildIntervalScore(int refMidi, int targetMidi, std::optional<Key> k
         "        <divisions>1</divisions>\n"
         "        <key>\n          <fifths>0</fifths>\n        </key>\n"
         "        <time>\n          <beats>4</beats>\n          <beat-type>4</beat-type>\n        </time>\n"
-        "        <clef>\n          <sign>G</sign>\n          <line>2</line>\n        </clef>\n"
+        "        <clef>\n          <sign>G</sign>\n          <line>2</line>\n";
+    // Below middle C (octave reference C3) the treble clef is written an octave down, as guitar music
+    // is: the notes stand on the staff instead of three or four ledger lines under it.
+    if (refMidi < kMiddleC) xml += "          <clef-octave-change>-1</clef-octave-change>\n";
+    xml +=
+        "        </clef>\n"
         "      </attributes>\n";
     xml += note(refMidi);
     xml += note(targetMidi);

@@ -91,6 +91,7 @@ TEST(BuildIntervalScore, WholeDocumentForCAndG) {
         "        <clef>\n"
         "          <sign>G</sign>\n"
         "          <line>2</line>\n"
+        "          <clef-octave-change>-1</clef-octave-change>\n"
         "        </clef>\n"
         "      </attributes>\n"
         "      <note>\n"
@@ -170,6 +171,9 @@ TEST(BuildIntervalScore, EveryDegreeInEveryKeyAndMode) {
                     const std::string xml = buildIntervalScore(tonic, target, key, mode);
                     EXPECT_EQ(count(xml, "<fifths>"), 1u);
                     EXPECT_EQ(count(xml, "<fifths>0</fifths>"), 1u);
+                    // Below middle C the treble clef is written an octave down, so the notes sit on the staff.
+                    EXPECT_EQ(count(xml, "<clef-octave-change>-1</clef-octave-change>"),
+                              reference == OctaveReference::C3 ? 1u : 0u);
                     const auto pitches = notePitches(xml);
                     ASSERT_EQ(pitches.size(), 2u);
                     EXPECT_EQ(soundedMidi(pitches[0]), tonic) << describe(pitches[0]);

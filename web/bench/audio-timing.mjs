@@ -31,6 +31,10 @@ try {
   const reports = await page.evaluate((n) => window.runAudioTiming(n), rounds);
   const worst = new Map();
   for (const r of reports) worst.set(r.name, Math.max(worst.get(r.name) ?? 0, r.worstErrorMs));
+  const first = reports[0];
+  console.log(`first exercise after load: an oscillator started ${first.worstLateMs.toFixed(2)} ms after its time`);
+  const late = Math.max(...reports.map((r) => r.worstLateMs));
+  console.log(`every group: the latest oscillator started ${late.toFixed(2)} ms after its time`);
   console.log(`audio timing (${rounds} rounds, main thread busy 30 ms every 100 ms): worst onset error`);
   for (const [name, ms] of worst) {
     // An onset that never came within the group's window counts as missing, not as a number.

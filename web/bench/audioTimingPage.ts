@@ -1,20 +1,23 @@
 // Benchmark page: runs the session runtime with the real synthesiser while the main thread is
-// busy, and records when each oscillator was told to start on the audio clock.
+// busy, and records when each oscillator starts on the audio clock: the time asked for, or the
+// clock's time at the call when that had already passed (the oscillator then starts at once).
 import { loadCore, type ExerciseResult } from '../src/core';
 import { startSession } from '../src/runtime/session';
-import { sharedAudioContext, Synthesiser } from '../src/runtime/synth';
+import { Synthesiser } from '../src/runtime/synth';
 
 interface GroupReport {
   name: string;
   intended: number[];
   measured: number[];
   worstErrorMs: number;
+  // How far behind the clock the latest oscillator of the group was asked to start.
+  worstLateMs: number;
 }
 
-let starts: number[] = [];
+let starts: { when: number; clock: number }[] = [];
 const originalStart = OscillatorNode.prototype.start;
 OscillatorNode.prototype.start = function (this: OscillatorNode, when?: number) {
-  starts.push(when ?? this.context.currentTime);
+  starts.push({ when: when ?? 0, clock: this.context.currentTime });
   return originalStart.call(this, when);
 };
 
@@ -32,20 +35,22 @@ function keepMainThreadBusy(): () => void {
 }
 
 // The distinct onsets of a group, relative to its first, against the intended offsets.
-function report(name: string, recorded: number[], intendedMs: number[]): GroupReport {
-  const onsets = [...new Set(recorded.map((t) => Math.round(t * 1e6) / 1e6))].sort((a, b) => a - b);
+function report(name: string, recorded: { when: number; clock: number }[], intendedMs: number[]): GroupReport {
+  const worstLateMs = Math.max(0, ...recorded.map((s) => (s.clock - s.when) * 1000));
+  const onsets = [...new Set(recorded.map((s) => Math.round(Math.max(s.when, s.clock) * 1e6) / 1e6))].sort(
+    (a, b) => a - b,
+  );
   const measured = onsets.map((t) => (t - onsets[0]!) * 1000);
   let worst = measured.length === intendedMs.length ? 0 : Infinity;
   intendedMs.forEach((offset, i) => {
     if (i < measured.length) worst = Math.max(worst, Math.abs(measured[i]! - offset));
   });
-  return { name, intended: intendedMs, measured, worstErrorMs: worst };
+  return { name, intended: intendedMs, measured, worstErrorMs: worst, worstLateMs };
 }
 
 async function run(rounds: number): Promise<GroupReport[]> {
   const core = await loadCore();
-  const context = sharedAudioContext();
-  await context.resume();
+  // The context is made by the first sound, as on the page: the first round is the first exercise.
   const synth = new Synthesiser(core);
   const stopBusy = keepMainThreadBusy();
   const reports: GroupReport[] = [];

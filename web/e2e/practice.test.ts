@@ -37,6 +37,7 @@ const noteFrequency = (degree: Degree) =>
 async function openPage(
   viewport = { width: 1200, height: 860 },
   storage: Record<string, string> = {},
+  busy = false,
 ): Promise<{ context: BrowserContext; page: Page; posted: ExerciseResult[]; errors: string[] }> {
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
@@ -48,7 +49,7 @@ async function openPage(
       posted.push(request.postDataJSON() as ExerciseResult);
     }
   });
-  await preparePage(page, { random: [], fallback: U });
+  await preparePage(page, { random: [], fallback: U, busy });
   await page.addInitScript((entries) => {
     if (sessionStorage.getItem('seeded')) return;
     sessionStorage.setItem('seeded', '1');
@@ -153,9 +154,12 @@ describe('signed in', () => {
     const settings = { defaultLevel: 1, iterationsPerLevel: 3, responseTimeSeconds: 3, noteNomenclature: 'latin' };
     expect((await context.request.put(api('/api/settings'), { data: settings })).ok()).toBe(true);
 
+    // The practice screen is made again when the account settings arrive: the test starts on that one.
+    const settingsLoaded = page.waitForResponse((response) => new URL(response.url()).pathname === '/api/settings');
     await page.goto(server.url);
+    await settingsLoaded;
     await page.getByRole('button', { name: 'Start' }).waitFor();
-    expect(await page.locator('.level-header .lock-icon').count()).toBe(4);
+    await expect.poll(() => page.locator('.level-header .lock-icon').count()).toBe(4);
     const [first, second, third] = targets(lessonOne(), 3);
 
     await start(page);
@@ -217,6 +221,98 @@ describe('signed in', () => {
   }, 90_000);
 });
 
+describe('the first exercise after the page loads', () => {
+  it('keeps every distance of its sounds on the audio clock while the main thread is busy', async () => {
+    const { context, page } = await openPage(undefined, { 'ear-training-parameters': parameters(true) }, true);
+    await page.goto(server.url);
+    const [target] = targets(lessonOne(), 1);
+    await start(page);
+    await page.keyboard.press(LETTER[wrongFor(target!)]);
+    const scale = core.scaleUpTo('major', target!);
+    await page.waitForTimeout(450 * scale.length + 300);
+    const tones = await recordedTones(page);
+    // Each oscillator was started on a running clock, at a time still ahead of it.
+    expect(tones.filter((tone) => !tone.running || tone.start < tone.clock)).toEqual([]);
+    // Chord, note, then the scale run: the onsets, each at the later of its time and the clock's.
+    const onsets = [...new Set(tones.map((tone) => Math.max(tone.start, tone.clock).toFixed(6)))].map(Number);
+    const gaps = onsets.slice(1).map((onset, i) => Math.round((onset - onsets[i]!) * 10000) / 10);
+    const intended = [1500, ...scale.slice(1).map(() => 450)];
+    // The run starts when the wrong answer is given, some time after the note.
+    const [leadIn, , ...run] = gaps;
+    expect(Math.abs(leadIn! - intended[0]!)).toBeLessThanOrEqual(5);
+    expect(run).toHaveLength(intended.length - 1);
+    for (const gap of run) expect(Math.abs(gap - 450)).toBeLessThanOrEqual(5);
+    await context.close();
+  });
+
+  it('answers only by the degree letters: Enter and Space after Start answer nothing', async () => {
+    const { context, page, posted } = await openPage();
+    await page.goto(server.url);
+    await page.getByRole('button', { name: 'Start' }).focus();
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(1700);
+    // The focus stays in the exercise card, on no note button.
+    expect(await page.evaluate(() => document.activeElement?.closest('.exercise-card') !== null)).toBe(true);
+    expect(await page.evaluate(() => document.activeElement?.classList.contains('note-button'))).toBe(false);
+    for (const key of ['Enter', ' ', 'Enter']) await page.keyboard.press(key);
+    expect(await counters(page)).toBe('Exercises completed: 0Total attempts: 0');
+    await page.getByRole('button', { name: 'Re-Play' }).waitFor();
+
+    const [target] = targets(lessonOne(), 1);
+    await page.keyboard.press(LETTER[target!]);
+    await feedback(page, 'Correct!').waitFor();
+    // Continue by keyboard, and again nothing but a letter answers.
+    await page.getByRole('button', { name: 'Continue' }).focus();
+    await page.keyboard.press(' ');
+    await page.getByRole('button', { name: 'Re-Play' }).waitFor();
+    await page.waitForTimeout(1700);
+    for (const key of [' ', 'Enter']) await page.keyboard.press(key);
+    expect(await counters(page)).toBe('Exercises completed: 1Total attempts: 1');
+    expect(posted).toEqual([]);
+    await context.close();
+  });
+});
+
+describe('staff', () => {
+  it.each([
+    [1200, 13],
+    [390, 9.5],
+  ])('spans its panel at %i px wide, staff spaces of %s px or more, the notes on the staff', async (width, space) => {
+    const { context, page } = await openPage({ width, height: 860 });
+    await page.goto(server.url);
+    const [target] = targets(lessonOne(), 1);
+    await start(page);
+    await page.keyboard.press(LETTER[target!]);
+    await page.locator('.staff-container .vf-stavenote').first().waitFor({ timeout: 60_000 });
+    const size = await page.evaluate(() => {
+      const panel = document.querySelector('.staff-container')!;
+      const inner = panel.clientWidth - 2 * parseFloat(getComputedStyle(panel).paddingLeft);
+      // The five staff lines: their extent across, and the space between two of them.
+      const lines = [...document.querySelectorAll('.staff-container .staffline')].map((line) =>
+        line.getBoundingClientRect(),
+      );
+      const left = Math.min(...lines.map((r) => r.left));
+      const right = Math.max(...lines.map((r) => r.right));
+      const top = Math.min(...lines.map((r) => r.top));
+      const bottom = Math.max(...lines.map((r) => r.bottom));
+      const space = (bottom - top) / 4;
+      // How far each notehead's centre lies outside the staff, in staff spaces (0 on the staff).
+      const outside = [...document.querySelectorAll('.staff-container .vf-notehead')].map((head) => {
+        const r = head.getBoundingClientRect();
+        const centre = (r.top + r.bottom) / 2;
+        return Math.max(0, top - centre, centre - bottom) / space;
+      });
+      return { inner, staveWidth: right - left, staveSpace: space, outside };
+    });
+    expect(size.staveWidth).toBeGreaterThanOrEqual(0.85 * size.inner);
+    expect(size.staveSpace).toBeGreaterThanOrEqual(space);
+    // The tonic and the target (C3 and G3 here) stand on the staff or one ledger line off it.
+    expect(size.outside).toHaveLength(2);
+    for (const distance of size.outside) expect(distance).toBeLessThanOrEqual(1.1);
+    await context.close();
+  });
+});
+
 describe('lesson menu', () => {
   it('narrow windows open the levels in a sliding panel that a choice closes', async () => {
     const { context, page } = await openPage({ width: 600, height: 860 });
@@ -246,7 +342,7 @@ describe('lesson menu', () => {
     const before = await page.evaluate(() => localStorage.getItem('ear-training-parameters'));
     await page.getByRole('button', { name: 'Training Parameters' }).click();
     await page.getByLabel('Key').selectOption('G');
-    await page.getByRole('button', { name: 'Cancel', exact: true }).last().click();
+    await page.getByRole('button', { name: 'Cancel', exact: true }).click();
     expect(await page.evaluate(() => localStorage.getItem('ear-training-parameters'))).toBe(before);
     expect(await page.locator('.parameter-line').textContent()).toContain('Key: Do');
     await page.getByRole('button', { name: 'Training Parameters' }).click();

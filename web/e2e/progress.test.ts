@@ -100,7 +100,7 @@ async function openProgress(lang: 'en' | 'it') {
 
 function rowsOf(card: string) {
   return page
-    .locator('.progress-card', { has: page.getByRole('heading', { name: card }) })
+    .locator('.card', { has: page.getByRole('heading', { name: card }) })
     .locator('li')
     .evaluateAll((rows) =>
       rows.map((row) =>
@@ -146,6 +146,37 @@ it('shows the cards of the seeded results in English and in Italian', async () =
   );
 });
 
+it('lines the recent exercises up in columns, in a region that scrolls on its own', async () => {
+  await openProgress('en');
+  for (const viewport of [
+    { width: 1200, height: 860 },
+    { width: 600, height: 860 },
+  ]) {
+    await page.setViewportSize(viewport);
+    // The left edge of each item, row by row: every row starts its items at the same places.
+    const lefts = await page
+      .locator('.progress-recent__item')
+      .evaluateAll((rows) =>
+        rows.map((row) => [...row.children].map((item) => Math.round(item.getBoundingClientRect().left))),
+      );
+    expect(lefts).toHaveLength(14);
+    for (const row of lefts) expect(row).toEqual(lefts[0]);
+  }
+  // The lesson rows too, whatever the width of their rating badges.
+  await page.setViewportSize({ width: 1200, height: 860 });
+  const lessonLefts = await page
+    .locator('.progress-row--lesson')
+    .evaluateAll((rows) =>
+      rows.map((row) => [...row.children].map((item) => Math.round(item.getBoundingClientRect().left))),
+    );
+  expect(lessonLefts).toHaveLength(2);
+  expect(lessonLefts[1]).toEqual(lessonLefts[0]);
+  const region = page.getByRole('region', { name: 'Recent Exercises' });
+  await expect(region.getAttribute('tabindex')).resolves.toBe('0');
+  const overflow = await region.evaluate((el) => getComputedStyle(el).overflowY);
+  expect(overflow).toBe('auto');
+});
+
 it('prints the page without the frame, the top bar and the recent list', async () => {
   await openProgress('en');
   const dir = mkdtempSync(join(tmpdir(), 'pimlow-pdf-'));
@@ -172,6 +203,11 @@ it('opens a lesson of the practice screen from its label', async () => {
   await page.getByRole('button', { name: 'Minor — Lesson 3' }).focus();
   await page.keyboard.press('Enter');
   await page.locator('.progress-page').waitFor({ state: 'detached' });
+  // The practice screen opens the lesson as it starts, and stores it.
+  await page.locator('.lesson-current', { hasText: /^Lesson 3:/ }).waitFor();
+  await expect(page.getByRole('button', { name: 'Level 2 — Minor' }).getAttribute('aria-expanded')).resolves.toBe(
+    'true',
+  );
   const stored = await page.evaluate(() => localStorage.getItem('ear-training-level-lesson'));
   expect(JSON.parse(stored!)).toEqual({ level: 2, lesson: 3 });
 });

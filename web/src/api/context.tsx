@@ -1,15 +1,17 @@
 import { createContext, type ComponentChildren } from 'preact';
 import { useContext } from 'preact/hooks';
 import { accountApi, type AccountApi } from './account';
-import { resultsApi, type ResultsApi } from './results';
+import { progressApi, resultsApi, type ProgressApi, type ResultsApi } from './results';
 
+// The one way the screens reach the server.
 export interface Api {
   account: AccountApi;
   results: ResultsApi;
+  progress: ProgressApi;
 }
 
 // The page's own server unless a test hands in another.
-const ApiContext = createContext<Api>({ account: accountApi(), results: resultsApi() });
+const ApiContext = createContext<Api>({ account: accountApi(), results: resultsApi(), progress: progressApi() });
 
 export function ApiProvider({ api, children }: { api: Api; children?: ComponentChildren }) {
   return <ApiContext.Provider value={api}>{children}</ApiContext.Provider>;

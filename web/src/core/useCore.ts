@@ -1,19 +1,29 @@
 import { useEffect, useState } from 'preact/hooks';
 import { loadCore, type PimlowCore } from './index';
 
-// The core once it has loaded; null until then (and for good if it cannot load: the screens that
-// need it then stay empty rather than half drawn).
-export function useCore(): PimlowCore | null {
-  const [core, setCore] = useState<PimlowCore | null>(null);
+export interface CoreState {
+  // Null until the module has loaded, and for good if it cannot load.
+  core: PimlowCore | null;
+  // The module could not load: a screen that needs it says so instead of waiting.
+  failed: boolean;
+}
+
+export function useCoreState(): CoreState {
+  const [state, setState] = useState<CoreState>({ core: null, failed: false });
   useEffect(() => {
     let live = true;
     loadCore().then(
-      (loaded) => live && setCore(loaded),
-      () => undefined,
+      (loaded) => live && setState({ core: loaded, failed: false }),
+      () => live && setState({ core: null, failed: true }),
     );
     return () => {
       live = false;
     };
   }, []);
-  return core;
+  return state;
+}
+
+// The core once it has loaded; null until then.
+export function useCore(): PimlowCore | null {
+  return useCoreState().core;
 }

@@ -745,6 +745,37 @@ export const catalogue = {
     it: 'Riavvia',
     pt: 'Reiniciar',
   },
+  // Dialog and panel close controls, a screen whose core could not load, the recent exercises' columns.
+  close: {
+    en: 'Close',
+    it: 'Chiudi',
+    pt: 'Fechar',
+  },
+  coreUnavailable: {
+    en: 'This screen could not start. Reload the page to try again.',
+    it: 'Questa schermata non è riuscita ad avviarsi. Ricarica la pagina per riprovare.',
+    pt: 'Esta tela não conseguiu iniciar. Recarregue a página para tentar novamente.',
+  },
+  recentDate: {
+    en: 'Date',
+    it: 'Data',
+    pt: 'Data',
+  },
+  recentNote: {
+    en: 'Note',
+    it: 'Nota',
+    pt: 'Nota',
+  },
+  recentDetails: {
+    en: 'Key · Mode · Octaves',
+    it: 'Tonalità · Modo · Ottave',
+    pt: 'Tom · Modo · Oitavas',
+  },
+  recentOutcome: {
+    en: 'Result',
+    it: 'Esito',
+    pt: 'Resultado',
+  },
 } as const satisfies Record<string, Record<Lang, string>>;
 
 export type TextKey = keyof typeof catalogue;

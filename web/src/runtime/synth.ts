@@ -68,19 +68,54 @@ export function planSound(core: PimlowCore, sound: SoundEffect, t0: number): Ton
   }
 }
 
+// How far ahead of the audio clock a batch of sounds is scheduled. The clock the page reads lags the
+// audio thread by up to one output buffer, and planning the tones takes time too: a sound scheduled
+// at the time just read would start late, and its distance to the next one would shrink.
+export const LOOKAHEAD_SECONDS = 0.05;
+
 export class Synthesiser {
+  // Batches handed over while the context is still starting wait here, in order.
+  private starting: Promise<void> | null = null;
+
   constructor(
     private readonly core: PimlowCore,
     private readonly context: () => BaseAudioContext = sharedAudioContext,
   ) {}
 
-  // Schedules the sounds on the audio clock, each at its offset from now, and returns; nothing is
-  // kept. The clock is read once, so that a scale run keeps its rhythm whatever the page is doing.
+  // Schedules the sounds on the audio clock, each at its offset from one reading of the clock, and
+  // returns; nothing is kept. A context that is not running yet (the first sound of the page) is
+  // started first, and its clock is read once it runs.
   play(sounds: readonly SoundEffect[]): void {
     const context = this.context();
-    const t0 = context.currentTime;
+    if (context.state !== 'suspended' && !this.starting) {
+      this.schedule(context, sounds);
+      return;
+    }
+    // An offline context is rendered later, from its start: nothing to wait for.
+    if (isOffline(context)) {
+      this.schedule(context, sounds);
+      return;
+    }
+    const resume = (context as AudioContext).resume?.bind(context);
+    this.starting ??= Promise.resolve(resume?.()).then(
+      () => {
+        this.starting = null;
+      },
+      () => {
+        this.starting = null;
+      },
+    );
+    void this.starting.then(() => this.schedule(context, sounds));
+  }
+
+  private schedule(context: BaseAudioContext, sounds: readonly SoundEffect[]): void {
+    const t0 = context.currentTime + (isOffline(context) ? 0 : LOOKAHEAD_SECONDS);
     for (const sound of sounds) {
       for (const plan of planSound(this.core, sound, t0)) scheduleTone(context, plan);
     }
   }
+}
+
+function isOffline(context: BaseAudioContext): boolean {
+  return typeof OfflineAudioContext !== 'undefined' && context instanceof OfflineAudioContext;
 }

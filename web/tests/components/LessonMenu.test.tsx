@@ -3,7 +3,7 @@ import { cleanup, fireEvent, screen, within } from '@testing-library/preact';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { loadCore, type PimlowCore, type TrainingParameters } from '../../src/core';
 import { LessonMenu, type LessonMenuProps } from '../../src/components/lesson-menu/LessonMenu';
-import { renderWithLanguage } from '../screens/renderWithLanguage';
+import { LanguageSwitch, renderWithLanguage } from '../screens/renderWithLanguage';
 
 let core: PimlowCore;
 let applied: TrainingParameters;
@@ -19,18 +19,21 @@ function renderMenu(overrides: Partial<LessonMenuProps> = {}) {
   const onSelectLesson = vi.fn();
   const onChangeTrainingParameters = vi.fn();
   renderWithLanguage(
-    <LessonMenu
-      core={core}
-      selectedLevel={1}
-      selectedLesson={2}
-      onSelectLesson={onSelectLesson}
-      noteNomenclature="latin"
-      trainingParameters={applied}
-      onChangeTrainingParameters={onChangeTrainingParameters}
-      loggedIn={false}
-      masteredLessons={[]}
-      {...overrides}
-    />,
+    <>
+      <LanguageSwitch />
+      <LessonMenu
+        core={core}
+        selectedLevel={1}
+        selectedLesson={2}
+        onSelectLesson={onSelectLesson}
+        noteNomenclature="latin"
+        trainingParameters={applied}
+        onChangeTrainingParameters={onChangeTrainingParameters}
+        loggedIn={false}
+        masteredLessons={[]}
+        {...overrides}
+      />
+    </>,
   );
   return { onSelectLesson, onChangeTrainingParameters };
 }
@@ -88,7 +91,7 @@ describe('training parameters dialog', () => {
     const { onChangeTrainingParameters } = renderMenu();
     open();
     fireEvent.change(select('Key'), { target: { value: 'E' } });
-    if (how === 'Cancel') fireEvent.click(within(dialog()).getAllByRole('button', { name: 'Cancel' })[1]!);
+    if (how === 'Cancel') fireEvent.click(within(dialog()).getByRole('button', { name: 'Cancel' }));
     else if (how === 'Escape') fireEvent.keyDown(document, { key: 'Escape' });
     else fireEvent.mouseDown(screen.getByTestId('modal-backdrop'));
     expect(screen.queryByRole('dialog')).toBeNull();
@@ -105,6 +108,16 @@ describe('training parameters dialog', () => {
     expect(within(dialog()).queryByLabelText('Reference Sound Volume')).toBeNull();
     fireEvent.change(select('Reference Sound'), { target: { value: 'chord' } });
     expect(select('Reference Sound Volume').value).toBe('1.5');
+  });
+
+  it('has one "Cancel": the close control is "Close", in the language of the moment', () => {
+    renderMenu();
+    open();
+    expect(within(dialog()).getAllByRole('button', { name: 'Cancel' })).toHaveLength(1);
+    expect(within(dialog()).getAllByRole('button', { name: 'Close' })).toHaveLength(1);
+    fireEvent.click(screen.getByRole('button', { name: 'switch to it' }));
+    fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Chiudi' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
   });
 
   it('a stored volume outside the list leaves no entry chosen', () => {
@@ -125,7 +138,7 @@ describe('focus', () => {
     const saveButton = within(dialog).getByRole('button', { name: 'Save and Exit' });
     saveButton.focus();
     fireEvent.keyDown(document, { key: 'Tab' });
-    expect(document.activeElement).toBe(within(dialog).getAllByRole('button', { name: 'Cancel' })[0]);
+    expect(document.activeElement).toBe(within(dialog).getByRole('button', { name: 'Close' }));
     fireEvent.keyDown(document, { key: 'Tab', shiftKey: true });
     expect(document.activeElement).toBe(saveButton);
     fireEvent.keyDown(document, { key: 'Escape' });

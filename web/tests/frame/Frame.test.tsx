@@ -120,7 +120,7 @@ describe('start-up', () => {
     renderFrame(signedIn().api);
     await screen.findByText('Hi, ana');
     await waitFor(() => expect(lastPractice().noteNomenclature).toBe('anglo'));
-    const { onComplete: _c, onClearPracticeNotePool: _p, ...inputs } = lastPractice();
+    const { onComplete: _c, onClearPracticeNotePool: _p, onLessonOpened: _o, ...inputs } = lastPractice();
     expect(inputs).toEqual({
       loggedIn: true,
       initialLevel: 3,
@@ -128,6 +128,7 @@ describe('start-up', () => {
       responseTimeSeconds: 7,
       noteNomenclature: 'anglo',
       practiceNotePool: null,
+      lessonToOpen: null,
     });
     expect(screen.getByRole('button', { name: 'Log Out' })).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Log In / Register' })).toBeNull();
@@ -137,7 +138,7 @@ describe('start-up', () => {
     const { api, account } = scriptedApi({ session: () => Promise.reject(new Error('offline')) });
     renderFrame(api);
     await screen.findByRole('button', { name: 'Log In / Register' });
-    const { onComplete: _c, onClearPracticeNotePool: _p, ...inputs } = lastPractice();
+    const { onComplete: _c, onClearPracticeNotePool: _p, onLessonOpened: _o, ...inputs } = lastPractice();
     expect(inputs).toEqual({
       loggedIn: false,
       initialLevel: 1,
@@ -145,6 +146,7 @@ describe('start-up', () => {
       responseTimeSeconds: null,
       noteNomenclature: 'latin',
       practiceNotePool: null,
+      lessonToOpen: null,
     });
     expect(account.getSettings).not.toHaveBeenCalled();
   });
@@ -252,8 +254,15 @@ describe('the exercise summary and the practice note pool', () => {
     act(() => seen.progress!.onGoToLesson(4, 5));
     await screen.findByTestId('practice-screen');
     expect(lastPractice().practiceNotePool).toBeNull();
-    const core = await coreUnderNode();
-    expect(items.get('ear-training-level-lesson')).toBe(core.saveCurriculumPosition({ level: 4, lesson: 5 }));
+    // The lesson is an input of the practice screen, which opens (and stores) it itself; once it
+    // has, a later screen starts where storage says.
+    expect(lastPractice().lessonToOpen).toEqual({ level: 4, lesson: 5 });
+    expect(items.has('ear-training-level-lesson')).toBe(false);
+    act(() => lastPractice().onLessonOpened!());
+    fireEvent.click(screen.getByRole('button', { name: 'User Manual' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Pimlow 1' }));
+    await screen.findByTestId('practice-screen');
+    expect(lastPractice().lessonToOpen).toBeNull();
   });
 });
 

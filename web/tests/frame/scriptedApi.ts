@@ -23,6 +23,7 @@ export function scriptedApi(script: {
   const api: Api = {
     account,
     results: { postResult: () => Promise.resolve({}), getResults: () => Promise.resolve({}) },
+    progress: { getResults: () => Promise.resolve({}), getResultsStats: () => Promise.resolve({}) },
   };
   return { api, account };
 }

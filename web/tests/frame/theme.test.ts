@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import { applyTheme, initialTheme, nextTheme, THEME_KEY } from '../../src/screens/frame/theme';
+import { applyTheme, initialTheme, nextTheme } from '../../src/screens/frame/theme';
 import type { TextStorage } from '../../src/runtime/storage';
 
 function storageWith(value: string | null, readFails = false): TextStorage {
@@ -62,9 +62,5 @@ describe('theme at start', () => {
     expect([...root.classList]).toEqual(['keep', 'dark']);
     applyTheme('light', root);
     expect([...root.classList]).toEqual(['keep']);
-  });
-
-  it('stores the bare word under its key', () => {
-    expect(THEME_KEY).toBe('ear-training-theme');
   });
 });

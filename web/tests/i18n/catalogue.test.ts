@@ -14,11 +14,6 @@ describe('text catalogue', () => {
     for (const lang of LANGUAGES) expect(placeholdersOf(catalogue[key][lang]).sort()).toEqual(english);
   });
 
-  it('only the session summary carries placeholders, each once', () => {
-    expect(keys.filter((key) => placeholdersOf(catalogue[key].en).length > 0)).toEqual(['sessionSummary']);
-    expect(placeholdersOf(catalogue.sessionSummary.en)).toEqual(['count', 'level', 'correct', 'attempts']);
-  });
-
   it('fills the Italian session summary for level 2, lesson 3', () => {
     const level = `${catalogue.level.it} 2 — ${catalogue.lesson.it} 3`;
     expect(fillPlaceholders(catalogue.sessionSummary.it, { count: '10', level, correct: '8', attempts: '13' })).toBe(

@@ -1,6 +1,6 @@
 import { beforeAll, expect, it, vi } from 'vitest';
 import type { PimlowCore, SoundEffect } from '../../src/core';
-import { Synthesiser } from '../../src/runtime/synth';
+import { LOOKAHEAD_SECONDS, Synthesiser } from '../../src/runtime/synth';
 import { coreUnderNode } from '../loadCore';
 
 // No sound card exists where these tests run, so a recording stand-in for the few Web Audio
@@ -46,6 +46,7 @@ class FakeNode {
 
 class FakeContext {
   readonly destination = new FakeNode('destination');
+  state: AudioContextState = 'running';
   readonly oscillators: FakeNode[] = [];
   // The audio clock moves on by `tick` at every reading, as a real one may between two calls.
   constructor(
@@ -89,7 +90,7 @@ function play(sound: SoundEffect, time = 2) {
   return context;
 }
 
-it('plays a piano A4 with six partials at the plan’s frequencies and peaks, from the clock’s time', () => {
+it('plays a piano A4 with six partials at the plan’s frequencies and peaks, a look-ahead after the clock', () => {
   const context = play(
     {
       type: 'playNote',
@@ -113,14 +114,15 @@ it('plays a piano A4 with six partials at the plan’s frequencies and peaks, fr
     ['sine', 2640],
   ]);
   tone.forEach((p, i) => expect(p.peak).toBeCloseTo([0.8, 0.48, 0.32, 0.2, 0.12, 0.064][i]!, 12));
+  const t0 = 3.5 + LOOKAHEAD_SECONDS;
   for (const p of tone) {
-    expect(p.start).toBe(3.5);
-    expect(p.stop).toBeCloseTo(4.55, 12);
-    expect(p.gain.gain.calls[0]).toEqual(['setValueAtTime', 0, 3.5]);
+    expect(p.start).toBe(t0);
+    expect(p.stop).toBeCloseTo(t0 + 1.05, 12);
+    expect(p.gain.gain.calls[0]).toEqual(['setValueAtTime', 0, t0]);
     expect(p.gain.gain.calls[2]![0]).toBe('setTargetAtTime');
   }
   // The same plan the core computes, step for step.
-  const plan = core.planNote('Do', 'A', 'major', 0, 'piano', 'C4', 3.5);
+  const plan = core.planNote('Do', 'A', 'major', 0, 'piano', 'C4', t0);
   expect(tone.map((p) => p.gain.gain.calls)).toEqual(
     plan.partials.map((p) =>
       p.gain.map((s) =>
@@ -160,8 +162,8 @@ it('starts the violin’s vibrato after its attack and feeds it to every partial
   const vibrato = context.oscillators.find((o) => !tone.some((p) => p.frequency === o.frequency.value))!;
   expect(vibrato.type).toBe('sine');
   expect(vibrato.frequency.value).toBe(5.5);
-  expect(vibrato.startAt).toBeCloseTo(1.15, 12);
-  expect(vibrato.stopAt).toBeCloseTo(2.05, 12);
+  expect(vibrato.startAt).toBeCloseTo(1.15 + LOOKAHEAD_SECONDS, 12);
+  expect(vibrato.stopAt).toBeCloseTo(2.05 + LOOKAHEAD_SECONDS, 12);
   const depth = vibrato.outputs[0] as FakeNode;
   expect(depth.gain.value).toBeCloseTo(4.4, 12);
   for (const p of context.oscillators.filter((o) => o !== vibrato)) expect(p.frequency.inputs).toEqual([depth]);
@@ -175,7 +177,7 @@ it('makes no nodes for a silent reference sound, and the volume leaves notes alo
   expect(partials(loud)[0]!.peak).toBeCloseTo(1.6, 12);
 });
 
-it('starts each sound of a step at its offset from one reading of the audio clock', () => {
+it('starts each sound of a step at its offset from one reading of the audio clock, a look-ahead later', () => {
   const context = new FakeContext(10, 0.013);
   const note = (degree: 'Do' | 'Sol', delayMs: number): SoundEffect => ({
     type: 'playNote',
@@ -195,7 +197,45 @@ it('starts each sound of a step at its offset from one reading of the audio cloc
   ]);
   const starts = [...new Set(partials(context).map((p) => p.start))];
   expect(starts).toHaveLength(3);
-  [10, 10.7, 11.6].forEach((t, i) => expect(starts[i]).toBeCloseTo(t, 12));
+  [10, 10.7, 11.6].forEach((t, i) => expect(starts[i]).toBeCloseTo(t + LOOKAHEAD_SECONDS, 12));
+});
+
+const organNote = (degree: 'Do' | 'Sol', delayMs: number): SoundEffect => ({
+  type: 'playNote',
+  degree,
+  key: 'C',
+  mode: 'major',
+  octaveOffset: 0,
+  instrument: 'organ',
+  octaveReference: 'C3',
+  delayMs,
+});
+const leadIn: SoundEffect[] = [
+  { type: 'playChord', key: 'C', mode: 'major', instrument: 'organ', volume: 1, octaveReference: 'C3' },
+  organNote('Sol', 1500),
+];
+
+it('starts a context that is not running before it reads the clock, then keeps every distance', async () => {
+  // A context made for the page's first sound: its clock stands at 0 until it runs, and by the
+  // time it does, it has moved on.
+  const context = new FakeContext(0);
+  context.state = 'suspended';
+  let resumed = 0;
+  (context as unknown as { resume(): Promise<void> }).resume = async () => {
+    resumed += 1;
+    context.state = 'running';
+    (context as unknown as { time: number }).time = 0.3;
+  };
+  const synth = new Synthesiser(core, () => context as unknown as BaseAudioContext);
+  synth.play(leadIn);
+  synth.play([organNote('Do', 0)]);
+  expect(context.oscillators).toHaveLength(0);
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  expect(resumed).toBe(1);
+  // The second batch, handed over while the context was starting, reads the same running clock.
+  const starts = [...new Set(partials(context).map((p) => p.start))];
+  expect(starts).toHaveLength(2);
+  [0.3, 1.8].forEach((t, i) => expect(starts[i]).toBeCloseTo(t + LOOKAHEAD_SECONDS, 12));
 });
 
 it('shares one audio context, made on the first sound and never closed', async () => {

@@ -5,6 +5,8 @@ import type { Degree, PimlowCore, SessionTotals, SoundEffect } from '../../src/c
 import { PracticeScreen, type PracticeScreenProps } from '../../src/screens/practice/PracticeScreen';
 import { loadCore } from '../../src/core';
 import { memoryStorage, renderWithLanguage } from './renderWithLanguage';
+import { ApiProvider } from '../../src/api/context';
+import { scriptedApi } from '../frame/scriptedApi';
 
 let core: PimlowCore;
 beforeAll(async () => {
@@ -25,6 +27,8 @@ interface Setup {
   responseTimeSeconds?: number | null;
   draws?: number[];
   scaleOnError?: boolean;
+  lessonToOpen?: { level: number; lesson: number };
+  onLessonOpened?: () => void;
 }
 
 async function renderScreen(setup: Setup = {}) {
@@ -36,31 +40,38 @@ async function renderScreen(setup: Setup = {}) {
     key: (setup.key ?? 'C') as never,
     playbackScaleOnError: setup.scaleOnError ?? true,
   });
-  const { storage } = memoryStorage(stored);
+  const { storage, map } = memoryStorage(stored);
   const sounds: SoundEffect[] = [];
   const completed: SessionTotals[] = [];
   const draws = [...(setup.draws ?? [])];
+  const api = {
+    ...scriptedApi({}).api,
+    results: { postResult: () => Promise.resolve({}), getResults: () => new Promise(() => undefined) },
+  };
   renderWithLanguage(
-    <PracticeScreen
-      loggedIn={setup.loggedIn ?? false}
-      initialLevel={1}
-      iterationsPerLevel={null}
-      responseTimeSeconds={setup.responseTimeSeconds ?? null}
-      noteNomenclature={setup.nomenclature ?? 'latin'}
-      practiceNotePool={setup.pool ?? null}
-      onComplete={(totals) => completed.push(totals)}
-      onClearPracticeNotePool={() => undefined}
-      runtime={{
-        storage,
-        // No sound card here: the sounds asked for are recorded instead.
-        sound: { play: (s) => void sounds.push(...s) },
-        api: { postResult: () => Promise.resolve({}), getResults: () => new Promise(() => undefined) },
-        random: () => draws.shift() ?? 0,
-      }}
-    />,
+    <ApiProvider api={api}>
+      <PracticeScreen
+        loggedIn={setup.loggedIn ?? false}
+        initialLevel={1}
+        iterationsPerLevel={null}
+        responseTimeSeconds={setup.responseTimeSeconds ?? null}
+        noteNomenclature={setup.nomenclature ?? 'latin'}
+        practiceNotePool={setup.pool ?? null}
+        onComplete={(totals) => completed.push(totals)}
+        onClearPracticeNotePool={() => undefined}
+        lessonToOpen={setup.lessonToOpen ?? null}
+        onLessonOpened={setup.onLessonOpened}
+        runtime={{
+          storage,
+          // No sound card here: the sounds asked for are recorded instead.
+          sound: { play: (s) => void sounds.push(...s) },
+          random: () => draws.shift() ?? 0,
+        }}
+      />
+    </ApiProvider>,
   );
   await screen.findByText('Ear Training Exercise');
-  return { sounds, completed };
+  return { sounds, completed, stored: map };
 }
 
 const noteButtons = () => Array.from(document.querySelectorAll<HTMLButtonElement>('.note-button'));
@@ -175,6 +186,33 @@ describe('answers and feedback', () => {
     expect(completed).toHaveLength(1);
     // A retried miss counts an attempt but no mistake.
     expect(completed[0]).toMatchObject({ exercises: 1, attempts: 2, mistakes: {}, isPracticeSession: false });
+  });
+});
+
+describe('a lesson to open', () => {
+  it('opens the lesson through the engine, which stores the position, and says so once', async () => {
+    const opened = vi.fn();
+    const { stored } = await renderScreen({ lessonToOpen: { level: 2, lesson: 3 }, onLessonOpened: opened });
+    expect(screen.getByRole('button', { name: 'Level 2 — Minor' }).getAttribute('aria-expanded')).toBe('true');
+    expect(document.querySelector('[aria-current="true"]')!.textContent).toMatch(/^Lesson 3:/);
+    expect(stored.get('ear-training-level-lesson')).toBe(core.saveCurriculumPosition({ level: 2, lesson: 3 }));
+    expect(opened).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('focus', () => {
+  it('leaves Start for the exercise card, never for a note button, and Finished for Continue', async () => {
+    await renderScreen({ draws: [0.6, 0] });
+    const startButton = screen.getByRole('button', { name: 'Start' });
+    startButton.focus();
+    fireEvent.click(startButton);
+    await waitFor(() => expect(activeNumbers()).toEqual([1, 3, 5, 8]));
+    const card = screen.getByRole('region', { name: 'Ear Training Exercise' });
+    expect(document.activeElement).toBe(card);
+    await act(() => {
+      fireEvent.keyDown(window, { key: 'g' });
+    });
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Continue' }));
   });
 });
 

@@ -4,6 +4,9 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { loadCore } from '../../src/core';
 import { LanguageProvider, type Lang } from '../../src/i18n';
 import { ProgressPage, type ProgressPageProps } from '../../src/screens/progress';
+import { ApiProvider } from '../../src/api/context';
+import type { ProgressApi } from '../../src/api/results';
+import { scriptedApi } from '../frame/scriptedApi';
 
 // Compiling the WebAssembly once up front keeps each test about the page, not the compiler.
 beforeAll(() => loadCore(), 30_000);
@@ -85,13 +88,15 @@ const fullSummary = {
   ],
 };
 
-function show(props: Partial<ProgressPageProps> & Pick<ProgressPageProps, 'api'>, lang: Lang = 'en') {
+function show({ api, ...props }: Partial<ProgressPageProps> & { api: ProgressApi }, lang: Lang = 'en') {
   const handlers = { onGoToLogin: vi.fn(), onGoToLesson: vi.fn(), onBackToTraining: vi.fn() };
   const storage = { getItem: () => lang, setItem: () => undefined };
   render(
-    <LanguageProvider storage={storage}>
-      <ProgressPage loggedIn username="ada" noteNomenclature="latin" {...handlers} {...props} />
-    </LanguageProvider>,
+    <ApiProvider api={{ ...scriptedApi({}).api, progress: api }}>
+      <LanguageProvider storage={storage}>
+        <ProgressPage loggedIn username="ada" noteNomenclature="latin" {...handlers} {...props} />
+      </LanguageProvider>
+    </ApiProvider>,
   );
   return handlers;
 }
@@ -168,7 +173,17 @@ describe('progress page', () => {
     expect(lines).toEqual([
       ['Mar 5, 3:07 PM', 'Livello 2', 'HighDo', 'C · minor · 3ott', 'Corretto'],
       ['Jan 9, 12:05 AM', 'Livello 1', 'Sol', 'D · major · 1ott', 'Tempo scaduto'],
-      ['Dec 31, 12:00 PM', 'Livello 1', 'Re', 'Sbagliato'],
+      ['Dec 31, 12:00 PM', 'Livello 1', 'Re', '', 'Sbagliato'],
+    ]);
+    // One column per item, under a header, in a region that scrolls on its own and a keyboard reaches.
+    const region = screen.getByRole('region', { name: 'Esercizi recenti' });
+    expect(region.tabIndex).toBe(0);
+    expect([...region.querySelectorAll('th')].map((th) => [th.getAttribute('scope'), th.textContent])).toEqual([
+      ['col', 'Data'],
+      ['col', 'Livello'],
+      ['col', 'Nota'],
+      ['col', 'Tonalità · Modo · Ottave'],
+      ['col', 'Esito'],
     ]);
   });
 

@@ -7,10 +7,13 @@ import { LanguageProvider } from '../../src/i18n';
 import { SettingsPage } from '../../src/screens/settings';
 import { coreUnderNode } from '../loadCore';
 import { memoryStorage, scriptedApi } from '../frame/scriptedApi';
+import { LanguageSwitch } from '../screens/renderWithLanguage';
 
+// The real core, loaded the way Node can, unless a test makes it fail.
+const coreLoad = vi.hoisted(() => ({ fails: false }));
 vi.mock('../../src/core', async (original) => ({
   ...(await original<object>()),
-  loadCore: () => coreUnderNode(),
+  loadCore: () => (coreLoad.fails ? Promise.reject(new Error('no WebAssembly')) : coreUnderNode()),
 }));
 
 const stored: AccountSettings = {
@@ -25,6 +28,7 @@ function renderPage(script: Parameters<typeof scriptedApi>[0]) {
   render(
     <ApiProvider api={api}>
       <LanguageProvider storage={memoryStorage().storage}>
+        <LanguageSwitch />
         <SettingsPage />
       </LanguageProvider>
     </ApiProvider>,
@@ -35,7 +39,10 @@ function renderPage(script: Parameters<typeof scriptedApi>[0]) {
 const input = (label: string) => screen.getByLabelText(label, { exact: false }) as HTMLInputElement;
 const save = () => fireEvent.click(screen.getByRole('button', { name: 'Save Settings' }));
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  coreLoad.fails = false;
+});
 
 describe('settings page', () => {
   it('shows the loading line, then the account’s values with level names', async () => {
@@ -57,6 +64,17 @@ describe('settings page', () => {
     expect(input('Response Time').value).toBe('10');
     expect((input('Default Level') as unknown as HTMLSelectElement).value).toBe('1');
     expect(screen.queryByRole('status')).toBeNull();
+  });
+
+  it.each([
+    ['the core cannot load', () => (coreLoad.fails = true), () => Promise.resolve(stored)],
+    ['the core cannot load and the settings fail', () => (coreLoad.fails = true), () => Promise.reject(new Error(''))],
+  ])('says so when %s, instead of loading for ever', async (_case, arrange, settings) => {
+    arrange();
+    renderPage({ settings });
+    expect(await screen.findByRole('alert')).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toBe('This screen could not start. Reload the page to try again.');
+    expect(screen.queryByText('Loading settings…')).toBeNull();
   });
 
   it.each([
@@ -83,6 +101,9 @@ describe('settings page', () => {
     fireEvent.input(input('Response Time'), { target: { value: '3' } });
     save();
     expect(await screen.findByText('Settings saved!')).toBeTruthy();
+    // The message follows a change of language, like every other text on screen.
+    fireEvent.click(screen.getByRole('button', { name: 'switch to it' }));
+    expect(screen.getByRole('status').textContent).toBe('Impostazioni salvate!');
     expect(account.putSettings).toHaveBeenCalledWith({
       defaultLevel: 4,
       iterationsPerLevel: 100,

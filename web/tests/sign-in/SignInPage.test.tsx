@@ -8,11 +8,13 @@ import { ApiProvider, type Api } from '../../src/api/context';
 import { LanguageProvider } from '../../src/i18n';
 import { SignInPage } from '../../src/screens/sign-in';
 import { memoryStorage, scriptedApi } from '../frame/scriptedApi';
+import { LanguageSwitch } from '../screens/renderWithLanguage';
 
 function renderPage(api: Api, onAuthed = vi.fn()) {
   render(
     <ApiProvider api={api}>
       <LanguageProvider storage={memoryStorage().storage}>
+        <LanguageSwitch />
         <SignInPage onAuthed={onAuthed} />
       </LanguageProvider>
     </ApiProvider>,
@@ -85,6 +87,9 @@ describe('sign-in page', () => {
     fill('ana', 'pw');
     fireEvent.click(screen.getByRole('button', { name: 'Log In' }));
     await screen.findByText('Something went wrong');
+    // The message follows a change of language, like every other text on screen.
+    fireEvent.click(screen.getByRole('button', { name: 'switch to it' }));
+    expect(screen.getByRole('alert').textContent).toBe('Qualcosa è andato storto');
   });
 });
 

@@ -1,12 +1,12 @@
 import type { ComponentChildren } from 'preact';
 import { X } from 'lucide-preact';
+import { useLanguage } from '../../i18n';
 import { useFocusTrap } from './useFocusTrap';
 import '../button/button.css';
 import './Modal.css';
 
 export interface ModalProps {
   title: string;
-  closeLabel: string;
   onClose(): void;
   children?: ComponentChildren;
   footer?: ComponentChildren;
@@ -14,7 +14,8 @@ export interface ModalProps {
 
 // A centred modal dialog over a dark backdrop; the backdrop, Escape and the close control all
 // close it.
-export function Modal({ title, closeLabel, onClose, children, footer }: ModalProps) {
+export function Modal({ title, onClose, children, footer }: ModalProps) {
+  const { t } = useLanguage();
   const box = useFocusTrap<HTMLDivElement>(onClose);
   return (
     <div
@@ -27,7 +28,13 @@ export function Modal({ title, closeLabel, onClose, children, footer }: ModalPro
           <h2 id="modal-title" class="modal-title">
             {title}
           </h2>
-          <button type="button" class="icon-button modal-close" aria-label={closeLabel} onClick={onClose}>
+          <button
+            type="button"
+            class="icon-button modal-close"
+            aria-label={t('close')}
+            title={t('close')}
+            onClick={onClose}
+          >
             <X size={18} aria-hidden="true" />
           </button>
         </div>

@@ -72,7 +72,7 @@ export function LessonMenu(props: LessonMenuProps) {
         </button>
       )}
       {!wide && panelOpen && (
-        <SidePanel title={`${t('level')} ${t('lesson')}`} closeLabel={t('cancel')} onClose={() => setPanelOpen(false)}>
+        <SidePanel title={`${t('level')} ${t('lesson')}`} onClose={() => setPanelOpen(false)}>
           {levels}
         </SidePanel>
       )}

@@ -42,6 +42,12 @@ function useThemeClass(): string {
   return theme;
 }
 
+// The renderer's zoom for a drawing area of the given width: at 1 a staff space is 10 px. A desktop
+// window gets about 1.4, so the two notes read at a glance; a phone keeps at least the natural size.
+export function staffZoom(width: number): number {
+  return Math.min(1.6, Math.max(1, width / 420));
+}
+
 export function StaffDisplay({ core, refMidi, targetMidi, keyName, mode }: StaffDisplayProps) {
   const area = useRef<HTMLDivElement>(null);
   const renderer = useRef<Promise<Renderer | null> | null>(null);
@@ -51,14 +57,26 @@ export function StaffDisplay({ core, refMidi, targetMidi, keyName, mode }: Staff
     const element = area.current;
     if (!element) return;
     renderer.current ??= loadRenderer().then(
-      ({ OpenSheetMusicDisplay }) =>
-        new OpenSheetMusicDisplay(element, {
+      ({ OpenSheetMusicDisplay }) => {
+        const osmd = new OpenSheetMusicDisplay(element, {
           autoResize: true,
           backend: 'svg',
           drawTitle: false,
           drawPartNames: false,
           drawMetronomeMarks: false,
-        }),
+          // The one measure spans the area's width instead of its natural 200 px…
+          stretchLastSystemLine: true,
+        });
+        // …however much wider the area is, and the page's margins (meant for a sheet of paper) shrink
+        // to a staff space.
+        const rules = osmd.EngravingRules;
+        rules.LastSystemMaxScalingFactor = 100;
+        rules.PageLeftMargin = 1;
+        rules.PageRightMargin = 1;
+        rules.PageTopMargin = 1;
+        rules.PageBottomMargin = 1;
+        return osmd;
+      },
       () => null,
     );
     const score = core.buildIntervalScore(refMidi, targetMidi, keyName, mode);
@@ -68,7 +86,9 @@ export function StaffDisplay({ core, refMidi, targetMidi, keyName, mode }: Staff
         if (!osmd || !current) return;
         osmd.setOptions({ defaultColorMusic: musicColour(element) });
         await osmd.load(score);
-        if (current) osmd.render();
+        if (!current) return;
+        osmd.Zoom = staffZoom(element.clientWidth);
+        osmd.render();
       })
       // A score the renderer cannot read leaves the panel empty; the exercise goes on.
       .catch(() => undefined);
@@ -77,13 +97,30 @@ export function StaffDisplay({ core, refMidi, targetMidi, keyName, mode }: Staff
     };
   }, [core, refMidi, targetMidi, keyName, mode, theme]);
 
-  useEffect(
-    () => () => {
+  // A new width (a turned phone, a resized window) sets the zoom that suits it; the renderer's own
+  // re-layout on resize keeps whatever zoom it has.
+  useEffect(() => {
+    const element = area.current;
+    if (!element || typeof ResizeObserver === 'undefined') return;
+    let width = element.clientWidth;
+    const observer = new ResizeObserver(() => {
+      if (element.clientWidth === width) return;
+      width = element.clientWidth;
+      renderer.current
+        ?.then((osmd) => {
+          if (!osmd?.IsReadyToRender()) return;
+          osmd.Zoom = staffZoom(width);
+          osmd.render();
+        })
+        .catch(() => undefined);
+    });
+    observer.observe(element);
+    return () => {
+      observer.disconnect();
       // The display is gone: stop the renderer's resize listener.
       renderer.current?.then((osmd) => osmd?.setOptions({ autoResize: false })).catch(() => undefined);
-    },
-    [],
-  );
+    };
+  }, []);
 
   return <div class="staff-display" ref={area} data-testid="staff-display" />;
 }

@@ -1,7 +1,8 @@
-import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
 import type { Instrument, Key, OctaveReference, PimlowCore, ReferenceSound, TrainingParameters } from '../../core';
 import { useLanguage, type TextKey } from '../../i18n';
 import { Modal } from '../dialog/Modal';
+import { SelectField } from '../field/SelectField';
 import './TrainingParametersDialog.css';
 
 const KEYS: Key[] = ['C', 'Db', 'D', 'Eb', 'E', 'F', 'F#', 'G', 'Ab', 'A', 'Bb', 'B'];
@@ -38,17 +39,10 @@ export function TrainingParametersDialog({
   const { t } = useLanguage();
   const [draft, setDraft] = useState<TrainingParameters>(() => ({ ...applied }));
   const edit = (change: Partial<TrainingParameters>) => setDraft((current) => ({ ...current, ...change }));
-  const volumeList = useRef<HTMLSelectElement>(null);
-  // A stored volume outside the list leaves no entry chosen until one is picked.
-  useLayoutEffect(() => {
-    if (volumeList.current && !VOLUMES.includes(draft.chordVolume)) volumeList.current.selectedIndex = -1;
-  });
-  const value = (event: Event) => (event.currentTarget as HTMLSelectElement).value;
 
   return (
     <Modal
       title={t('trainingParameters')}
-      closeLabel={t('cancel')}
       onClose={onClose}
       footer={
         <>
@@ -75,89 +69,51 @@ export function TrainingParametersDialog({
       }
     >
       <div class="parameter-fields">
-        <div class="parameter-field">
-          <label for="parameter-key">{t('keySelection')}</label>
-          <select id="parameter-key" value={draft.key} onChange={(e) => edit({ key: value(e) as Key })}>
-            {KEYS.map((key) => (
-              <option key={key} value={key}>
-                {core.keyLabel(key, noteNomenclature)}
-              </option>
-            ))}
-          </select>
-        </div>
-        <div class="parameter-field">
-          <label for="parameter-instrument">{t('soundInstrument')}</label>
-          <select
-            id="parameter-instrument"
-            value={draft.instrument}
-            onChange={(e) => edit({ instrument: value(e) as Instrument })}
-          >
-            {INSTRUMENTS.map(([instrument, text]) => (
-              <option key={instrument} value={instrument}>
-                {t(text)}
-              </option>
-            ))}
-          </select>
-        </div>
-        <div class="parameter-field">
-          <label for="parameter-reference">{t('referenceSound')}</label>
-          <select
-            id="parameter-reference"
-            value={draft.referenceSound}
-            onChange={(e) => edit({ referenceSound: value(e) as ReferenceSound })}
-          >
-            {REFERENCE_SOUNDS.map(([sound, text]) => (
-              <option key={sound} value={sound}>
-                {t(text)}
-              </option>
-            ))}
-          </select>
-        </div>
+        <SelectField
+          id="parameter-key"
+          label={t('keySelection')}
+          value={draft.key}
+          options={KEYS.map((key) => ({ value: key, label: core.keyLabel(key, noteNomenclature) }))}
+          onChange={(key) => edit({ key: key as Key })}
+        />
+        <SelectField
+          id="parameter-instrument"
+          label={t('soundInstrument')}
+          value={draft.instrument}
+          options={INSTRUMENTS.map(([instrument, text]) => ({ value: instrument, label: t(text) }))}
+          onChange={(instrument) => edit({ instrument: instrument as Instrument })}
+        />
+        <SelectField
+          id="parameter-reference"
+          label={t('referenceSound')}
+          value={draft.referenceSound}
+          options={REFERENCE_SOUNDS.map(([sound, text]) => ({ value: sound, label: t(text) }))}
+          onChange={(sound) => edit({ referenceSound: sound as ReferenceSound })}
+        />
         {draft.referenceSound !== 'none' && (
-          <div class="parameter-field">
-            <label for="parameter-volume">{t('chordVolume')}</label>
-            <select
-              id="parameter-volume"
-              ref={volumeList}
-              value={String(draft.chordVolume)}
-              aria-describedby="parameter-volume-help"
-              onChange={(e) => edit({ chordVolume: Number(value(e)) })}
-            >
-              {VOLUMES.map((volume) => (
-                <option key={volume} value={String(volume)}>
-                  {Math.round(volume * 100)}%
-                </option>
-              ))}
-            </select>
-            <p id="parameter-volume-help" class="parameter-help">
-              {t('chordVolumeHelp')}
-            </p>
-          </div>
+          <SelectField
+            id="parameter-volume"
+            label={t('chordVolume')}
+            value={String(draft.chordVolume)}
+            options={VOLUMES.map((volume) => ({ value: String(volume), label: `${Math.round(volume * 100)}%` }))}
+            onChange={(volume) => edit({ chordVolume: Number(volume) })}
+            help={t('chordVolumeHelp')}
+          />
         )}
-        <div class="parameter-field">
-          <label for="parameter-octave">{t('octaveReference')}</label>
-          <select
-            id="parameter-octave"
-            value={draft.octaveReference}
-            aria-describedby="parameter-octave-help"
-            onChange={(e) => edit({ octaveReference: value(e) as OctaveReference })}
-          >
-            {OCTAVE_REFERENCES.map((reference) => (
-              <option key={reference} value={reference}>
-                {reference}
-              </option>
-            ))}
-          </select>
-          <p id="parameter-octave-help" class="parameter-help">
-            {t('octaveReferenceHelp')}
-          </p>
-        </div>
+        <SelectField
+          id="parameter-octave"
+          label={t('octaveReference')}
+          value={draft.octaveReference}
+          options={OCTAVE_REFERENCES.map((reference) => ({ value: reference, label: reference }))}
+          onChange={(reference) => edit({ octaveReference: reference as OctaveReference })}
+          help={t('octaveReferenceHelp')}
+        />
         <div class="parameter-switch-field">
           <div>
             <span id="parameter-scale-label" class="parameter-switch-label">
               {t('playbackScaleOnError')}
             </span>
-            <p id="parameter-scale-help" class="parameter-help">
+            <p id="parameter-scale-help" class="field-help">
               {t('playbackScaleOnErrorHelp')}
             </p>
           </div>

@@ -1,8 +1,8 @@
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
 import { useSession } from '../../api/session';
-import { loadCore, type Degree, type SessionTotals } from '../../core';
-import { writeStorage, type TextStorage } from '../../runtime/storage';
+import type { Degree, SessionTotals } from '../../core';
+import type { TextStorage } from '../../runtime/storage';
 import { UserManualPage } from '../manual';
 import { PracticeScreen } from '../practice';
 import { ProgressPage } from '../progress';
@@ -16,10 +16,12 @@ import {
   completeRun,
   dropAccountSettings,
   goHome,
+  goToLesson,
   goToLogin,
   goToProgress,
   holdAccountSettings,
   initialFrameState,
+  lessonOpened,
   noteNomenclatureOf,
   practiceInputs,
   practiceMistakes,
@@ -45,9 +47,20 @@ export function Frame({ storage, prefersDark }: FrameProps) {
   const { mode: themeMode, toggleTheme } = useTheme(storage, prefersDark);
   const [state, setState] = useState<FrameState>(initialFrameState);
 
-  // Only the latest account-settings load may land: an answer that a change of session or a
-  // later load has overtaken is dropped.
+  // The account settings are loaded here and only here. Only the latest load may land: an answer
+  // that a change of session or a later load has overtaken is dropped. A failure holds none when the
+  // session changed, and changes nothing when going home.
   const latestLoad = useRef(0);
+  const loadAccountSettings = useCallback(
+    (onFailure: (s: FrameState) => FrameState = (s) => s): void => {
+      const load = ++latestLoad.current;
+      account.getSettings().then(
+        (settings) => load === latestLoad.current && setState((s) => holdAccountSettings(s, settings)),
+        () => load === latestLoad.current && setState(onFailure),
+      );
+    },
+    [account],
+  );
   const sessionRef = useRef(session);
   sessionRef.current = session;
 
@@ -55,31 +68,23 @@ export function Frame({ storage, prefersDark }: FrameProps) {
 
   useEffect(() => {
     if (!session.checked) return;
-    const load = ++latestLoad.current;
     const atStart = !sessionSeen.current;
     sessionSeen.current = true;
     if (!session.loggedIn) {
+      ++latestLoad.current;
       // At start no practice screen has been shown yet: one created now would be thrown away.
       setState(atStart ? accountSettingsFailed : dropAccountSettings);
       return;
     }
-    account.getSettings().then(
-      (settings) => load === latestLoad.current && setState((s) => holdAccountSettings(s, settings)),
-      () => load === latestLoad.current && setState(accountSettingsFailed),
-    );
-  }, [account, session.checked, session.loggedIn]);
+    loadAccountSettings(accountSettingsFailed);
+  }, [loadAccountSettings, session.checked, session.loggedIn]);
 
   const ops = useMemo(() => {
     // Go home; while signed in the account settings are fetched again and, when they arrive,
     // the practice screen starts afresh.
     const home = (reload = sessionRef.current.loggedIn) => {
       setState(goHome);
-      if (!reload) return;
-      const load = ++latestLoad.current;
-      account.getSettings().then(
-        (settings) => load === latestLoad.current && setState((s) => holdAccountSettings(s, settings)),
-        () => undefined,
-      );
+      if (reload) loadAccountSettings();
     };
     const homeAfter = (change: (s: FrameState) => FrameState) => {
       setState(change);
@@ -94,15 +99,9 @@ export function Frame({ storage, prefersDark }: FrameProps) {
       onClearPracticeNotePool: () => setState(clearPracticeNotePool),
       onGoToProgress: () => setState(goToProgress),
       onGoToLogin: () => setState(goToLogin),
-      onGoToLesson: (level: number, lesson: number) => {
-        // The new practice screen reads the position from storage, so it is written first.
-        loadCore()
-          .then((core) =>
-            writeStorage(core.positionStorageKey, core.saveCurriculumPosition({ level, lesson }), storage),
-          )
-          .catch(() => undefined)
-          .then(() => homeAfter(clearPracticeNotePool));
-      },
+      // The practice screen opens the lesson itself, as its lesson menu would (and stores it).
+      onGoToLesson: (level: number, lesson: number) => homeAfter((s) => goToLesson(s, level, lesson)),
+      onLessonOpened: () => setState(lessonOpened),
       onAuthed: () => {
         void sessionRef.current.refresh();
         home();
@@ -111,7 +110,7 @@ export function Frame({ storage, prefersDark }: FrameProps) {
         void sessionRef.current.logout().then((done) => done && home(false));
       },
     };
-  }, [account, storage]);
+  }, [loadAccountSettings]);
 
   if (!session.checked) return <div class="frame-surface" data-testid="frame-unchecked" />;
 
@@ -155,6 +154,7 @@ export function Frame({ storage, prefersDark }: FrameProps) {
         {...practiceInputs(state, loggedIn)}
         onComplete={ops.onComplete}
         onClearPracticeNotePool={ops.onClearPracticeNotePool}
+        onLessonOpened={ops.onLessonOpened}
       />
     );
   }

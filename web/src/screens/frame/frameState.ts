@@ -1,6 +1,6 @@
 // The frame's state and its operations as pure functions: the Frame component only wires them to
 // events and requests.
-import type { Degree, Nomenclature, SessionTotals } from '../../core';
+import type { CurriculumPosition, Degree, Nomenclature, SessionTotals } from '../../core';
 import type { AccountSettings } from '../../api/account';
 
 export type PageId = 'landing' | 'your-progress' | 'user-manual' | 'auth' | 'settings';
@@ -15,6 +15,8 @@ export interface FrameState {
   accountSettings: AccountSettings | null;
   // A new value makes a shown practice screen start afresh.
   generation: number;
+  // A lesson chosen on the progress page, for the next practice screen to open.
+  lessonToOpen: CurriculumPosition | null;
 }
 
 export const initialFrameState: FrameState = {
@@ -24,6 +26,7 @@ export const initialFrameState: FrameState = {
   practiceNotePool: null,
   accountSettings: null,
   generation: 0,
+  lessonToOpen: null,
 };
 
 export function showPage(state: FrameState, page: PageId): FrameState {
@@ -49,6 +52,14 @@ export function clearPracticeNotePool(state: FrameState): FrameState {
 
 export function returnToLesson(state: FrameState): FrameState {
   return goHome(clearPracticeNotePool(state));
+}
+
+export function goToLesson(state: FrameState, level: number, lesson: number): FrameState {
+  return goHome({ ...clearPracticeNotePool(state), lessonToOpen: { level, lesson } });
+}
+
+export function lessonOpened(state: FrameState): FrameState {
+  return { ...state, lessonToOpen: null };
 }
 
 export function goToProgress(state: FrameState): FrameState {
@@ -79,6 +90,7 @@ export interface PracticeInputs {
   responseTimeSeconds: number | null;
   noteNomenclature: Nomenclature;
   practiceNotePool: Degree[] | null;
+  lessonToOpen?: CurriculumPosition | null;
 }
 
 export function noteNomenclatureOf(state: FrameState): Nomenclature {
@@ -96,5 +108,6 @@ export function practiceInputs(state: FrameState, loggedIn: boolean): PracticeIn
     responseTimeSeconds: loggedIn ? (held?.responseTimeSeconds ?? null) : null,
     noteNomenclature: noteNomenclatureOf(state),
     practiceNotePool: state.practiceNotePool,
+    lessonToOpen: state.lessonToOpen,
   };
 }

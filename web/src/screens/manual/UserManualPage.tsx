@@ -1,5 +1,5 @@
 import { useLanguage, type TextKey } from '../../i18n';
-import '../../components/card.css';
+import '../../components/card/card.css';
 import './UserManualPage.css';
 
 const SECTIONS: [heading: TextKey, body: TextKey][] = [

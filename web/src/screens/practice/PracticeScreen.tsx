@@ -1,7 +1,8 @@
 import { Keyboard, Music, Timer } from 'lucide-preact';
 import { useEffect, useRef } from 'preact/hooks';
 import type { PimlowCore, SessionEvent, SessionTotals, SessionView } from '../../core';
-import { useCore } from '../../core/useCore';
+import { useCoreState } from '../../core/useCore';
+import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { useApi } from '../../api/context';
 import type { PracticeInputs } from '../frame/frameState';
 import { useLanguage, type TextKey } from '../../i18n';
@@ -11,12 +12,15 @@ import { parameterLine } from '../../components/parameterLine';
 import { ScoredSessionSummary } from './ScoredSessionSummary';
 import { usePracticeSession, type SessionOverrides } from './usePracticeSession';
 import '../../components/button/button.css';
+import '../../components/card/card.css';
 import './PracticeScreen.css';
 
 // The engine's inputs (see src/core/README.md) and the frame operations the screen calls.
 export interface PracticeScreenProps extends PracticeInputs {
   onComplete(totals: SessionTotals): void;
   onClearPracticeNotePool(): void;
+  // The screen has opened `lessonToOpen`; a later screen starts where storage says.
+  onLessonOpened?(): void;
   // Tests only: what stands in for the sound card, the server or the window's storage.
   runtime?: SessionOverrides;
 }
@@ -25,7 +29,7 @@ export interface PracticeScreenProps extends PracticeInputs {
 const URGENT_SECONDS = 3;
 
 export function PracticeScreen(props: PracticeScreenProps) {
-  const core = useCore();
+  const { core, failed } = useCoreState();
   const { results } = useApi();
   const { view, dispatch } = usePracticeSession(
     core,
@@ -37,8 +41,14 @@ export function PracticeScreen(props: PracticeScreenProps) {
       noteNomenclature: props.noteNomenclature,
       practiceNotePool: props.practiceNotePool,
     },
-    { onComplete: props.onComplete, onClearPracticeNotePool: props.onClearPracticeNotePool },
-    { api: results, ...props.runtime },
+    {
+      onComplete: props.onComplete,
+      onClearPracticeNotePool: props.onClearPracticeNotePool,
+      lessonToOpen: props.lessonToOpen,
+      onLessonOpened: props.onLessonOpened,
+    },
+    results,
+    props.runtime,
   );
 
   useEffect(() => {
@@ -51,6 +61,7 @@ export function PracticeScreen(props: PracticeScreenProps) {
     return () => window.removeEventListener('keydown', onKey);
   }, [dispatch]);
 
+  if (failed) return <CoreUnavailable />;
   if (!core || !view) return <div class="practice-page" aria-busy="true" />;
   if (view.state === 'sessionComplete' && view.sessionSummary) {
     return <ScoredSessionSummary core={core} view={view} onSeeResults={() => dispatch({ type: 'finishPractice' })} />;
@@ -89,7 +100,7 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
   useFocusKeptInCard(card, view.state);
 
   return (
-    <section class="exercise-card" aria-labelledby="exercise-heading" ref={card}>
+    <section class="card exercise-card" aria-labelledby="exercise-heading" ref={card} tabIndex={-1}>
       <h1 id="exercise-heading" class="exercise-heading">
         {t('earTrainingExercise')}
       </h1>
@@ -162,11 +173,10 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
             type="button"
             class={`note-button ${button.active ? 'note-button-active' : 'note-button-inactive'}`}
             disabled={!button.enabled}
-            aria-label={`${button.number} ${button.label}`}
             onClick={() => dispatch({ type: 'submitAnswer', degree: button.note })}
           >
-            <span class="note-number">{button.number}</span>
-            <span class="note-label">{button.label}</span>
+            {/* Named by what it shows, number then name ("1 Do"): the space joins the two lines. */}
+            <span class="note-number">{button.number}</span> <span class="note-label">{button.label}</span>
           </button>
         ))}
       </div>
@@ -192,7 +202,7 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
       )}
 
       {finished && interval && (
-        <div class="interval-card">
+        <div class="card card-compact interval-card">
           <h2 class="interval-title">
             <Music size={20} class="interval-icon" aria-hidden="true" /> {intervalText}
           </h2>
@@ -221,19 +231,21 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
 }
 
 // The control that had focus may vanish or be disabled when the state changes ("Start", the note
-// buttons, "Continue"); focus then moves to the control a keyboard user needs next.
+// buttons, "Continue"). The focus then goes to the card itself, never to a note button: Enter or
+// Space there would answer "Do". In Finished it goes to "Continue", the way on.
 function useFocusKeptInCard(card: { current: HTMLElement | null }, state: SessionView['state']) {
   const previous = useRef(state);
   useEffect(() => {
     if (previous.current === state) return;
     previous.current = state;
     const focused = document.activeElement as HTMLElement | null;
+    if (!card.current) return;
+    // The card itself only holds the focus until there is a way on.
+    const parked = focused === card.current;
     const lost = !focused || focused === document.body || (focused as HTMLButtonElement).disabled;
-    if (!lost || !card.current) return;
-    const next = card.current.querySelector<HTMLElement>(
-      state === 'awaitingAnswer' ? '.note-button:not(:disabled)' : '.button-row .btn-primary',
-    );
-    next?.focus();
+    if (!lost && !parked) return;
+    const next = state === 'finished' ? card.current.querySelector<HTMLElement>('.button-row .btn-primary') : null;
+    (next ?? card.current).focus();
   }, [state]);
 }
 

@@ -18,7 +18,7 @@ export function ScoredSessionSummary({ core, view, onSeeResults }: Props) {
   useEffect(() => seeResults.current?.focus(), []);
   return (
     <div class="session-complete">
-      <section class="summary-card" aria-labelledby="session-complete-heading">
+      <section class="card summary-card" aria-labelledby="session-complete-heading">
         <h1 id="session-complete-heading" class="summary-heading">
           {t('scoredSessionComplete')}
         </h1>

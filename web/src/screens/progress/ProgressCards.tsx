@@ -45,7 +45,7 @@ export function LessonCard({
 }) {
   const { t } = useLanguage();
   return (
-    <section class="progress-card">
+    <section class="card card-compact">
       <h2 class="progress-card__title">{t('byLesson')}</h2>
       <ul class="progress-rows">
         {rows.map((row, index) => {
@@ -56,7 +56,7 @@ export function LessonCard({
             <li class="progress-row progress-row--lesson" key={index}>
               <div class="progress-row__label">
                 {linkLevel !== null && lesson !== null ? (
-                  <button type="button" class="progress-link" onClick={() => onGoToLesson(linkLevel, lesson)}>
+                  <button type="button" class="btn btn-link" onClick={() => onGoToLesson(linkLevel, lesson)}>
                     {label}
                   </button>
                 ) : (
@@ -76,7 +76,7 @@ export function LessonCard({
 export function ModeCard({ core, rows }: { core: PimlowCore; rows: ModeRow[] }) {
   const { t } = useLanguage();
   return (
-    <section class="progress-card">
+    <section class="card card-compact">
       <h2 class="progress-card__title">{t('byMode')}</h2>
       <ul class="progress-rows">
         {rows.map((row, index) => (
@@ -90,27 +90,43 @@ export function ModeCard({ core, rows }: { core: PimlowCore; rows: ModeRow[] }) 
   );
 }
 
+// A table whose columns line up; only its own region scrolls, and a keyboard can reach it to do so.
 export function RecentCard({ core, rows }: { core: PimlowCore; rows: RecentRow[] }) {
   const { t } = useLanguage();
   return (
-    <section class="progress-card progress-recent">
-      <h2 class="progress-card__title">{t('recentExercises')}</h2>
-      <ul class="progress-recent__list">
-        {rows.map((row, index) => {
-          const details = [row.key, row.mode, row.octaves === null ? null : `${row.octaves}${t('octaveAbbrev')}`]
-            .filter((part): part is string => part !== null)
-            .join(' · ');
-          return (
-            <li class="progress-recent__item" key={index}>
-              <span class="progress-recent__date">{recentDate(core, row.createdAt)}</span>
-              <span>{row.level === null ? t('level') : `${t('level')} ${row.level}`}</span>
-              <span class="progress-recent__note">{row.note}</span>
-              {details !== '' && <span class="progress-recent__details">{details}</span>}
-              <span class={`progress-outcome progress-outcome--${row.outcome}`}>{t(row.outcome)}</span>
-            </li>
-          );
-        })}
-      </ul>
+    <section class="card card-compact progress-recent">
+      <h2 id="recent-exercises-title" class="progress-card__title">
+        {t('recentExercises')}
+      </h2>
+      <div class="progress-recent__scroll" role="region" aria-labelledby="recent-exercises-title" tabIndex={0}>
+        <table class="progress-recent__table">
+          <thead>
+            <tr>
+              <th scope="col">{t('recentDate')}</th>
+              <th scope="col">{t('level')}</th>
+              <th scope="col">{t('recentNote')}</th>
+              <th scope="col">{t('recentDetails')}</th>
+              <th scope="col">{t('recentOutcome')}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((row, index) => {
+              const details = [row.key, row.mode, row.octaves === null ? null : `${row.octaves}${t('octaveAbbrev')}`]
+                .filter((part): part is string => part !== null)
+                .join(' · ');
+              return (
+                <tr class="progress-recent__item" key={index}>
+                  <td class="progress-recent__date">{recentDate(core, row.createdAt)}</td>
+                  <td>{row.level === null ? t('level') : `${t('level')} ${row.level}`}</td>
+                  <td class="progress-recent__note">{row.note}</td>
+                  <td class="progress-recent__details">{details}</td>
+                  <td class={`progress-outcome progress-outcome--${row.outcome}`}>{t(row.outcome)}</td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      </div>
     </section>
   );
 }

@@ -31,7 +31,7 @@ export function SuccessByDayChart({ chart }: { chart: DailyChart }) {
   const { t, lang } = useLanguage();
   const span = chart.daySpan;
   return (
-    <section class="progress-card progress-chart" data-testid="success-by-day">
+    <section class="card card-compact progress-chart" data-testid="success-by-day">
       <h2 class="progress-card__title">{t('successByDay')}</h2>
       <svg
         class="progress-chart__svg"
@@ -92,7 +92,7 @@ export function SuccessByDayChart({ chart }: { chart: DailyChart }) {
 export function SuccessByDegreeTable({ table }: { table: DegreeTable }) {
   const { t } = useLanguage();
   return (
-    <section class="progress-card" data-testid="success-by-degree">
+    <section class="card card-compact" data-testid="success-by-degree">
       <h2 class="progress-card__title">{t('successByDegree')}</h2>
       <div class="degree-table__scroll">
         <table class="degree-table">

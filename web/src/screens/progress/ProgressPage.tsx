@@ -1,10 +1,14 @@
 import { useEffect, useState } from 'preact/hooks';
-import { progressApi, type ProgressApi } from '../../api/results';
-import { useCore } from '../../core/useCore';
+import type { ProgressApi } from '../../api/results';
+import { useApi } from '../../api/context';
+import { useCoreState } from '../../core/useCore';
+import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { useLanguage } from '../../i18n';
 import { LessonCard, ModeCard, RecentCard } from './ProgressCards';
 import { SuccessByDayChart, SuccessByDegreeTable } from './ProgressCharts';
 import { RatingBadge } from './RatingBadge';
+import '../../components/button/button.css';
+import '../../components/card/card.css';
 import './progress.css';
 
 export interface ProgressPageProps {
@@ -14,8 +18,6 @@ export interface ProgressPageProps {
   onGoToLogin(): void;
   onGoToLesson(level: number, lesson: number): void;
   onBackToTraining(): void;
-  /** The local server; tests give their own. */
-  api?: ProgressApi;
 }
 
 const EMPTY_SUMMARY = { summary: [], summaryByMode: [], summaryByLesson: [], recent: [] };
@@ -62,8 +64,6 @@ function useResults(loggedIn: boolean, api: ProgressApi) {
   return { summary, stats, loading };
 }
 
-const defaultApi = progressApi();
-
 export function ProgressPage({
   loggedIn,
   username,
@@ -71,10 +71,10 @@ export function ProgressPage({
   onGoToLogin,
   onGoToLesson,
   onBackToTraining,
-  api = defaultApi,
 }: ProgressPageProps) {
   const { t } = useLanguage();
-  const core = useCore();
+  const { progress: api } = useApi();
+  const { core, failed } = useCoreState();
   const { summary, stats, loading } = useResults(loggedIn, api);
 
   // The page's own print rules hide the frame around it, and only while it is shown.
@@ -87,12 +87,12 @@ export function ProgressPage({
     return (
       <div class="progress-page progress-page--signed-out">
         <h1 class="progress-title progress-title--centred">{t('yourProgress')}</h1>
-        <section class="progress-card progress-signin">
+        <section class="card card-compact progress-signin">
           <p class="progress-muted">{t('loginRequiredForProgress')}</p>
-          <button type="button" class="button button--primary" onClick={onGoToLogin}>
+          <button type="button" class="btn btn-primary" onClick={onGoToLogin}>
             {t('logInRegister')}
           </button>
-          <button type="button" class="button button--outline" onClick={onBackToTraining}>
+          <button type="button" class="btn btn-outline" onClick={onBackToTraining}>
             {t('backToTraining')}
           </button>
         </section>
@@ -110,25 +110,27 @@ export function ProgressPage({
       <div class="progress-topbar">
         <h1 class="progress-title">{t('yourProgress')}</h1>
         <div class="progress-topbar__actions">
-          <button type="button" class="button button--outline" onClick={onBackToTraining}>
+          <button type="button" class="btn btn-outline" onClick={onBackToTraining}>
             {t('backToTraining')}
           </button>
           {view?.hasSummary && (
-            <button type="button" class="button button--outline" onClick={() => window.print()}>
+            <button type="button" class="btn btn-outline" onClick={() => window.print()}>
               {t('exportPdf')}
             </button>
           )}
         </div>
       </div>
-      {loading || !core || !view ? (
+      {failed ? (
+        <CoreUnavailable />
+      ) : loading || !core || !view ? (
         <p class="progress-muted progress-centred">{t('loading')}</p>
       ) : !view.hasSummary ? (
-        <section class="progress-card">
+        <section class="card card-compact">
           <p class="progress-muted progress-centred">{t('noExercisesYet')}</p>
         </section>
       ) : (
         <>
-          <section class="progress-card progress-overall">
+          <section class="card card-compact progress-overall">
             <h2 class="progress-card__title">{t('overallRating')}</h2>
             <RatingBadge core={core} rating={view.overallRating} />
           </section>

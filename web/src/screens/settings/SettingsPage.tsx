@@ -1,9 +1,14 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { AccountSettings } from '../../api/account';
 import { useApi } from '../../api/context';
-import { loadCore, type AccountSettingRange, type Nomenclature, type PimlowCore } from '../../core';
+import type { AccountSettingRange, Nomenclature } from '../../core';
+import { useCoreState } from '../../core/useCore';
+import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
+import { SelectField } from '../../components/field/SelectField';
 import { useLanguage, type TextKey } from '../../i18n';
-import '../../components/card.css';
+import '../../components/button/button.css';
+import '../../components/card/card.css';
+import '../../components/field/field.css';
 import './SettingsPage.css';
 
 const NOMENCLATURES: { value: Nomenclature; label: TextKey }[] = [
@@ -29,12 +34,18 @@ function formValues(settings: AccountSettings): FormValues {
   };
 }
 
-type Message = { kind: 'saved' | 'failed'; text: string } | null;
+// The message keeps what it says, not the words: "Settings saved!" follows a change of language.
+// A refusal is shown in the server's own words, or a fixed English text when it has none.
+type Message = { kind: 'saved' } | { kind: 'failed'; text: string } | null;
+
+// The account's values as fetched: pending, or none after a failed load.
+type Fetched = { settings: AccountSettings | null } | 'pending';
 
 export function SettingsPage() {
   const { account } = useApi();
   const { t } = useLanguage();
-  const [core, setCore] = useState<PimlowCore | null>(null);
+  const { core, failed } = useCoreState();
+  const [fetched, setFetched] = useState<Fetched>('pending');
   const [values, setValues] = useState<FormValues | null>(null);
   const [message, setMessage] = useState<Message>(null);
   const [saving, setSaving] = useState(false);
@@ -42,22 +53,23 @@ export function SettingsPage() {
 
   useEffect(() => {
     let open = true;
-    const loaded = loadCore();
-    const fetched = account.getSettings().then(
-      (settings) => settings,
-      () => null,
+    account.getSettings().then(
+      (settings) => open && setFetched({ settings }),
+      () => open && setFetched({ settings: null }),
     );
-    void Promise.all([loaded, fetched]).then(([loadedCore, settings]) => {
-      if (!open) return;
-      setCore(loadedCore);
-      // A failed load shows the form's starting values and no message.
-      setValues(formValues({ ...loadedCore.defaultAccountSettings(), ...(settings ?? {}) }));
-    });
     return () => {
       open = false;
     };
   }, [account]);
 
+  // The form starts once both have arrived; a failed load shows the starting values and no message.
+  useEffect(() => {
+    if (core && fetched !== 'pending' && !values) {
+      setValues(formValues({ ...core.defaultAccountSettings(), ...(fetched.settings ?? {}) }));
+    }
+  }, [core, fetched, values]);
+
+  if (failed) return <CoreUnavailable />;
   if (!core || !values) {
     return (
       <section class="page-column settings-page">
@@ -86,10 +98,9 @@ export function SettingsPage() {
         responseTimeSeconds: Number(values.responseTimeSeconds),
         noteNomenclature: values.noteNomenclature,
       });
-      setMessage({ kind: 'saved', text: t('settingsSaved') });
+      setMessage({ kind: 'saved' });
     } catch (failure) {
-      const text = failure instanceof Error ? failure.message : '';
-      setMessage({ kind: 'failed', text: text || 'Failed to save settings' });
+      setMessage({ kind: 'failed', text: failure instanceof Error ? failure.message : '' });
     } finally {
       saveInFlight.current = false;
       setSaving(false);
@@ -101,16 +112,16 @@ export function SettingsPage() {
       <div class="card">
         <h1 class="card-title">{t('settings')}</h1>
         <form class="settings-form" onSubmit={submit}>
-          <label class="field">
-            <span class="field-label">{t('defaultLevel')}</span>
-            <select class="field-input" name="defaultLevel" value={values.defaultLevel} onChange={set('defaultLevel')}>
-              {Array.from({ length: core.levelCount }, (_, i) => i + 1).map((level) => (
-                <option key={level} value={String(level)}>
-                  {`${t('level')} ${level} — ${t(core.modeTextKey(core.modeForLevel(level)))}`}
-                </option>
-              ))}
-            </select>
-          </label>
+          <SelectField
+            id="settings-default-level"
+            label={t('defaultLevel')}
+            value={values.defaultLevel}
+            options={Array.from({ length: core.levelCount }, (_, i) => i + 1).map((level) => ({
+              value: String(level),
+              label: `${t('level')} ${level} — ${t(core.modeTextKey(core.modeForLevel(level)))}`,
+            }))}
+            onChange={(defaultLevel) => setValues({ ...values, defaultLevel })}
+          />
           <label class="field">
             <span class="field-label">{t('iterationsPerLevel')}</span>
             <input
@@ -139,27 +150,21 @@ export function SettingsPage() {
             />
             <span class="field-help">{t('responseTimeHelp')}</span>
           </label>
-          <label class="field">
-            <span class="field-label">{t('noteNomenclature')}</span>
-            <select
-              class="field-input"
-              name="noteNomenclature"
-              value={values.noteNomenclature}
-              onChange={set('noteNomenclature')}
-            >
-              {NOMENCLATURES.map(({ value, label }) => (
-                <option key={value} value={value}>
-                  {t(label)}
-                </option>
-              ))}
-            </select>
-          </label>
+          <SelectField
+            id="settings-nomenclature"
+            label={t('noteNomenclature')}
+            value={values.noteNomenclature}
+            options={NOMENCLATURES.map(({ value, label }) => ({ value, label: t(label) }))}
+            onChange={(noteNomenclature) =>
+              setValues({ ...values, noteNomenclature: noteNomenclature as Nomenclature })
+            }
+          />
           {message && (
             <p class={message.kind === 'saved' ? 'form-message' : 'form-message form-error'} role="status">
-              {message.text}
+              {message.kind === 'saved' ? t('settingsSaved') : message.text || 'Failed to save settings'}
             </p>
           )}
-          <button type="submit" class="button-primary" disabled={saving}>
+          <button type="submit" class="btn btn-primary" disabled={saving}>
             {saving ? t('saving') : t('saveSettings')}
           </button>
         </form>

@@ -1,7 +1,9 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
 import { useLanguage } from '../../i18n';
-import '../../components/card.css';
+import '../../components/button/button.css';
+import '../../components/card/card.css';
+import '../../components/field/field.css';
 import './SignInPage.css';
 
 export interface SignInPageProps {
@@ -16,7 +18,9 @@ export function SignInPage({ onAuthed }: SignInPageProps) {
   const [mode, setMode] = useState<FormMode>('login');
   const [username, setUsername] = useState('');
   const [password, setPassword] = useState('');
-  const [error, setError] = useState('');
+  // The server's words, shown as they are; null when there is no error, '' when the failure said
+  // nothing (then "Something went wrong", in the language of the moment).
+  const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   // Two clicks can land before the disabled button is drawn: the ref refuses the second at once.
   const inFlight = useRef(false);
@@ -28,14 +32,13 @@ export function SignInPage({ onAuthed }: SignInPageProps) {
     event.preventDefault();
     if (inFlight.current) return;
     inFlight.current = true;
-    setError('');
+    setError(null);
     setBusy(true);
     try {
       await (mode === 'register' ? account.register(username, password) : account.login(username, password));
       onAuthed();
     } catch (failure) {
-      const message = failure instanceof Error ? failure.message : '';
-      setError(message || t('somethingWentWrong'));
+      setError(failure instanceof Error ? failure.message : '');
     } finally {
       inFlight.current = false;
       setBusy(false);
@@ -44,7 +47,7 @@ export function SignInPage({ onAuthed }: SignInPageProps) {
 
   const switchTo = (next: FormMode) => {
     setMode(next);
-    setError('');
+    setError(null);
   };
 
   const title = mode === 'login' ? t('logIn') : t('createAccount');
@@ -78,18 +81,22 @@ export function SignInPage({ onAuthed }: SignInPageProps) {
               onInput={(e) => setPassword(e.currentTarget.value)}
             />
           </label>
-          {error !== '' && (
+          {error !== null && (
             <p class="form-error" role="alert">
-              {error}
+              {error || t('somethingWentWrong')}
             </p>
           )}
-          <button type="submit" class="button-primary" disabled={busy}>
+          <button type="submit" class="btn btn-primary" disabled={busy}>
             {busy ? t('pleaseWait') : mode === 'login' ? t('logIn') : t('createAccountButton')}
           </button>
         </form>
         <p class="sign-in-switch">
           {mode === 'login' ? t('noAccountYet') : t('alreadyHaveAccount')}{' '}
-          <button type="button" class="link-button" onClick={() => switchTo(mode === 'login' ? 'register' : 'login')}>
+          <button
+            type="button"
+            class="btn btn-link btn-link-underlined"
+            onClick={() => switchTo(mode === 'login' ? 'register' : 'login')}
+          >
             {mode === 'login' ? t('register') : t('logIn')}
           </button>
         </p>

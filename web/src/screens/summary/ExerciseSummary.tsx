@@ -1,8 +1,10 @@
 import type { Degree, Nomenclature, SessionTotals } from '../../core';
-import { useCore } from '../../core/useCore';
+import { useCoreState } from '../../core/useCore';
+import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { useLanguage } from '../../i18n';
 import { parameterLine } from '../../components/parameterLine';
 import '../../components/button/button.css';
+import '../../components/card/card.css';
 import './ExerciseSummary.css';
 
 // The five values of the last run, as `onComplete` handed them to the frame, and the frame operations.
@@ -17,7 +19,8 @@ export interface ExerciseSummaryProps extends SessionTotals {
 
 export function ExerciseSummary(props: ExerciseSummaryProps) {
   const { t } = useLanguage();
-  const core = useCore();
+  const { core, failed } = useCoreState();
+  if (failed) return <CoreUnavailable />;
   if (!core) return <div class="exercise-summary" aria-busy="true" />;
 
   const { key, mode } = props.trainingParameters;
@@ -27,7 +30,7 @@ export function ExerciseSummary(props: ExerciseSummaryProps) {
 
   return (
     <div class="exercise-summary">
-      <section class="summary-card" aria-labelledby="exercise-summary-heading">
+      <section class="card summary-card" aria-labelledby="exercise-summary-heading">
         <h1 id="exercise-summary-heading" class="summary-heading">
           {t('exerciseSummary')}
         </h1>

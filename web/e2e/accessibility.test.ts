@@ -1,0 +1,164 @@
+// axe-core on every screen of the built interface, served by the real server, in both themes: no
+// serious or critical violation of WCAG 2.2 A and AA.
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import type { Degree, PimlowCore } from '../src/core';
+import { coreUnderNode } from '../tests/loadCore';
+import { launchChromium } from './browser';
+import { preparePage } from './practicePage';
+import { startServer, type RunningServer } from './server';
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const U = 0.6;
+const LETTER: Record<Degree, string> = { Do: 'c', Re: 'd', Mi: 'e', Fa: 'f', Sol: 'g', La: 'a', Si: 'b', HighDo: 'c' };
+
+let server: RunningServer;
+let browser: Browser;
+let core: PimlowCore;
+
+beforeAll(async () => {
+  [server, browser, core] = await Promise.all([startServer(), launchChromium(), coreUnderNode()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+interface Finding {
+  screen: string;
+  rule: string;
+  impact: string;
+  targets: string[];
+}
+
+async function audit(page: Page, screen: string, found: Finding[]): Promise<void> {
+  // Transitions (hovers, the side panel's slide) settle before colours are measured.
+  await page.waitForTimeout(400);
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
+  const violations = await page.evaluate(async () => {
+    const axe = (window as unknown as { axe: { run(context: Document, options: object): Promise<AxeResult> } }).axe;
+    interface AxeResult {
+      violations: { id: string; impact: string; nodes: { target: string[] }[] }[];
+    }
+    const result = await axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+    });
+    return result.violations.map((v) => ({
+      rule: v.id,
+      impact: v.impact,
+      targets: v.nodes.map((n) => n.target.join(' ')),
+    }));
+  });
+  for (const v of violations) {
+    if (v.impact === 'serious' || v.impact === 'critical') found.push({ screen, ...v });
+  }
+}
+
+async function openContext(theme: 'light' | 'dark', viewport = { width: 1200, height: 860 }) {
+  const context = await browser.newContext({ viewport, colorScheme: theme });
+  const page = await context.newPage();
+  await preparePage(page, { random: [], fallback: U });
+  await page.addInitScript((stored) => {
+    localStorage.setItem('ear-training-theme', stored);
+    if (!localStorage.getItem('ear-training-parameters')) {
+      localStorage.setItem('ear-training-parameters', JSON.stringify({ playbackScaleOnError: false }));
+    }
+  }, theme);
+  return { context, page };
+}
+
+const lessonOne = () => core.lessonNoteSet(1, core.lessonById(1));
+const firstTarget = () => core.pickTargetDegree(lessonOne(), 'major', null, U)!;
+const wrongFor = (target: Degree) => lessonOne().find((d) => LETTER[d] !== LETTER[target])!;
+
+async function seedResults(context: BrowserContext, username: string) {
+  const api = (path: string) => new URL(path, server.url).href;
+  await context.request.post(api('/api/auth/register'), { data: { username, password: 'a long password' } });
+  const result = (lesson: number, correct: boolean, timedOut = false) => ({
+    level: 1,
+    lesson,
+    note: 'Sol',
+    correct,
+    timedOut,
+    attempts: correct || !timedOut ? 1 : 0,
+    responseTimeMs: 1500,
+    octaves: '1',
+    key: 'C',
+    mode: 'major',
+  });
+  // Lesson 1 mastered, lesson 2 at 80 % (keep training), lesson 3 at 50 % (novice).
+  const results = [
+    ...Array.from({ length: 10 }, () => result(1, true)),
+    ...Array.from({ length: 10 }, (_, i) => result(2, i < 8)),
+    ...Array.from({ length: 4 }, (_, i) => result(3, i < 2, i === 3)),
+  ];
+  for (const body of results) await context.request.post(api('/api/results'), { data: body });
+}
+
+describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
+  it('has no serious or critical violation on any screen', async () => {
+    const found: Finding[] = [];
+
+    // Practice screen, signed out: ready, the dialog, awaiting an answer, the retry message,
+    // finished with the staff, and the exercise summary.
+    const { context, page } = await openContext(theme);
+    await page.goto(server.url);
+    await page.getByRole('button', { name: 'Start' }).waitFor();
+    await audit(page, 'practice: ready', found);
+    await page.getByRole('button', { name: 'Training Parameters' }).click();
+    await page.getByRole('dialog').waitFor();
+    await audit(page, 'training parameters dialog', found);
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Start' }).click();
+    await page.waitForTimeout(1700);
+    await audit(page, 'practice: awaiting an answer', found);
+    const target = firstTarget();
+    await page.keyboard.press(LETTER[wrongFor(target)]);
+    await page.locator('.feedback-wrong').waitFor();
+    await audit(page, 'practice: retry', found);
+    await page.keyboard.press(LETTER[target]);
+    await page.locator('.staff-container svg').waitFor({ timeout: 60_000 });
+    await audit(page, 'practice: finished, with the staff', found);
+    await page.getByRole('button', { name: 'Quit' }).click();
+    await page.getByText('Exercise Summary').waitFor();
+    await audit(page, 'exercise summary', found);
+    await page.getByRole('button', { name: 'Your Progress' }).click();
+    await page.getByText('Progress tracking is only available', { exact: false }).waitFor();
+    await audit(page, 'progress, signed out', found);
+    await page.getByRole('button', { name: 'User Manual' }).click();
+    await audit(page, 'user manual', found);
+    await page.getByRole('button', { name: 'Log In / Register' }).click();
+    await page.getByLabel('Username').waitFor();
+    await audit(page, 'sign-in', found);
+    await page.goto(new URL('/no-such-page', server.url).href);
+    await page.getByText('Oops! Page not found').waitFor();
+    await audit(page, 'not found', found);
+    await context.close();
+
+    // Signed in: the progress page with every rating, and the settings page.
+    const signedIn = await openContext(theme);
+    await seedResults(signedIn.context, `axe${theme}`);
+    await signedIn.page.goto(server.url);
+    await signedIn.page.getByRole('button', { name: 'Your Progress' }).click();
+    await signedIn.page.locator('.progress-overall').waitFor();
+    await audit(signedIn.page, 'progress', found);
+    await signedIn.page.getByRole('button', { name: 'Settings', exact: true }).click();
+    await signedIn.page.getByLabel('Default Level').waitFor();
+    await audit(signedIn.page, 'settings', found);
+    await signedIn.context.close();
+
+    // A narrow window: the lesson menu's position button and its side panel.
+    const narrow = await openContext(theme, { width: 600, height: 860 });
+    await narrow.page.goto(server.url);
+    await narrow.page.getByRole('button', { name: 'Level 1 — Lesson 1' }).waitFor();
+    await audit(narrow.page, 'practice: narrow', found);
+    await narrow.page.getByRole('button', { name: 'Level 1 — Lesson 1' }).click();
+    await narrow.page.getByRole('dialog').waitFor();
+    await audit(narrow.page, 'side panel', found);
+    await narrow.context.close();
+
+    expect(found).toEqual([]);
+  }, 180_000);
+});
