@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and prints the benchmark figures: server load, shell start-up, and the onset
-# timing of scheduled sounds with a busy main thread, and the interface's first-load size and times.
+# timing of scheduled sounds with a busy main thread, the interface's first-load size and times, and
+# Lighthouse's mobile and desktop scores (EARLIER_DIST=/path/to/web/dist scores an earlier build beside
+# this one).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -10,3 +12,5 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/bench/shell_start.sh" "${SHELL_RUNS:-5}"
 (cd "$root/web" && node bench/audio-timing.mjs "${AUDIO_ROUNDS:-5}")
 (cd "$root/web" && node bench/interface-load.mjs "$root/build/server/pimlow-server" dist "${INTERFACE_RUNS:-15}")
+(cd "$root/web" && node bench/lighthouse.mjs "$root/build/server/pimlow-server" dist "${LIGHTHOUSE_RUNS:-5}" \
+  ${EARLIER_DIST:+"$EARLIER_DIST"})
