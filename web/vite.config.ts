@@ -50,8 +50,9 @@ export default defineConfig({
     preact(),
     preloadCore(),
     VitePWA({
-      // "/registerSW.js", loaded by the page, registers "/sw.js" for "/" once the page has loaded.
-      injectRegister: 'script',
+      // "/registerSW.js", loaded by the page, registers "/sw.js" for "/" once the page has loaded;
+      // deferred, so that it holds up neither the parsing of the page nor its first paint.
+      injectRegister: 'script-defer',
       registerType: 'autoUpdate',
       manifest: {
         name: 'Drovik - Pimlow',
