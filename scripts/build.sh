@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything: the native tree (build/: core, server, tests), the core as WebAssembly
-# (build-wasm/, written into web/src/core/pimlow-core.mjs) and the interface (web/dist/, with
-# Brotli and gzip variants of its text files).
+# (build-wasm/, written into web/src/core/pimlow-core.mjs and pimlow-core.wasm) and the interface
+# (web/dist/, with Brotli and gzip variants of its text files and of the core's binary).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -25,6 +25,6 @@ find web/dist -type f \( -name '*.html' -o -name '*.js' -o -name '*.mjs' -o -nam
   -o -name '*.webmanifest' -o -name '*.svg' -o -name '*.wasm' -o -name '*.ico' -o -name '*.txt' \) -size +1k \
   -exec brotli --force --keep --best {} + -exec gzip --force --keep --best --no-name {} +
 
-size=$(stat -c %s web/src/core/pimlow-core.mjs)
-brotli_size=$(brotli -c web/src/core/pimlow-core.mjs | wc -c)
-echo "build: core module pimlow-core.mjs is $size bytes ($brotli_size with Brotli)"
+for file in web/src/core/pimlow-core.mjs web/src/core/pimlow-core.wasm; do
+  echo "build: core $(basename "$file") is $(stat -c %s "$file") bytes ($(brotli -c "$file" | wc -c) with Brotli)"
+done

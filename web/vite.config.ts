@@ -1,16 +1,58 @@
 import { defineConfig } from 'vitest/config';
+import type { Plugin } from 'vite';
 import preact from '@preact/preset-vite';
 import { VitePWA } from 'vite-plugin-pwa';
 
 const description =
   'Ear training exercises from Drovik -- recognize intervals by ear, level up from three notes to the full diatonic scale.';
 
+// The practice screen, shown first, needs the core: the page's head asks for its script and binary
+// beside the interface's own script, rather than once that has run. A build without them fails.
+function preloadCore(): Plugin {
+  return {
+    name: 'pimlow-preload-core',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(_, { bundle }) {
+        const files = Object.keys(bundle ?? {});
+        const find = (pattern: RegExp) => {
+          const file = files.find((name) => pattern.test(name));
+          if (!file) throw new Error(`the build has no ${pattern}`);
+          return `/${file}`;
+        };
+        return [
+          {
+            tag: 'link',
+            injectTo: 'head',
+            attrs: { rel: 'modulepreload', href: find(/^assets\/pimlow-core-.*\.js$/) },
+          },
+          {
+            tag: 'link',
+            injectTo: 'head',
+            // As the loader's fetch() asks for it (cors, same-origin credentials), or it is fetched twice.
+            attrs: {
+              rel: 'preload',
+              as: 'fetch',
+              type: 'application/wasm',
+              crossorigin: '',
+              href: find(/^assets\/pimlow-core-.*\.wasm$/),
+            },
+          },
+        ];
+      },
+    },
+  };
+}
+
 export default defineConfig({
   plugins: [
     preact(),
+    preloadCore(),
     VitePWA({
-      // "/registerSW.js", loaded by the page, registers "/sw.js" for "/" once the page has loaded.
-      injectRegister: 'script',
+      // "/registerSW.js", loaded by the page, registers "/sw.js" for "/" once the page has loaded;
+      // deferred, so that it holds up neither the parsing of the page nor its first paint.
+      injectRegister: 'script-defer',
       registerType: 'autoUpdate',
       manifest: {
         name: 'Drovik - Pimlow',
@@ -29,9 +71,10 @@ export default defineConfig({
         ],
       },
       workbox: {
-        // Besides the page, script, stylesheet, icons and manifest: the chunks loaded on use and
-        // the bundled typeface, so that the app looks and works the same without the server.
-        globPatterns: ['**/*.{html,js,css,woff2,png,ico,svg}'],
+        // Besides the page, script, stylesheet, icons and manifest: the chunks loaded on use, the
+        // core's binary and the bundled typeface, so that the app looks and works the same without
+        // the server.
+        globPatterns: ['**/*.{html,js,css,wasm,woff2,png,ico,svg}'],
         maximumFileSizeToCacheInBytes: 4 * 1024 * 1024,
         skipWaiting: true,
         clientsClaim: true,
@@ -46,10 +89,11 @@ export default defineConfig({
   ],
   // The desktop window is QtWebEngine 6.4, which is Chromium 102.
   build: { target: 'chrome102', cssTarget: 'chrome102' },
-  // The core module carries its WebAssembly inline; pre-bundling it gains nothing.
+  // Never pre-bundled: the core module stays beside its binary, where src/core/index.ts looks for it.
   optimizeDeps: { exclude: ['./src/core/pimlow-core.mjs'] },
   test: {
     include: ['tests/**/*.test.{ts,tsx}', 'src/**/*.test.{ts,tsx}'],
+    setupFiles: ['tests/coreUnderNode.ts'],
     environment: 'node',
   },
 });

@@ -262,8 +262,9 @@ const QString kShown = QStringLiteral(R"(window shows (http://127\.0\.0\.1:\d+/)
     if (eventually(
             [&] {
                 text = shell.evaluate(address, "document.body.innerText").toString();
-                // The header's account button, in the first start's language.
-                return text.contains("Log In / Register", Qt::CaseInsensitive);
+                // The header's account button, in the first start's language, and the practice screen's
+                // button, drawn once the core's WebAssembly has loaded in this web engine.
+                return text.contains("Log In / Register", Qt::CaseInsensitive) && text.contains("Start");
             },
             30s))
         return ::testing::AssertionSuccess();

@@ -1,14 +1,13 @@
 // Load figures of the interface, measured on the real build served by the real pimlow-server in
 // Debian's Chromium: compressed size of the script and styles the first page loads (the core
-// module apart), and the time from navigation to the first drawn frame and to an interactive header.
+// apart: its script and binary), and the time from navigation to the first drawn frame and to an
+// interactive header.
 // Usage (from web/): node bench/interface-load.mjs <pimlow-server> <dist> [runs]
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { connect, createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { createRequire } from 'node:module';
+import { startServer } from './server.mjs';
 
 const [serverBin, dist, runsText = '15'] = process.argv.slice(2);
 const require = createRequire(resolve(dist, '..', 'package.json'));
@@ -23,7 +22,9 @@ const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 
 // What index.html makes the browser fetch before anything is drawn.
 const html = readFileSync(join(dist, 'index.html'), 'utf8');
-const firstLoad = [...html.matchAll(/(?:src|href)="(\/assets\/[^"]+\.(?:js|css))"/g)].map((m) => m[1]);
+const firstLoad = [...html.matchAll(/(?:src|href)="(\/assets\/[^"]+\.(?:js|css))"/g)]
+  .map((m) => m[1])
+  .filter((path) => !path.includes('pimlow-core'));
 const totals = {
   js: { raw: 0, gzip: 0, brotli: 0 },
   css: { raw: 0, gzip: 0, brotli: 0 },
@@ -35,52 +36,23 @@ for (const path of firstLoad) {
   totals[kind].gzip += gzip(bytes);
   totals[kind].brotli += brotli(bytes);
 }
-const coreFile = readdirSync(join(dist, 'assets')).find((name) => name.startsWith('pimlow-core'));
-const core = coreFile ? readFileSync(join(dist, 'assets', coreFile)) : null;
+const coreFiles = readdirSync(join(dist, 'assets')).filter((name) => /^pimlow-core-[^.]+\.(js|wasm)$/.test(name));
 
 console.log(`interface: first load ${firstLoad.join(', ')}`);
 for (const kind of ['js', 'css']) {
   const t = totals[kind];
   console.log(`interface: first-load ${kind}: ${kb(t.raw)} raw, ${kb(t.gzip)} gzip, ${kb(t.brotli)} Brotli`);
 }
-if (core) {
-  const loadedFirst = firstLoad.some((path) => path.includes('pimlow-core'));
+for (const name of coreFiles) {
+  const bytes = readFileSync(join(dist, 'assets', name));
+  const preloaded = html.includes(`/assets/${name}`);
   console.log(
-    `interface: core module ${coreFile}: ${kb(core.length)} raw, ${kb(brotli(core))} Brotli` +
-      ` (${loadedFirst ? 'IN the first load' : 'loaded on use'})`,
+    `interface: core ${name}: ${kb(bytes.length)} raw, ${kb(brotli(bytes))} Brotli` +
+      ` (${preloaded ? 'preloaded by the page' : 'loaded on use'})`,
   );
 }
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-const accepts = (port) =>
-  new Promise((resolve) => {
-    const socket = connect(port, '127.0.0.1');
-    socket.once('connect', () => socket.end(() => resolve(true)));
-    socket.once('error', () => resolve(false));
-  });
-
-const port = await freePort();
-const dataDir = mkdtempSync(join(tmpdir(), 'pimlow-bench-'));
-const server = spawn(serverBin, [], {
-  env: {
-    ...process.env,
-    HOST: '127.0.0.1',
-    PORT: String(port),
-    DATA_DIR: dataDir,
-    DIST_DIR: dist,
-  },
-  stdio: 'ignore',
-});
-while (!(await accepts(port))) await new Promise((resolve) => setTimeout(resolve, 20));
+const server = await startServer(serverBin, dist);
 
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
@@ -109,7 +81,7 @@ for (let run = 0; run <= runs; run += 1) {
     });
     observer.observe(document, { childList: true, subtree: true });
   });
-  await page.goto(`http://127.0.0.1:${port}/`);
+  await page.goto(server.url);
   await page.waitForFunction(() => window.__headerReady !== undefined);
   const figures = await page.evaluate(() => ({
     paint: performance.getEntriesByName('first-paint')[0]?.startTime ?? NaN,
@@ -123,8 +95,7 @@ for (let run = 0; run <= runs; run += 1) {
   await context.close();
 }
 await browser.close();
-server.kill('SIGKILL');
-rmSync(dataDir, { recursive: true, force: true });
+server.stop();
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (values) => `median ${median(values).toFixed(0)} ms, max ${Math.max(...values).toFixed(0)} ms`;

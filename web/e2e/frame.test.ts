@@ -148,6 +148,38 @@ it('dark system preference with nothing stored starts dark', async () => {
   await context.close();
 });
 
+it('draws the frame and signs in while the core is still on its way, which then arrives as a compressed binary of its own', async () => {
+  const context = await browser.newContext({ serviceWorkers: 'block' });
+  const page = await context.newPage();
+  const requested: string[] = [];
+  page.on('request', (request) => requested.push(request.url()));
+  let release!: () => void;
+  const held = new Promise<void>((resolve) => (release = resolve));
+  await page.route('**/assets/pimlow-core-*.wasm', async (route) => {
+    await held;
+    await route.continue();
+  });
+  const binary = page.waitForResponse((response) => /\/assets\/pimlow-core-[^/]+\.wasm$/.test(response.url()));
+
+  await page.goto(server.url);
+  await page.getByRole('button', { name: 'Log In / Register', exact: true }).click();
+  await page.getByLabel('Username').fill(`core${Date.now() % 100000}`);
+  await page.getByLabel('Password').fill('a fine password');
+  await page.getByRole('button', { name: 'Register', exact: true }).click();
+  await page.getByRole('button', { name: 'Create Account', exact: true }).click();
+  await page.getByRole('button', { name: 'Log Out', exact: true }).waitFor();
+  await expect(page.getByRole('button', { name: 'Start' }).count()).resolves.toBe(0);
+
+  release();
+  await page.getByRole('button', { name: 'Start' }).waitFor();
+  const response = await binary;
+  expect(await response.allHeaders()).toMatchObject({ 'content-type': 'application/wasm', 'content-encoding': 'br' });
+  // Preloaded by the page and asked for by the loader: one download, and no binary inlined as text.
+  expect(requested.filter((url) => url.endsWith('.wasm'))).toHaveLength(1);
+  expect(requested.filter((url) => url.startsWith('data:'))).toEqual([]);
+  await context.close();
+});
+
 it('registers the offline worker, and loads again with the server stopped but never answers "/api/"', async () => {
   const own = await startServer();
   const context = await browser.newContext();
@@ -162,9 +194,16 @@ it('registers the offline worker, and loads again with the server stopped but ne
     expect(manifest).toMatchObject({ name: 'Drovik - Pimlow', start_url: '/', display: 'standalone' });
 
     await own.stop();
+    const binary = page.waitForResponse((response) => /\/assets\/pimlow-core-[^/]+\.wasm$/.test(response.url()));
     await page.reload();
     await page.getByRole('button', { name: 'Pimlow 1', exact: true }).waitFor();
     await expect(page.title()).resolves.toBe('Drovik - Pimlow 1');
+    // The practice screen needs the core: its binary comes from the worker's cache, still typed for
+    // streaming compilation.
+    await page.getByRole('button', { name: 'Start' }).waitFor();
+    const response = await binary;
+    expect(response.fromServiceWorker()).toBe(true);
+    expect(response.headers()['content-type']).toBe('application/wasm');
     const api = await page.evaluate(() =>
       fetch('/api/auth/session').then(
         (r) => `answered ${r.status}`,

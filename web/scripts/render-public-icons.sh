@@ -20,6 +20,11 @@ for size in 16 32 48; do render "$size" "$work/$size.png"; done
 sed -e 's|width="512" height="512" viewBox="0 0 512 512"|width="1063" height="1280" viewBox="0 -52.3 512 616.6"|' \
   "$logo" > "$work/tall.svg"
 rsvg-convert --width 1063 --height 1280 "$work/tall.svg" > "$public/drovik-logo.png"
+# The header shows it 2 rem high: renditions for 1, 2 and 3 device pixels per CSS pixel, a few KB
+# each where the full picture is 88 KB.
+for height in 32 64 96; do
+  rsvg-convert --height "$height" "$work/tall.svg" > "$public/drovik-logo-$height.png"
+done
 
 python3 - "$work" "$public/favicon.ico" <<'PY'
 import struct, sys

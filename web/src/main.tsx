@@ -1,11 +1,10 @@
 import { render } from 'preact';
-import '@fontsource/inter/latin-300.css';
-import '@fontsource/inter/latin-400.css';
-import '@fontsource/inter/latin-500.css';
-import '@fontsource/inter/latin-600.css';
-import '@fontsource/inter/latin-700.css';
-import '@fontsource/inter/latin-800.css';
+import './styles/inter.css';
 import './styles/theme.css';
 import { App } from './App';
+import { loadCore } from './core';
 
 render(<App path={window.location.pathname} />, document.getElementById('root')!);
+// The frame and the session query need no core; the practice screen, shown first, does: its binary
+// downloads and compiles beside them rather than after them. A failure shows where the core is used.
+loadCore().catch(() => undefined);

@@ -134,6 +134,25 @@ describe('start-up', () => {
     expect(screen.queryByRole('button', { name: 'Log In / Register' })).toBeNull();
   });
 
+  it.each([
+    ['with the held account settings', () => Promise.resolve(heldSettings), 'anglo'],
+    ['with the fallbacks when they cannot be loaded', () => Promise.reject(new Error('down')), 'latin'],
+  ])(
+    'signed in: the practice screen waits for the first load of the account settings and starts once, %s',
+    async (_, settings, nomenclature) => {
+      let answer!: () => void;
+      const answered = new Promise<void>((resolve) => (answer = resolve));
+      const { api } = signedIn({ settings: () => answered.then(settings) });
+      renderFrame(api);
+      await screen.findByText('Hi, ana');
+      expect(screen.queryByTestId('practice-screen')).toBeNull();
+      await act(() => answer());
+      await screen.findByTestId('practice-screen');
+      expect(seen.practiceCreated).toBe(1);
+      expect(seen.practice.map((props) => props.noteNomenclature)).toEqual([nomenclature]);
+    },
+  );
+
   it('signed out, or when the session cannot be queried: fallbacks and no request for settings', async () => {
     const { api, account } = scriptedApi({ session: () => Promise.reject(new Error('offline')) });
     renderFrame(api);

@@ -147,6 +147,8 @@ export function Frame({ storage, prefersDark }: FrameProps) {
     page = <SignInPage onAuthed={ops.onAuthed} />;
   } else if (state.page === 'settings') {
     page = <SettingsPage />;
+  } else if (loggedIn && !state.accountSettingsSettled) {
+    page = <div class="practice-page" aria-busy="true" />;
   } else {
     page = (
       <PracticeScreen

@@ -49,7 +49,16 @@ export function Header(props: HeaderProps) {
       <div class="app-header-row">
         <div class="app-header-group">
           <DrovikLink class="maker-link">
-            <img src="/drovik-logo.png" alt="Drovik" class="maker-logo" />
+            {/* A rendition of the logo's size, not the full 88 KB picture; its proportions keep the
+                header still while it loads. */}
+            <img
+              src="/drovik-logo.png"
+              srcset="/drovik-logo-32.png 1x, /drovik-logo-64.png 2x, /drovik-logo-96.png 3x"
+              width={1063}
+              height={1280}
+              alt="Drovik"
+              class="maker-logo"
+            />
             <span class="maker-wordmark">
               Dro<span class="maker-wordmark-accent">vik</span>
             </span>

@@ -13,6 +13,9 @@ export interface FrameState {
   summary: SessionTotals | null;
   practiceNotePool: Degree[] | null;
   accountSettings: AccountSettings | null;
+  // Whether the first load of the account settings has ended (or none was needed): a practice screen
+  // shown signed in before then would start afresh at once when they arrive.
+  accountSettingsSettled: boolean;
   // A new value makes a shown practice screen start afresh.
   generation: number;
   // A lesson chosen on the progress page, for the next practice screen to open.
@@ -25,6 +28,7 @@ export const initialFrameState: FrameState = {
   summary: null,
   practiceNotePool: null,
   accountSettings: null,
+  accountSettingsSettled: false,
   generation: 0,
   lessonToOpen: null,
 };
@@ -71,16 +75,16 @@ export function goToLogin(state: FrameState): FrameState {
 }
 
 export function holdAccountSettings(state: FrameState, settings: AccountSettings): FrameState {
-  return { ...state, accountSettings: settings, generation: state.generation + 1 };
+  return { ...state, accountSettings: settings, accountSettingsSettled: true, generation: state.generation + 1 };
 }
 
 export function dropAccountSettings(state: FrameState): FrameState {
-  return { ...state, accountSettings: null, generation: state.generation + 1 };
+  return { ...state, accountSettings: null, accountSettingsSettled: true, generation: state.generation + 1 };
 }
 
 // A failed load on a change of session holds none and keeps the practice screen as it is.
 export function accountSettingsFailed(state: FrameState): FrameState {
-  return { ...state, accountSettings: null };
+  return { ...state, accountSettings: null, accountSettingsSettled: true };
 }
 
 export interface PracticeInputs {
