@@ -169,6 +169,9 @@ std::string saveSettingsRecordJs(val record) {
     r.referenceSound = toReferenceSound(record["referenceSound"]);
     r.octaveReference = toOctaveReference(record["octaveReference"]);
     r.playbackScaleOnError = requireBoolean(record["playbackScaleOnError"], "playbackScaleOnError");
+    r.resolveToDo = requireBoolean(record["resolveToDo"], "resolveToDo");
+    r.focusOnWeakNotes = requireBoolean(record["focusOnWeakNotes"], "focusOnWeakNotes");
+    r.randomKey = requireBoolean(record["randomKey"], "randomKey");
     return saveSettingsRecord(r);
 }
 

@@ -65,6 +65,7 @@ async function run(rounds: number): Promise<GroupReport[]> {
           api: {
             postResult: (_: ExerciseResult) => Promise.resolve(),
             getResults: () => Promise.reject(new Error('none')),
+            getDegreeStats: () => Promise.reject(new Error('none')),
           },
           storage: { getItem: (k) => stored.get(k) ?? null, setItem: () => undefined },
           random: () => draws.shift() ?? 0,
