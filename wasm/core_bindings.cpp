@@ -7,6 +7,7 @@
 #include "core_values.h"
 #include "js_value.h"
 #include "pimlow/account_settings.h"
+#include "pimlow/cadence.h"
 #include "pimlow/curriculum.h"
 #include "pimlow/exercise_summary.h"
 #include "pimlow/interval_score.h"
@@ -43,6 +44,9 @@ bool isDegreeExcludedJs(val degree, val mode) {
 }
 val scaleUpToJs(val mode, val degree) {
     return wire(scaleUpTo(toMode(mode), toDegree(degree)));
+}
+val resolutionToDoJs(val mode, val degree) {
+    return wire(resolutionToDo(toMode(mode), toDegree(degree)));
 }
 int randomOctaveOffsetJs(val octaves, val uniform) {
     return randomOctaveOffset(toOctaveSpread(octaves), requireNumber(uniform, "uniform"));
@@ -129,6 +133,13 @@ val planChordJs(val key, val mode, val instrument, val volume, val reference, va
     return wire(planChord(toKey(key), toMode(mode), toInstrument(instrument), volumeOrOne(volume),
                           referenceOrC3(reference), startTime(t0)));
 }
+val cadenceChordsJs(val key, val mode, val reference) {
+    return wire(cadenceChords(toKey(key), toMode(mode), referenceOrC3(reference)));
+}
+val planCadenceJs(val key, val mode, val instrument, val volume, val reference, val t0) {
+    return wire(planCadence(toKey(key), toMode(mode), toInstrument(instrument), volumeOrOne(volume),
+                            referenceOrC3(reference), startTime(t0)));
+}
 val planTonicJs(val key, val instrument, val volume, val reference, val t0) {
     return wire(
         planTonic(toKey(key), toInstrument(instrument), volumeOrOne(volume), referenceOrC3(reference), startTime(t0)));
@@ -158,6 +169,9 @@ std::string saveSettingsRecordJs(val record) {
     r.referenceSound = toReferenceSound(record["referenceSound"]);
     r.octaveReference = toOctaveReference(record["octaveReference"]);
     r.playbackScaleOnError = requireBoolean(record["playbackScaleOnError"], "playbackScaleOnError");
+    r.resolveToDo = requireBoolean(record["resolveToDo"], "resolveToDo");
+    r.focusOnWeakNotes = requireBoolean(record["focusOnWeakNotes"], "focusOnWeakNotes");
+    r.randomKey = requireBoolean(record["randomKey"], "randomKey");
     return saveSettingsRecord(r);
 }
 
@@ -189,6 +203,7 @@ EMSCRIPTEN_BINDINGS(pimlow_core) {
     function("midiToFrequency", &midiToFrequencyJs);
     function("isDegreeExcluded", &isDegreeExcludedJs);
     function("scaleUpTo", &scaleUpToJs);
+    function("resolutionToDo", &resolutionToDoJs);
     function("randomOctaveOffset", &randomOctaveOffsetJs);
     function("pickTargetDegree", &pickTargetDegreeJs);
     functionWithOptionalArguments<&degreeLabelJs, 3>("degreeLabel");
@@ -211,6 +226,8 @@ EMSCRIPTEN_BINDINGS(pimlow_core) {
     functionWithOptionalArguments<&planNoteJs, 2>("planNote");
     functionWithOptionalArguments<&planChordJs, 3>("planChord");
     functionWithOptionalArguments<&planTonicJs, 2>("planTonic");
+    functionWithOptionalArguments<&cadenceChordsJs, 2>("cadenceChords");
+    functionWithOptionalArguments<&planCadenceJs, 3>("planCadence");
 
     function("accountSettingRanges", &accountSettingRangesJs);
     function("defaultAccountSettings", &defaultAccountSettingsJs);

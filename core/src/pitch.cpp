@@ -220,6 +220,20 @@ std::vector<Degree> scaleUpTo(Mode mode, Degree degree) {
     return scale;
 }
 
+std::vector<Degree> resolutionToDo(Mode mode, Degree degree) {
+    std::vector<Degree> path;
+    const auto at = static_cast<int>(degree);
+    // "Sol" (index 4) and above lean up to the upper tonic, the rest down to the tonic.
+    const int step =
+        degree == Degree::Do || degree == Degree::HighDo ? 0 : (at >= static_cast<int>(Degree::Sol) ? 1 : -1);
+    for (int i = at;; i += step) {
+        const Degree d = kAllDegrees[index(i)];
+        if (!isDegreeExcluded(d, mode)) path.push_back(d);
+        if (step == 0 || d == Degree::Do || d == Degree::HighDo) break;
+    }
+    return path;
+}
+
 std::span<const int> octaveOffsets(OctaveSpread spread) {
     switch (spread) {
         case OctaveSpread::Three: return kSpreadThree;
@@ -235,8 +249,7 @@ int randomOctaveOffset(OctaveSpread spread, double uniform) {
     return offsets[uniformIndex(uniform, offsets.size())];
 }
 
-std::optional<Degree> pickTargetDegree(std::span<const Degree> notes, Mode mode, std::optional<Degree> previous,
-                                       double uniform) {
+std::vector<Degree> targetCandidates(std::span<const Degree> notes, Mode mode, std::optional<Degree> previous) {
     std::vector<Degree> candidates;
     for (Degree d : notes) {
         if (!isDegreeExcluded(d, mode)) candidates.push_back(d);
@@ -248,7 +261,21 @@ std::optional<Degree> pickTargetDegree(std::span<const Degree> notes, Mode mode,
         }
         if (!others.empty()) candidates = std::move(others);
     }
+    return candidates;
+}
+
+std::optional<Degree> pickTargetDegree(std::span<const Degree> notes, Mode mode, std::optional<Degree> previous,
+                                       double uniform) {
+    const std::vector<Degree> candidates = targetCandidates(notes, mode, previous);
     if (candidates.empty()) return std::nullopt;
+    return candidates[uniformIndex(uniform, candidates.size())];
+}
+
+Key pickKey(std::optional<Key> previous, double uniform) {
+    std::vector<Key> candidates;
+    for (Key key : kAllKeys) {
+        if (key != previous) candidates.push_back(key);
+    }
     return candidates[uniformIndex(uniform, candidates.size())];
 }
 

@@ -105,13 +105,14 @@ std::optional<long long> dayNumberOf(std::string_view text) {
     return day;
 }
 
-long long statsWindowStartMs(long long nowMs, int offsetMinutes) {
-    const long long firstDay = localDayNumber(nowMs, offsetMinutes) - (kStatsDays - 1);
+long long statsWindowStartMs(long long nowMs, int offsetMinutes, int days) {
+    const long long firstDay = localDayNumber(nowMs, offsetMinutes) - (days - 1);
     return firstDay * kMsPerDay - static_cast<long long>(offsetMinutes) * 60'000;
 }
 
-std::vector<DailyCount> countsByLocalDay(const std::vector<TimedCount>& counts, long long nowMs, int offsetMinutes) {
-    const long long startMs = statsWindowStartMs(nowMs, offsetMinutes);
+std::vector<DailyCount> countsByLocalDay(const std::vector<TimedCount>& counts, long long nowMs, int offsetMinutes,
+                                         int days) {
+    const long long startMs = statsWindowStartMs(nowMs, offsetMinutes, days);
     std::map<std::pair<long long, std::pair<int, std::string>>, Counts> byDay;
     for (const TimedCount& count : counts) {
         if (count.epochMs < startMs) continue;

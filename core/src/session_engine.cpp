@@ -5,6 +5,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "pimlow/cadence.h"
 #include "session_model.h"
 
 namespace pimlow {
@@ -21,6 +22,7 @@ constexpr int kScaleStepMs = 450;
 constexpr int kRetryReplayMs = 500;
 constexpr int kIntervalSecondMs = 700;
 constexpr int kIntervalTogetherMs = 1600;
+constexpr int kResolutionStepMs = 300;
 
 TimerId startTimer(Model& m, Effects& out, int delayMs, PendingTimer timer) {
     TimerId id = m.nextTimer++;
@@ -42,10 +44,15 @@ void stopExerciseTimers(Model& m, Effects& out) {
     cancelTimer(m, out, m.exercise.timeout);
 }
 
+// The exercise's own key when it drew one; otherwise the training parameter in force.
+Key soundKey(const Model& m) {
+    return m.exercise.keyDrawn ? m.exercise.key : m.parameters.key;
+}
+
 // Scheduled now, with the parameters in force now, to start `delayMs` from now on the audio clock.
 void playNote(const Model& m, Effects& out, Degree degree, Mode mode, int octaveOffset, int delayMs = 0) {
     const TrainingParameters& p = m.parameters;
-    out.push_back(effect::PlayNote{degree, p.key, mode, octaveOffset, p.instrument, p.octaveReference, delayMs});
+    out.push_back(effect::PlayNote{degree, soundKey(m), mode, octaveOffset, p.instrument, p.octaveReference, delayMs});
 }
 
 // A fresh exercise with its own serial, so that delayed actions of the one before stop acting.
@@ -62,8 +69,17 @@ void refreshMasteredLessons(Model& m, Effects& out) {
     out.push_back(effect::FetchResults{});
 }
 
+// The weights of weak notes start from the server's counts while signed in; this run's answers are
+// added from the moment they are asked for, which the server counts from then on.
+void fetchDegreeStats(Model& m, Effects& out) {
+    if (!m.inputs.loggedIn || !m.parameters.focusOnWeakNotes) return;
+    m.runTallies = DegreeTallies{};
+    out.push_back(effect::FetchDegreeStats{kWeakNoteDays});
+}
+
+// Counted for the weights of weak notes in any case, posted while signed in.
 void recordExerciseResult(Model& m, Effects& out, bool correct, bool timedOut) {
-    if (!m.inputs.loggedIn || !m.exercise.target) return;
+    if (!m.exercise.target) return;
     // Clamped to what the server accepts: a wall clock set back or a forgotten screen must not
     // cost the result.
     std::optional<int> responseTimeMs;
@@ -72,8 +88,10 @@ void recordExerciseResult(Model& m, Effects& out, bool correct, bool timedOut) {
         responseTimeMs = static_cast<int>(std::clamp<long long>(elapsed, 0, kMaxResponseTimeMs));
     }
     const int attempts = std::min(m.exercise.attempts, kMaxAttempts);
-    out.push_back(effect::PostResult{ExerciseResult{m.level, m.lesson, *m.exercise.target, correct, timedOut, attempts,
-                                                    responseTimeMs, m.octaves(), m.exercise.key, m.mode()}});
+    const ExerciseResult result{m.level,  m.lesson,       *m.exercise.target, correct,        timedOut,
+                                attempts, responseTimeMs, m.octaves(),        m.exercise.key, m.exercise.mode};
+    m.runTallies.add(result.mode, result.note, {1, isSuccess(result) ? 1 : 0});
+    if (m.inputs.loggedIn) out.push_back(effect::PostResult{result});
 }
 
 void countMistake(Model& m) {
@@ -96,30 +114,52 @@ void advanceScoredSession(Model& m, Effects& out) {
     }
 }
 
+// One draw, weighted towards the degrees the user misses when weak notes are the focus.
+std::optional<Degree> drawTarget(Model& m, Mode mode) {
+    if (!m.parameters.focusOnWeakNotes) return pickTargetDegree(m.effectiveNotes(), mode, m.previousTarget, m.random());
+    DegreeTallies tallies = m.fetchedTallies;
+    tallies += m.runTallies;
+    return pickWeightedTargetDegree(m.effectiveNotes(), mode, m.previousTarget, tallies, m.random());
+}
+
+// Plays the reference sound and returns how long after it the target note comes.
+int playReferenceSound(const Model& m, Effects& out) {
+    const TrainingParameters& p = m.parameters;
+    const Key key = m.exercise.key;
+    const Mode mode = m.exercise.mode;
+    switch (p.referenceSound) {
+        case ReferenceSound::Chord:
+            out.push_back(effect::PlayChord{key, mode, p.instrument, p.chordVolume, p.octaveReference});
+            return kChordLeadInMs;
+        case ReferenceSound::Tonic:
+            out.push_back(effect::PlayTonic{key, p.instrument, p.chordVolume, p.octaveReference});
+            return kChordLeadInMs;
+        case ReferenceSound::Cadence:
+            out.push_back(effect::PlayCadence{key, mode, p.instrument, p.chordVolume, p.octaveReference});
+            return kCadenceLeadInMs;
+        case ReferenceSound::None: break;
+    }
+    return kSilentLeadInMs;
+}
+
 void newExercise(Model& m, Effects& out) {
     stopExerciseTimers(m, out);
     const Mode mode = m.mode();
-    std::optional<Degree> target = pickTargetDegree(m.effectiveNotes(), mode, m.previousTarget, m.random());
+    std::optional<Degree> target = drawTarget(m, mode);
     m.previousTarget = target;
     resetExercise(m);
     m.exercise.target = target;
     m.exercise.secondsLeft = m.responseTimeSeconds();
     m.exercise.octaveOffset = randomOctaveOffset(m.octaves(), m.random());
     const TrainingParameters& p = m.parameters;
-    m.exercise.key = p.key;
+    m.exercise.mode = mode;
+    m.exercise.keyDrawn = p.randomKey;
+    m.exercise.key = p.randomKey ? pickKey(m.previousKey, m.random()) : p.key;
+    m.previousKey = m.exercise.key;
     m.exercise.octaveReference = p.octaveReference;
 
-    switch (p.referenceSound) {
-        case ReferenceSound::Chord:
-            out.push_back(effect::PlayChord{p.key, mode, p.instrument, p.chordVolume, p.octaveReference});
-            break;
-        case ReferenceSound::Tonic:
-            out.push_back(effect::PlayTonic{p.key, p.instrument, p.chordVolume, p.octaveReference});
-            break;
-        case ReferenceSound::None: break;
-    }
+    const int leadIn = playReferenceSound(m, out);
     if (!target) return;
-    const int leadIn = p.referenceSound == ReferenceSound::None ? kSilentLeadInMs : kChordLeadInMs;
     playNote(m, out, *target, mode, m.exercise.octaveOffset, leadIn);
     startTimer(m, out, leadIn, PendingTimer{Kind::TargetNote, m.exercise.serial, m.now() + leadIn});
 }
@@ -129,6 +169,14 @@ void finishExercise(Model& m, Effects& out, bool correct) {
     m.exercise.incorrect = !correct;
     m.exercise.correct = correct;
     m.exercise.finished = true;
+}
+
+// The answered note walks to the nearest Do on the audio clock; nothing waits for it.
+void resolveToDo(const Model& m, Effects& out) {
+    const std::vector<Degree> path = resolutionToDo(m.exercise.mode, *m.exercise.target);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        playNote(m, out, path[i], m.exercise.mode, m.exercise.octaveOffset, static_cast<int>(i) * kResolutionStepMs);
+    }
 }
 
 void submitAnswer(Model& m, Effects& out, Degree answer) {
@@ -145,6 +193,7 @@ void submitAnswer(Model& m, Effects& out, Degree answer) {
         ++m.exercisesCompleted;
         recordExerciseResult(m, out, true, false);
         advanceScoredSession(m, out);
+        if (m.parameters.resolveToDo) resolveToDo(m, out);
     } else if (m.parameters.playbackScaleOnError) {
         finishExercise(m, out, false);
         recordExerciseResult(m, out, false, false);
@@ -229,13 +278,18 @@ SettingsRecord settingsRecordOf(const Model& m) {
 
 void changeTrainingParameters(Model& m, Effects& out, const TrainingParametersChange& change) {
     TrainingParameters& p = m.parameters;
+    const bool focusWasOn = p.focusOnWeakNotes;
     if (change.key) p.key = *change.key;
     if (change.instrument) p.instrument = *change.instrument;
     if (change.chordVolume && isChordVolume(*change.chordVolume)) p.chordVolume = *change.chordVolume;
     if (change.referenceSound) p.referenceSound = *change.referenceSound;
     if (change.octaveReference) p.octaveReference = *change.octaveReference;
     if (change.playbackScaleOnError) p.playbackScaleOnError = *change.playbackScaleOnError;
+    if (change.resolveToDo) p.resolveToDo = *change.resolveToDo;
+    if (change.focusOnWeakNotes) p.focusOnWeakNotes = *change.focusOnWeakNotes;
+    if (change.randomKey) p.randomKey = *change.randomKey;
     out.push_back(effect::Store{kParametersStorageKey, saveSettingsRecord(settingsRecordOf(m))});
+    if (!focusWasOn) fetchDegreeStats(m, out);
 }
 
 void finishPractice(Model& m, Effects& out) {
@@ -342,7 +396,10 @@ std::vector<Effect> SessionEngine::update(const Event& event) {
     Effects out;
     if (m.closed) return out;
     std::visit(Overloaded{
-                   [&](const event::Created&) { refreshMasteredLessons(m, out); },
+                   [&](const event::Created&) {
+                       refreshMasteredLessons(m, out);
+                       fetchDegreeStats(m, out);
+                   },
                    [&](const event::StartPractice&) {
                        if (m.state() != RunState::Ready) return;
                        m.started = true;
@@ -371,6 +428,9 @@ std::vector<Effect> SessionEngine::update(const Event& event) {
                    [&](const event::TimerFired& e) { timerFired(m, out, e.id); },
                    [&](const event::ResultsArrived& e) { resultsArrived(m, e.summary); },
                    [&](const event::ResultsFailed&) {},
+                   [&](const event::DegreeStatsArrived& e) {
+                       if (m.inputs.loggedIn) m.fetchedTallies = e.tallies;
+                   },
                },
                event);
     return out;

@@ -21,8 +21,11 @@ struct PendingTimer {
 
 struct ExerciseState {
     int serial = 0;
-    // What the exercise was played in: its chord and target note, its interval and its result.
+    // What the exercise was played in: its chord and target note, its interval and its result,
+    // and what a sung or played answer is judged in.
     Key key = Key::C;
+    Mode mode = Mode::Major;
+    bool keyDrawn = false;  // a random key: every sound of the exercise keeps it
     OctaveReference octaveReference = OctaveReference::C3;
     std::optional<Degree> target;
     int octaveOffset = 0;
@@ -66,7 +69,12 @@ struct SessionEngine::Model {
     bool sessionComplete = false;
     bool closed = false;
     std::optional<Degree> previousTarget;
+    std::optional<Key> previousKey;
     ExerciseState exercise;
+    // The user's success per degree: the server's over the last days, when asked for, and this
+    // run's answers since.
+    DegreeTallies fetchedTallies;
+    DegreeTallies runTallies;
 
     int nextSerial = 1;
     TimerId nextTimer = 1;

@@ -28,7 +28,13 @@ SessionView SessionEngine::view() const {
     const ExerciseState& ex = m.exercise;
     const RunState state = m.state();
     const Mode mode = m.mode();
-    const Key key = m.parameters.key;
+    std::optional<Key> shownKey;
+    if (ex.keyDrawn) {
+        shownKey = ex.key;
+    } else if (!m.parameters.randomKey) {
+        shownKey = m.parameters.key;
+    }
+    const Key key = shownKey.value_or(m.parameters.key);
     const Nomenclature nomenclature = m.inputs.noteNomenclature;
     auto labelled = [&](Degree d) { return LabelledDegree{d, degreeLabel(d, nomenclature, key, mode)}; };
 
@@ -40,7 +46,8 @@ SessionView SessionEngine::view() const {
     v.lesson = m.lesson;
     v.mode = mode;
     v.octaves = m.octaves();
-    v.keyLabel = std::string(keyLabel(key, nomenclature));
+    v.key = shownKey;
+    v.keyLabel = shownKey ? std::string(keyLabel(*shownKey, nomenclature)) : std::string();
     v.trainingParameters = m.parameters;
     v.masteredLessons = m.mastered;
     v.isPracticeSession = m.practice;

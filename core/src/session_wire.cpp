@@ -35,6 +35,15 @@ struct EffectJson {
         j["octaveReference"] = e.octaveReference;
         return j;
     }
+    WireJson operator()(const effect::PlayCadence& e) const {
+        WireJson j = typed("playCadence");
+        j["key"] = e.key;
+        j["mode"] = e.mode;
+        j["instrument"] = e.instrument;
+        j["volume"] = e.volume;
+        j["octaveReference"] = e.octaveReference;
+        return j;
+    }
     WireJson operator()(const effect::PlayNote& e) const {
         WireJson j = typed("playNote");
         j["degree"] = e.degree;
@@ -64,6 +73,11 @@ struct EffectJson {
         return j;
     }
     WireJson operator()(const effect::FetchResults&) const { return typed("fetchResults"); }
+    WireJson operator()(const effect::FetchDegreeStats& e) const {
+        WireJson j = typed("fetchDegreeStats");
+        j["days"] = e.days;
+        return j;
+    }
     WireJson operator()(const effect::Store& e) const {
         WireJson j = typed("store");
         j["key"] = e.key;
@@ -101,6 +115,9 @@ TrainingParametersChange parametersChange(MemberReader& in) {
         c.octaveReference = in.identifier("octaveReference", kAllOctaveReferences, octaveReferenceName);
     }
     if (in.has("playbackScaleOnError")) c.playbackScaleOnError = in.boolean("playbackScaleOnError");
+    if (in.has("resolveToDo")) c.resolveToDo = in.boolean("resolveToDo");
+    if (in.has("focusOnWeakNotes")) c.focusOnWeakNotes = in.boolean("focusOnWeakNotes");
+    if (in.has("randomKey")) c.randomKey = in.boolean("randomKey");
     return c;
 }
 
@@ -110,7 +127,7 @@ struct EventType {
     std::string_view name;
     ReadEvent read;
 };
-constexpr std::array<EventType, 15> kEventTypes{{
+constexpr std::array<EventType, 16> kEventTypes{{
     {"created", [](MemberReader&) -> Event { return event::Created{}; }},
     {"startPractice", [](MemberReader&) -> Event { return event::StartPractice{}; }},
     {"newExercise", [](MemberReader&) -> Event { return event::NewExercise{}; }},
@@ -138,6 +155,11 @@ constexpr std::array<EventType, 15> kEventTypes{{
     {"resultsArrived",
      [](MemberReader& in) -> Event { return event::ResultsArrived{readResultsSummary(in.value("summary"))}; }},
     {"resultsFailed", [](MemberReader&) -> Event { return event::ResultsFailed{}; }},
+    // Read leniently, as the progress page reads it: a body of another shape counts nothing.
+    {"degreeStatsArrived",
+     [](MemberReader& in) -> Event {
+         return event::DegreeStatsArrived{degreeTalliesFromStats(detail::listMember(in.value("stats"), "byDegree"))};
+     }},
 }};
 
 std::string_view eventTypeName(const EventType& type) {
@@ -169,6 +191,7 @@ void to_json(WireJson& j, const SessionView& v) {
     j["lesson"] = v.lesson;
     j["mode"] = v.mode;
     j["octaves"] = v.octaves;
+    j["key"] = orNull(v.key);
     j["keyLabel"] = v.keyLabel;
     j["trainingParameters"] = v.trainingParameters;
     j["masteredLessons"] = v.masteredLessons;

@@ -11,7 +11,7 @@
 namespace pimlow {
 namespace {
 
-constexpr std::array<std::string_view, 3> kReferenceSoundNames{"chord", "tonic", "none"};
+constexpr std::array<std::string_view, 4> kReferenceSoundNames{"chord", "tonic", "none", "cadence"};
 
 // Whole numbers are written as JavaScript writes them: 1, not 1.0.
 WireJson number(double value) {
@@ -52,6 +52,9 @@ SettingsRecord loadSettingsRecord(std::optional<std::string_view> stored) {
     if (auto volume = numberMember(parsed, "chordVolume"); volume && isChordVolume(*volume))
         record.chordVolume = *volume;
     record.playbackScaleOnError = booleanMember(parsed, "playbackScaleOnError").value_or(record.playbackScaleOnError);
+    record.resolveToDo = booleanMember(parsed, "resolveToDo").value_or(record.resolveToDo);
+    record.focusOnWeakNotes = booleanMember(parsed, "focusOnWeakNotes").value_or(record.focusOnWeakNotes);
+    record.randomKey = booleanMember(parsed, "randomKey").value_or(record.randomKey);
     return record;
 }
 
@@ -62,7 +65,9 @@ std::string saveSettingsRecord(const SettingsRecord& record) {
 void to_json(WireJson& j, ReferenceSound sound) {
     j = referenceSoundName(sound);
 }
-void to_json(WireJson& j, const TrainingParameters& p) {
+namespace {
+
+void writeFirstFields(WireJson& j, const TrainingParameters& p) {
     j = WireJson{{"key", p.key},
                  {"instrument", p.instrument},
                  {"chordVolume", number(p.chordVolume)},
@@ -70,10 +75,23 @@ void to_json(WireJson& j, const TrainingParameters& p) {
                  {"octaveReference", p.octaveReference},
                  {"playbackScaleOnError", p.playbackScaleOnError}};
 }
+void writeFunctionalFields(WireJson& j, const TrainingParameters& p) {
+    j["resolveToDo"] = p.resolveToDo;
+    j["focusOnWeakNotes"] = p.focusOnWeakNotes;
+    j["randomKey"] = p.randomKey;
+}
+
+}  // namespace
+
+void to_json(WireJson& j, const TrainingParameters& p) {
+    writeFirstFields(j, p);
+    writeFunctionalFields(j, p);
+}
 void to_json(WireJson& j, const SettingsRecord& record) {
-    to_json(j, static_cast<const TrainingParameters&>(record));
+    writeFirstFields(j, record);
     j["mode"] = record.mode;
     j["octaves"] = record.octaves;
+    writeFunctionalFields(j, record);
 }
 
 }  // namespace pimlow

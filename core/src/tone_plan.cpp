@@ -53,8 +53,6 @@ constexpr std::array<Envelope, 4> kEnvelopes{{
     {0.02, 0, 0, 0.05},
 }};
 
-constexpr double kRootWeight = 1.0;
-constexpr double kUpperToneWeight = 0.7;
 constexpr double kVibratoRate = 5.5;
 constexpr double kVibratoDepth = 0.01;
 constexpr double kAttackCap = 0.3;
@@ -133,10 +131,10 @@ std::vector<TonePlan> planChord(Key key, Mode mode, Instrument instrument, doubl
                                 double t0) {
     const int root = tonicMidi(key, reference);
     const auto voicing = chordVoicing(mode);
-    const double totalWeight = kRootWeight + kUpperToneWeight * static_cast<double>(voicing.size() - 1);
+    const double totalWeight = kChordRootWeight + kChordUpperWeight * static_cast<double>(voicing.size() - 1);
     std::vector<TonePlan> tones;
     for (std::size_t i = 0; i < voicing.size(); ++i) {
-        const double weight = i == 0 ? kRootWeight : kUpperToneWeight;
+        const double weight = i == 0 ? kChordRootWeight : kChordUpperWeight;
         tones.push_back(
             planTone(instrument, root + voicing[i], kChordDuration, kChordGain * volume * weight / totalWeight, t0));
     }

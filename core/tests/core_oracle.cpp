@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "pimlow/account_settings.h"
+#include "pimlow/cadence.h"
 #include "pimlow/curriculum.h"
 #include "pimlow/exercise_summary.h"
 #include "pimlow/interval_score.h"
@@ -105,6 +106,7 @@ WireJson call(const Arg& c) {
     if (name == "midiToFrequency") return midiToFrequency(a(0).get<int>());
     if (name == "isDegreeExcluded") return isDegreeExcluded(degree(a(0)), mode(a(1)));
     if (name == "scaleUpTo") return scaleUpTo(mode(a(0)), degree(a(1)));
+    if (name == "resolutionToDo") return resolutionToDo(mode(a(0)), degree(a(1)));
     if (name == "randomOctaveOffset") return randomOctaveOffset(spread(a(0)), a(1).get<double>());
     if (name == "pickTargetDegree") {
         std::vector<Degree> notes;
@@ -161,6 +163,11 @@ WireJson call(const Arg& c) {
     if (name == "planChord") {
         return planChord(key(a(0)), mode(a(1)), instrument(a(2)), a(3).get<double>(), reference(a(4)),
                          a(5).get<double>());
+    }
+    if (name == "cadenceChords") return cadenceChords(key(a(0)), mode(a(1)), reference(a(2)));
+    if (name == "planCadence") {
+        return planCadence(key(a(0)), mode(a(1)), instrument(a(2)), a(3).get<double>(), reference(a(4)),
+                           a(5).get<double>());
     }
     if (name == "planTonic") {
         return planTonic(key(a(0)), instrument(a(1)), a(2).get<double>(), reference(a(3)), a(4).get<double>());

@@ -86,7 +86,8 @@ TEST(Refusals, NameTheFieldAndWhatItAccepts) {
         {"an unknown event", event, json{{"type", "jump"}},
          R"(type must be one of "created", "startPractice", "newExercise", "submitAnswer", "keyPressed", )"
          R"("revealAnswer", "replayTarget", "demonstrateInterval", "onSelectLesson", "onChangeTrainingParameters", )"
-         R"("finishPractice", "closed", "timerFired", "resultsArrived", "resultsFailed")"},
+         R"("finishPractice", "closed", "timerFired", "resultsArrived", "resultsFailed", )"
+         R"("degreeStatsArrived")"},
         {"an answer that is no degree", event, json{{"type", "submitAnswer"}, {"degree", 3}},
          "degree must be one of " + kDegrees},
         {"a level as text", event, json{{"type", "onSelectLesson"}, {"level", "2"}, {"lesson", 1}},

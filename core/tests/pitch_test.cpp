@@ -136,6 +136,52 @@ TEST(ScaleUpTo, RunsFromDoAndSkipsExcludedDegrees) {
     }
 }
 
+// Each degree walks by the mode's own steps to the nearer tonic; Fa of "augmented" is stepped over.
+TEST(ResolutionToDo, EveryDegreeInEveryMode) {
+    using D = Degree;
+    struct Case {
+        Degree degree;
+        std::vector<Degree> path;  // where no mode leaves a degree out
+    };
+    const Case cases[] = {
+        {D::Do, {D::Do}},
+        {D::Re, {D::Re, D::Do}},
+        {D::Mi, {D::Mi, D::Re, D::Do}},
+        {D::Fa, {D::Fa, D::Mi, D::Re, D::Do}},
+        {D::Sol, {D::Sol, D::La, D::Si, D::HighDo}},
+        {D::La, {D::La, D::Si, D::HighDo}},
+        {D::Si, {D::Si, D::HighDo}},
+        {D::HighDo, {D::HighDo}},
+    };
+    for (Mode mode : kAllModes) {
+        for (const Case& c : cases) {
+            if (isDegreeExcluded(c.degree, mode)) continue;
+            SCOPED_TRACE(describe(c.degree, Key::C, mode));
+            EXPECT_THAT(resolutionToDo(mode, c.degree), ElementsAreArray(c.path));
+        }
+    }
+    EXPECT_THAT(resolutionToDo(Mode::Augmented, D::Fa), ElementsAre(D::Mi, D::Re, D::Do));
+}
+
+TEST(PickKey, NeverThePreviousKeyAndEveryOtherReachable) {
+    // Twelve equal buckets without a previous key, eleven with one.
+    for (std::size_t i = 0; i < kAllKeys.size(); ++i) {
+        EXPECT_EQ(pickKey(std::nullopt, (static_cast<double>(i) + 0.5) / 12), kAllKeys[i]);
+    }
+    for (Key previous : kAllKeys) {
+        SCOPED_TRACE(keyName(previous));
+        std::vector<Key> drawn;
+        for (int i = 0; i < 11; ++i) drawn.push_back(pickKey(previous, (i + 0.5) / 11));
+        std::vector<Key> others;
+        for (Key key : kAllKeys) {
+            if (key != previous) others.push_back(key);
+        }
+        EXPECT_EQ(drawn, others);
+        EXPECT_NE(pickKey(previous, 0.0), previous);
+        EXPECT_NE(pickKey(previous, std::nextafter(1.0, 0.0)), previous);
+    }
+}
+
 TEST(RandomOctaveOffset, EachBucketGivesItsOffset) {
     struct Case {
         OctaveSpread spread;

@@ -28,6 +28,9 @@ std::string show(const Effect& effect) {
             if constexpr (std::is_same_v<T, effect::PlayChord>) {
                 s << "chord " << keyName(e.key) << ' ' << modeName(e.mode) << ' ' << instrumentName(e.instrument) << ' '
                   << e.volume << ' ' << octaveReferenceName(e.octaveReference);
+            } else if constexpr (std::is_same_v<T, effect::PlayCadence>) {
+                s << "cadence " << keyName(e.key) << ' ' << modeName(e.mode) << ' ' << instrumentName(e.instrument)
+                  << ' ' << e.volume << ' ' << octaveReferenceName(e.octaveReference);
             } else if constexpr (std::is_same_v<T, effect::PlayTonic>) {
                 s << "tonic " << keyName(e.key) << ' ' << instrumentName(e.instrument) << ' ' << e.volume << ' '
                   << octaveReferenceName(e.octaveReference);
@@ -43,6 +46,8 @@ std::string show(const Effect& effect) {
                 s << "post " << exerciseResultJson(e.result);
             } else if constexpr (std::is_same_v<T, effect::FetchResults>) {
                 s << "fetch";
+            } else if constexpr (std::is_same_v<T, effect::FetchDegreeStats>) {
+                s << "fetch stats " << e.days;
             } else if constexpr (std::is_same_v<T, effect::Store>) {
                 s << "store " << e.key << ' ' << e.text;
             } else if constexpr (std::is_same_v<T, effect::ClearPracticeNotePool>) {
@@ -248,6 +253,10 @@ TEST(SessionEngine, LeadInFollowsTheReferenceSound) {
          {"tonic A guitar 2 C4", "start 1500"},
          1500},
         {R"({"referenceSound":"none"})", {"start 300"}, 300},
+        // Four chords 600 ms apart, then the note 900 ms after the last.
+        {R"({"referenceSound":"cadence","key":"Bb","chordVolume":0.5})",
+         {"cadence Bb major guitar 0.5 C3", "start 2700"},
+         2700},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parameters);
@@ -690,11 +699,14 @@ TEST(SessionEngine, NewTrainingParametersAreSavedAndUsedFromTheNextSoundSchedule
     Driver run(SessionInputs{}, std::nullopt, R"({"level":4,"lesson":5})");
     run.pick(4, 8).pick(2, 3);  // Sol, offset +1
     run.send(event::StartPractice{});
-    TrainingParametersChange change{Key::D, Instrument::Violin, 0.5, ReferenceSound::Tonic, OctaveReference::C4, false};
+    TrainingParametersChange change{
+        Key::D, Instrument::Violin, 0.5,          ReferenceSound::Tonic, OctaveReference::C4,
+        false,  std::nullopt,       std::nullopt, std::nullopt};
     EXPECT_THAT(run.send(event::ChangeTrainingParameters{change}),
                 ElementsAre(R"(store ear-training-parameters {"key":"D","instrument":"violin","chordVolume":0.5,)"
                             R"("referenceSound":"tonic","octaveReference":"C4","playbackScaleOnError":false,)"
-                            R"("mode":"diminished","octaves":3})"));
+                            R"("mode":"diminished","octaves":3,"resolveToDo":false,"focusOnWeakNotes":false,)"
+                            R"("randomKey":false})"));
     // The note after the lead-in was scheduled with the chord: one key for the exercise.
     EXPECT_THAT(run.advance(1500), ElementsAre("note Sol C diminished 1 guitar C3"));
     run.send(event::SubmitAnswer{D::Do});
@@ -705,7 +717,7 @@ TEST(SessionEngine, NewTrainingParametersAreSavedAndUsedFromTheNextSoundSchedule
     EXPECT_EQ(totals, (SessionTotals{1,
                                      2,
                                      SettingsRecord{{Key::D, Instrument::Violin, 0.5, ReferenceSound::Tonic,
-                                                     OctaveReference::C4, false},
+                                                     OctaveReference::C4, false, false, false, false},
                                                     OctaveSpread::Three,
                                                     Mode::Diminished},
                                      {},
@@ -877,6 +889,217 @@ TEST(SessionEngine, TheIntervalAndTheResultKeepTheExercisesOwnKey) {
     EXPECT_EQ(v.interval->targetMidi, degreeMidi(D::Mi, Key::Eb, Mode::Minor));
     EXPECT_EQ(v.keyLabel, "La");  // the parameter line already shows the new key
     EXPECT_EQ(nlohmann::json::parse(run.posts().at(0))["key"], "Eb");
+}
+
+// ---- The functional method
+
+// After a right answer the note walks to the nearest Do, 300 ms a step on the audio clock, in the
+// exercise's octave; the exercise is finished at once, so nothing waits for the walk.
+TEST(SessionEngine, ARightAnswerResolvesToDo) {
+    struct Case {
+        int lesson;
+        int targetIndex;
+        int count;
+        int offsetIndex;
+        int offsets;
+        Degree target;
+        std::vector<std::string> walk;
+    };
+    const Case cases[] = {
+        {1, 2, 4, 0, 1, D::Sol, {"Sol", "La", "Si", "HighDo"}},
+        {1, 1, 4, 0, 1, D::Mi, {"Mi", "Re", "Do"}},
+        {1, 3, 4, 0, 1, D::HighDo, {"HighDo"}},
+        {5, 3, 8, 0, 3, D::Fa, {"Fa", "Mi", "Re", "Do"}},  // offset -1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(degreeName(c.target));
+        Driver run(SessionInputs{}, R"({"resolveToDo":true,"key":"G"})", saveCurriculumPosition({1, c.lesson}));
+        run.pick(c.targetIndex, c.count).pick(c.offsetIndex, c.offsets);
+        run.send(event::StartPractice{});
+        run.advance(1500);
+        const int offset = c.offsets == 3 ? -1 : 0;
+        auto note = [&](const std::string& degree) {
+            return "note " + degree + " G major " + std::to_string(offset) + " guitar C3";
+        };
+        EXPECT_THAT(run.send(event::SubmitAnswer{c.target == D::HighDo ? D::Do : c.target}),
+                    ElementsAre(note(c.walk[0])));
+        EXPECT_EQ(run.view().state, RunState::Finished);
+        for (std::size_t i = 1; i < c.walk.size(); ++i) {
+            EXPECT_THAT(run.advance(299), IsEmpty());
+            EXPECT_THAT(run.advance(1), ElementsAre(note(c.walk[i])));
+        }
+        EXPECT_EQ(run.pendingSounds(), 0u);
+    }
+}
+
+TEST(SessionEngine, OnlyARightAnswerResolvesAndOnlyWhenAskedTo) {
+    struct Case {
+        const char* parameters;
+        Degree answer;
+        std::size_t notes;  // sounds scheduled by the answer
+    };
+    const Case cases[] = {
+        {R"({"resolveToDo":true})", D::Sol, 4},
+        {R"({"resolveToDo":true})", D::Mi, 5},  // wrong: the scale up to Sol instead
+        {R"({})", D::Sol, 0},
+        {R"({"resolveToDo":true,"playbackScaleOnError":false})", D::Mi, 1},  // the retry replay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.parameters) + " " + std::string(degreeName(c.answer)));
+        Driver run(SessionInputs{}, c.parameters);
+        run.target(2, 4);  // Sol
+        run.send(event::StartPractice{});
+        run.advance(1500);
+        const std::size_t before = run.all().size();
+        run.send(event::SubmitAnswer{c.answer});
+        std::size_t notes = 0;
+        for (std::size_t i = before; i < run.all().size(); ++i)
+            notes += std::holds_alternative<effect::PlayNote>(run.all()[i]);
+        EXPECT_EQ(notes, c.notes);
+    }
+    // Right after a retry, the walk follows too.
+    Driver run(SessionInputs{}, R"({"resolveToDo":true,"playbackScaleOnError":false})");
+    run.target(1, 4);  // Mi
+    run.send(event::StartPractice{});
+    run.advance(1500);
+    run.send(event::SubmitAnswer{D::Sol});
+    run.advance(500);
+    EXPECT_THAT(run.send(event::SubmitAnswer{D::Mi}), ElementsAre("note Mi C major 0 guitar C3"));
+    EXPECT_THAT(run.advance(600), ElementsAre("note Re C major 0 guitar C3", "note Do C major 0 guitar C3"));
+}
+
+TEST(SessionEngine, WeakNoteCountsAreAskedForWhileSignedInWithTheFocusOn) {
+    struct Case {
+        SessionInputs inputs;
+        const char* parameters;
+        std::vector<std::string> created;
+    };
+    const Case cases[] = {
+        {signedIn(), R"({"focusOnWeakNotes":true})", {"fetch", "fetch stats 90"}},
+        {signedIn(), R"({})", {"fetch"}},
+        {SessionInputs{}, R"({"focusOnWeakNotes":true})", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameters);
+        Driver run(c.inputs, c.parameters);
+        EXPECT_EQ(run.send(event::Created{}), c.created);
+    }
+    // Switched on in the dialog: asked for once, when it comes on.
+    Driver run(signedIn());
+    run.send(event::Created{});
+    TrainingParametersChange on;
+    on.focusOnWeakNotes = true;
+    auto effects = run.send(event::ChangeTrainingParameters{on});
+    ASSERT_EQ(effects.size(), 2u);
+    EXPECT_EQ(effects[1], "fetch stats 90");
+    EXPECT_EQ(run.send(event::ChangeTrainingParameters{on}).size(), 1u);
+}
+
+// One draw either way: with the focus on it falls on the degrees by their weights. In lesson 1
+// with Mi always missed the weights are Do 2, Mi 3, Sol 2, HighDo 2, so the draw 0.5 (4.5 of 9)
+// falls on Mi, where the plain draw takes the third of four, Sol. Counts of minor do not count.
+TEST(SessionEngine, FocusOnWeakNotesDrawsByTheServersCounts) {
+    const auto stats = nlohmann::json::parse(R"({"daily": [], "byDegree": [
+      {"mode": "major", "note": "Mi", "exercises": 10, "successes": 0},
+      {"mode": "minor", "note": "Sol", "exercises": 10, "successes": 0}
+    ]})");
+    struct Case {
+        const char* parameters;
+        bool statsArrive;
+        Degree target;
+    };
+    const Case cases[] = {
+        {R"({"focusOnWeakNotes":true})", true, D::Mi},
+        {R"({"focusOnWeakNotes":true})", false, D::Sol},
+        {R"({})", true, D::Sol},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.parameters) + (c.statsArrive ? " with counts" : " without counts"));
+        Driver run(signedIn(), c.parameters);
+        run.send(event::Created{});
+        if (c.statsArrive) {
+            auto parsed = parseEvent(nlohmann::json{{"type", "degreeStatsArrived"}, {"stats", stats}});
+            ASSERT_TRUE(std::holds_alternative<Event>(parsed));
+            run.send(std::get<Event>(parsed));
+        }
+        run.pick(1, 3).pick(0, 1);  // the draw 0.5
+        run.send(event::StartPractice{});
+        EXPECT_THAT(run.advance(1500),
+                    ElementsAre("note " + std::string(degreeName(c.target)) + " C major 0 guitar C3"));
+    }
+}
+
+// Signed out, this run's answers are the counts: a first-attempt right answer counts as a success,
+// a miss, a time-out or a retried answer as none; a revealed exercise does not count.
+TEST(SessionEngine, SignedOutTheRunsOwnAnswersWeighTheDraw) {
+    Driver run(SessionInputs{}, R"({"focusOnWeakNotes":true,"referenceSound":"none"})");
+    run.target(2, 4);  // Sol: every weight is still 2
+    run.send(event::StartPractice{});
+    run.send(event::SubmitAnswer{D::Mi});  // Sol missed: weight 3
+    run.target(0, 3);                      // Do of Do, Mi, HighDo (equal weights)
+    run.send(event::NewExercise{});
+    run.send(event::SubmitAnswer{D::Do});  // Do right: weight 1
+    run.target(0, 3);                      // Mi of Mi 2, Sol 3, HighDo 2
+    run.send(event::NewExercise{});
+    run.send(event::RevealAnswer{});  // counts for nothing
+    // Do 1, Sol 3, HighDo 2 without Mi: the draw 0.25 (1.5 of 6) falls past Do on Sol, where the
+    // plain draw would take the first of three, Do.
+    run.pick(1, 6).pick(0, 1);
+    run.send(event::NewExercise{});
+    run.send(event::RevealAnswer{});
+    ASSERT_TRUE(run.view().interval);
+    EXPECT_EQ(run.view().interval->targetMidi, degreeMidi(D::Sol, Key::C));
+}
+
+// Each exercise draws its key after its target and octave, never the key of the exercise before;
+// its sounds, its parameter line, its note names, its staff and its result all take that key.
+TEST(SessionEngine, RandomKeyDrawsANewKeyForEveryExercise) {
+    Driver run(signedIn(), R"({"randomKey":true,"key":"D","referenceSound":"tonic","instrument":"piano"})");
+    run.send(event::Created{});
+    SessionView ready = run.view();
+    EXPECT_EQ(ready.key, std::nullopt);
+    EXPECT_EQ(ready.keyLabel, "");
+    EXPECT_EQ(ready.trainingParameters.key, Key::D);
+
+    run.target(2, 4).pick(9, 12);  // Sol in A
+    EXPECT_THAT(run.send(event::StartPractice{}), ElementsAre("tonic A piano 1.5 C3", "start 1500"));
+    EXPECT_EQ(run.view().key, Key::A);
+    EXPECT_EQ(run.view().keyLabel, "La");
+    EXPECT_THAT(run.advance(1500), ElementsAre("note Sol A major 0 piano C3"));
+    EXPECT_THAT(run.send(event::ReplayTarget{}), ElementsAre("note Sol A major 0 piano C3"));
+    run.send(event::SubmitAnswer{D::Mi});  // wrong: the scale in A
+    EXPECT_THAT(run.advance(450), ElementsAre("note Re A major 0 piano C3"));
+    ASSERT_TRUE(run.view().interval);
+    EXPECT_EQ(run.view().interval->key, Key::A);
+    EXPECT_EQ(run.view().interval->refMidi, 57);
+    EXPECT_EQ(nlohmann::json::parse(run.posts().at(0))["key"], "A");
+
+    // Without A the eleven others: the tenth is Bb.
+    run.target(0, 3).pick(9, 11);
+    EXPECT_THAT(run.send(event::NewExercise{}), ElementsAre("tonic Bb piano 1.5 C3", "start 1500"));
+    EXPECT_EQ(run.view().keyLabel, "Si\u266D");
+    run.send(event::RevealAnswer{});
+    run.send(event::FinishPractice{});
+    const auto& totals = std::get<effect::Complete>(run.all().back()).totals;
+    EXPECT_TRUE(totals.trainingParameters.randomKey);
+    EXPECT_EQ(totals.trainingParameters.key, Key::D);
+}
+
+// A fixed random source that always draws 0 alternates between the first two keys: never the same
+// key twice in a row.
+TEST(SessionEngine, RandomKeySequenceFromAFixedSource) {
+    SessionInputs anglo;
+    anglo.noteNomenclature = Nomenclature::Anglo;
+    Driver run(anglo, R"({"randomKey":true,"referenceSound":"none"})", R"({"level":2,"lesson":1})");
+    std::vector<std::string> keys;
+    for (int i = 0; i < 6; ++i) {
+        run.pick(0, 4).pick(0, 1).pick(0, 12);
+        run.send(i == 0 ? Event{event::StartPractice{}} : Event{event::NewExercise{}});
+        keys.push_back(run.view().keyLabel + " " + run.view().noteButtons[2].label);
+        run.send(event::RevealAnswer{});
+    }
+    // The buttons are named in the exercise's key: Mi of C minor is E flat, of D flat minor F flat.
+    EXPECT_THAT(keys, ElementsAre("C Eb", "D\u266D Fb", "C Eb", "D\u266D Fb", "C Eb", "D\u266D Fb"));
 }
 
 }  // namespace

@@ -13,11 +13,12 @@ namespace pimlow {
 namespace {
 
 constexpr std::string_view kFullRecord =
-    R"({"key":"F#","instrument":"violin","chordVolume":0.75,"referenceSound":"none","octaveReference":"C4",)"
-    R"("playbackScaleOnError":false,"mode":"diminished","octaves":"all"})";
+    R"({"key":"F#","instrument":"violin","chordVolume":0.75,"referenceSound":"cadence","octaveReference":"C4",)"
+    R"("playbackScaleOnError":false,"mode":"diminished","octaves":"all","resolveToDo":true,)"
+    R"("focusOnWeakNotes":true,"randomKey":true})";
 
 SettingsRecord fullRecord() {
-    return {{Key::Fs, Instrument::Violin, 0.75, ReferenceSound::None, OctaveReference::C4, false},
+    return {{Key::Fs, Instrument::Violin, 0.75, ReferenceSound::Cadence, OctaveReference::C4, false, true, true, true},
             OctaveSpread::All,
             Mode::Diminished};
 }
@@ -32,6 +33,9 @@ TEST(LoadSettingsRecord, NothingUsableGivesTheDefaults) {
     EXPECT_EQ(defaults.referenceSound, ReferenceSound::Chord);
     EXPECT_EQ(defaults.octaveReference, OctaveReference::C3);
     EXPECT_TRUE(defaults.playbackScaleOnError);
+    EXPECT_FALSE(defaults.resolveToDo);
+    EXPECT_FALSE(defaults.focusOnWeakNotes);
+    EXPECT_FALSE(defaults.randomKey);
 
     const std::optional<std::string_view> stored[] = {std::nullopt, "",      "not json", R"({"key":"D")", "null",
                                                       "[]",         "\"C\"", "42",       "true",          "{}"};
@@ -66,6 +70,9 @@ TEST(LoadSettingsRecord, EachBadFieldResetsOnlyItself) {
     auto sound = [](SettingsRecord& r) { r.referenceSound = SettingsRecord{}.referenceSound; };
     auto reference = [](SettingsRecord& r) { r.octaveReference = SettingsRecord{}.octaveReference; };
     auto scale = [](SettingsRecord& r) { r.playbackScaleOnError = SettingsRecord{}.playbackScaleOnError; };
+    auto resolve = [](SettingsRecord& r) { r.resolveToDo = SettingsRecord{}.resolveToDo; };
+    auto focus = [](SettingsRecord& r) { r.focusOnWeakNotes = SettingsRecord{}.focusOnWeakNotes; };
+    auto randomKey = [](SettingsRecord& r) { r.randomKey = SettingsRecord{}.randomKey; };
     const Case cases[] = {
         {"octaves", 2, octaves},
         {"octaves", "3", octaves},
@@ -90,12 +97,19 @@ TEST(LoadSettingsRecord, EachBadFieldResetsOnlyItself) {
         {"chordVolume", nullptr, volume},
         {"referenceSound", "Chord", sound},
         {"referenceSound", false, sound},
+        {"referenceSound", "Cadence", sound},
+        {"referenceSound", "cadence (I-IV-V-I)", sound},
         {"octaveReference", "c4", reference},
         {"octaveReference", "C5", reference},
         {"octaveReference", 4, reference},
         {"playbackScaleOnError", "false", scale},
         {"playbackScaleOnError", 0, scale},
         {"playbackScaleOnError", nullptr, scale},
+        {"resolveToDo", "true", resolve},
+        {"resolveToDo", 1, resolve},
+        {"focusOnWeakNotes", "yes", focus},
+        {"randomKey", "random", randomKey},
+        {"randomKey", nullptr, randomKey},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + c.bad.dump());
@@ -135,7 +149,8 @@ TEST(LoadSettingsRecord, AllowedOctavesAndVolumes) {
 TEST(SaveSettingsRecord, WritesTheMembersInOrderWithoutWhiteSpace) {
     EXPECT_EQ(saveSettingsRecord(SettingsRecord{}),
               R"({"key":"C","instrument":"guitar","chordVolume":1.5,"referenceSound":"chord",)"
-              R"("octaveReference":"C3","playbackScaleOnError":true,"mode":"major","octaves":1})");
+              R"("octaveReference":"C3","playbackScaleOnError":true,"mode":"major","octaves":1,)"
+              R"("resolveToDo":false,"focusOnWeakNotes":false,"randomKey":false})");
     EXPECT_EQ(saveSettingsRecord(fullRecord()), kFullRecord);
 
     SettingsRecord whole;
@@ -145,7 +160,27 @@ TEST(SaveSettingsRecord, WritesTheMembersInOrderWithoutWhiteSpace) {
     whole.mode = Mode::Augmented;
     EXPECT_EQ(saveSettingsRecord(whole),
               R"({"key":"C","instrument":"piano","chordVolume":2,"referenceSound":"chord",)"
-              R"("octaveReference":"C3","playbackScaleOnError":true,"mode":"augmented","octaves":3})");
+              R"("octaveReference":"C3","playbackScaleOnError":true,"mode":"augmented","octaves":3,)"
+              R"("resolveToDo":false,"focusOnWeakNotes":false,"randomKey":false})");
+}
+
+// Records of the versions before the functional method read as they were written, with its options
+// off; a record with them, read by this version, keeps them, and fields of a later version are
+// passed over without harm to the rest.
+TEST(LoadSettingsRecord, RecordsOfOtherVersionsKeepWhatTheyHold) {
+    const std::string older =
+        R"({"key":"Eb","instrument":"organ","chordVolume":1.25,"referenceSound":"tonic","octaveReference":"C4",)"
+        R"("playbackScaleOnError":false,"mode":"minor","octaves":3})";
+    SettingsRecord expected{
+        {Key::Eb, Instrument::Organ, 1.25, ReferenceSound::Tonic, OctaveReference::C4, false, false, false, false},
+        OctaveSpread::Three,
+        Mode::Minor};
+    EXPECT_EQ(loadSettingsRecord(older), expected);
+
+    auto newer = nlohmann::json::parse(kFullRecord);
+    newer["metronome"] = true;
+    newer["referenceSoundVolume"] = 0.5;
+    EXPECT_EQ(loadSettingsRecord(newer.dump()), fullRecord());
 }
 
 TEST(SaveSettingsRecord, RoundTripsThroughLoad) {
@@ -153,12 +188,14 @@ TEST(SaveSettingsRecord, RoundTripsThroughLoad) {
                                                    OctaveSpread::All};
     constexpr std::array<Instrument, 4> kInstruments{Instrument::Piano, Instrument::Guitar, Instrument::Violin,
                                                      Instrument::Organ};
-    constexpr std::array<ReferenceSound, 3> kSounds{ReferenceSound::Chord, ReferenceSound::Tonic, ReferenceSound::None};
+    constexpr std::array<ReferenceSound, 4> kSounds{ReferenceSound::Chord, ReferenceSound::Tonic, ReferenceSound::None,
+                                                    ReferenceSound::Cadence};
     constexpr std::array<double, 7> kVolumes{0.5, 0.75, 1, 1.25, 1.5, 1.75, 2};
     for (std::size_t i = 0; i < kAllKeys.size(); ++i) {
         const SettingsRecord record{
             {kAllKeys[i], kInstruments[i % kInstruments.size()], kVolumes[i % kVolumes.size()],
-             kSounds[i % kSounds.size()], i % 2 == 0 ? OctaveReference::C3 : OctaveReference::C4, i % 3 != 0},
+             kSounds[i % kSounds.size()], i % 2 == 0 ? OctaveReference::C3 : OctaveReference::C4, i % 3 != 0,
+             i % 2 == 1, i % 3 == 1, i % 4 == 3},
             kSpreads[i % kSpreads.size()],
             kAllModes[i % kAllModes.size()]};
         const std::string text = saveSettingsRecord(record);
@@ -168,10 +205,11 @@ TEST(SaveSettingsRecord, RoundTripsThroughLoad) {
 }
 
 TEST(ReferenceSound, Names) {
-    for (ReferenceSound sound : {ReferenceSound::Chord, ReferenceSound::Tonic, ReferenceSound::None}) {
+    for (ReferenceSound sound : kAllReferenceSounds) {
         EXPECT_EQ(parseReferenceSound(referenceSoundName(sound)), sound);
     }
     EXPECT_EQ(referenceSoundName(ReferenceSound::Tonic), "tonic");
+    EXPECT_EQ(referenceSoundName(ReferenceSound::Cadence), "cadence");
     EXPECT_EQ(parseReferenceSound("None"), std::nullopt);
 }
 

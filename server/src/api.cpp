@@ -32,6 +32,8 @@ const std::string kBadTzOffset = "tzOffsetMinutes must be a multiple of " + std:
                                  " from -" + std::to_string(kMaxTzOffsetMinutes) + " to " +
                                  std::to_string(kMaxTzOffsetMinutes);
 
+const std::string kBadStatsDays = "days must be a whole number from 1 to " + std::to_string(kStatsDays);
+
 std::int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -379,7 +381,14 @@ HttpResponse Api::getResultsStats(const HttpRequest& req, const User& user) {
     auto text = queryParameter(req.target, "tzOffsetMinutes");
     auto offset = text ? parseSmallInteger(*text, 4) : std::nullopt;
     if (!offset || !isValidTzOffset(*offset)) return errorResponse(400, kBadTzOffset);
-    return sendJson(200, toJson(stores_.forThisThread().resultsStats(user.id, nowMs(), *offset)));
+    // Optional: the last `days` local days only (the practice screen's weak notes ask for 90).
+    std::optional<int> days;
+    if (hasQueryParameter(req.target, "days")) {
+        auto daysText = queryParameter(req.target, "days");
+        days = daysText ? parseSmallInteger(*daysText, 3) : std::nullopt;
+        if (!days || *days < 1 || *days > kStatsDays) return errorResponse(400, kBadStatsDays);
+    }
+    return sendJson(200, toJson(stores_.forThisThread().resultsStats(user.id, nowMs(), *offset, days)));
 }
 
 }  // namespace pimlow::server

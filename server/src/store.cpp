@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -511,25 +512,45 @@ ResultsSummary Store::resultsSummary(std::int64_t userId) {
     return summarizeResults(totals, lessons, std::move(recent));
 }
 
-ResultsStats Store::resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes) {
+ResultsStats Store::resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes,
+                                 std::optional<int> days) {
     ResultsStats stats;
+    const int window = days.value_or(kStatsDays);
+    const std::int64_t windowStartMs = statsWindowStartMs(nowMs, tzOffsetMinutes, window);
     std::vector<TimedCount> quarters;
     {
         auto query = statement(
             "SELECT quarter, mode, exercises, successes FROM result_quarter_hours WHERE user_id = ? AND quarter >= ?");
-        SQLite::bind(*query, userId,
-                     static_cast<std::int64_t>(statsWindowStartMs(nowMs, tzOffsetMinutes) / kQuarterHourMs));
+        SQLite::bind(*query, userId, static_cast<std::int64_t>(windowStartMs / kQuarterHourMs));
         while (query->executeStep()) {
             quarters.push_back({query->getColumn(0).getInt64() * kQuarterHourMs, query->getColumn(1).getString(),
                                 query->getColumn(2).getInt64(), query->getColumn(3).getInt64()});
         }
     }
-    stats.daily = countsByLocalDay(quarters, nowMs, tzOffsetMinutes);
-    auto degrees = statement("SELECT mode, note, exercises, successes FROM result_degree_totals WHERE user_id = ?");
-    SQLite::bind(*degrees, userId);
-    while (degrees->executeStep()) {
-        stats.byDegree.push_back({degrees->getColumn(0).getString(), degrees->getColumn(1).getString(),
-                                  degrees->getColumn(2).getInt64(), degrees->getColumn(3).getInt64()});
+    stats.daily = countsByLocalDay(quarters, nowMs, tzOffsetMinutes, window);
+    if (days) {
+        // The running totals hold every result; a window reads the results themselves, newest first
+        // along the user's index, and stops at the first one before it (ids grow with the clock), so
+        // that the cost follows the window rather than the history.
+        std::map<std::pair<std::string, std::string>, DegreeCount> counts;
+        auto recent =
+            statement("SELECT mode, note, success, created_at FROM results WHERE user_id = ? ORDER BY id DESC");
+        recent->bind(1, userId);
+        while (recent->executeStep() && recent->getColumn(3).getInt64() >= windowStartMs) {
+            const std::string mode = recent->getColumn(0).getString();
+            const std::string note = recent->getColumn(1).getString();
+            DegreeCount& count = counts.try_emplace({mode, note}, DegreeCount{mode, note, 0, 0}).first->second;
+            ++count.exercises;
+            count.successes += recent->getColumn(2).getInt();
+        }
+        for (auto& entry : counts) stats.byDegree.push_back(std::move(entry.second));
+    } else {
+        auto degrees = statement("SELECT mode, note, exercises, successes FROM result_degree_totals WHERE user_id = ?");
+        SQLite::bind(*degrees, userId);
+        while (degrees->executeStep()) {
+            stats.byDegree.push_back({degrees->getColumn(0).getString(), degrees->getColumn(1).getString(),
+                                      degrees->getColumn(2).getInt64(), degrees->getColumn(3).getInt64()});
+        }
     }
     sortDegreeCounts(stats.byDegree);
     return stats;

@@ -69,8 +69,11 @@ public:
     bool addResult(std::int64_t userId, const ExerciseResult& result, const std::optional<std::string>& clientId,
                    std::int64_t nowMs);
     ResultsSummary resultsSummary(std::int64_t userId);
-    // `tzOffsetMinutes` must satisfy isValidTzOffset().
-    ResultsStats resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes);
+    // `tzOffsetMinutes` must satisfy isValidTzOffset(). With `days` (1 to kStatsDays) both lists
+    // count only the last `days` local days; without, the daily counts cover kStatsDays days and
+    // the degree counts every result.
+    ResultsStats resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes,
+                              std::optional<int> days = std::nullopt);
 
 private:
     // A cached statement, reset when the lease ends: a statement left mid-step would hold its read

@@ -27,7 +27,12 @@ TEST(Query, AParameterGivenOnceIsRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         EXPECT_EQ(queryParameter(c.target, "tzOffsetMinutes"), c.value);
+        // Present whenever named, so that a repeated or empty one can be refused rather than ignored.
+        EXPECT_EQ(hasQueryParameter(c.target, "tzOffsetMinutes"),
+                  c.value.has_value() || std::string(c.target).find("tzOffsetMinutes=1&") != std::string::npos);
     }
+    EXPECT_FALSE(hasQueryParameter("/x?days=1", "day"));
+    EXPECT_TRUE(hasQueryParameter("/x?a&days", "days"));
 }
 
 TEST(Query, SmallIntegersOnly) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "harness.h"
 
 namespace pimlow::test {
@@ -105,6 +107,64 @@ TEST_F(ServerTest, StatsCountPerLocalDayAcrossADayBoundary) {
       {"mode": "major", "note": "Sol", "exercises": 1, "successes": 0},
       {"mode": "minor", "note": "Mi", "exercises": 2, "successes": 1}
     ])"));
+}
+
+// `days` narrows both lists to the last days; the practice screen asks for 90 days of per-degree
+// counts. Results 89 days old count, 90 days old do not; without `days` every result counts.
+TEST_F(ServerTest, StatsOfTheLastDaysOnly) {
+    ApiClient client = signedIn("Fiona");
+    const std::vector<std::pair<const char*, int>> posted = {{"Re", 120}, {"Re", 90}, {"Re", 89}, {"Mi", 0}, {"Re", 0}};
+    for (const auto& [note, daysAgo] : posted) {
+        ASSERT_EQ(client.postResult(result({{"note", note}, {"correct", false}})).status, 201);
+    }
+    const int oldPort = port();
+    server->stop();
+    {
+        // Oldest first, as the server's clock would have stored them.
+        SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
+        SQLite::Statement age(db, "UPDATE results SET created_at = created_at - ? WHERE id = ?");
+        for (std::size_t i = 0; i < posted.size(); ++i) {
+            age.bind(1, static_cast<std::int64_t>(posted[i].second) * 86'400'000);
+            age.bind(2, static_cast<std::int64_t>(i + 1));
+            ASSERT_EQ(age.exec(), 1);
+            age.reset();
+        }
+    }
+    server->start(oldPort);
+
+    for (const char* offset : {"0", "-600", "840"}) {
+        SCOPED_TRACE(offset);
+        const std::string path = statsPath(offset);
+        EXPECT_EQ(client.call("GET", path + "&days=90").parsed()["byDegree"], json::parse(R"([
+          {"mode": "major", "note": "Re", "exercises": 2, "successes": 0},
+          {"mode": "major", "note": "Mi", "exercises": 1, "successes": 0}
+        ])"));
+        EXPECT_EQ(client.call("GET", path + "&days=1").parsed()["byDegree"], json::parse(R"([
+          {"mode": "major", "note": "Re", "exercises": 1, "successes": 0},
+          {"mode": "major", "note": "Mi", "exercises": 1, "successes": 0}
+        ])"));
+        EXPECT_EQ(client.call("GET", path).parsed()["byDegree"], json::parse(R"([
+          {"mode": "major", "note": "Re", "exercises": 4, "successes": 0},
+          {"mode": "major", "note": "Mi", "exercises": 1, "successes": 0}
+        ])"));
+        // A year is what the charts see anyway.
+        EXPECT_EQ(client.call("GET", path + "&days=365").parsed(), client.call("GET", path).parsed());
+    }
+    // Another account's results never count.
+    EXPECT_EQ(signedIn("Gina").call("GET", statsPath("0") + "&days=90").parsed()["byDegree"], json::array());
+}
+
+TEST_F(ServerTest, StatsRefuseADaysValueOutsideTheYear) {
+    ApiClient client = signedIn("Hana");
+    for (const char* days : {"0", "366", "-1", "", "abc", "90.0", "1e2", "090%20", "9999", "90&days=90"}) {
+        SCOPED_TRACE(days);
+        Reply reply = client.call("GET", statsPath("0") + "&days=" + days);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.error(), "days must be a whole number from 1 to 365");
+    }
+    EXPECT_EQ(client.call("GET", statsPath("0") + "&days").status, 400);
+    for (const char* days : {"1", "90", "365", "007"})
+        EXPECT_EQ(client.call("GET", statsPath("0") + "&days=" + days).status, 200) << days;
 }
 
 }  // namespace

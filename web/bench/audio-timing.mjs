@@ -1,6 +1,6 @@
-// Onset timing of the scale run, the interval demonstration and the note after the lead-in, with
-// the main thread busy 30 ms in every 100 ms: runs the benchmark page in Debian's Chromium and
-// prints the worst error of each group against its intended offsets.
+// Onset timing of the scale run, the interval demonstration, the note after the lead-in, the cadence
+// and the walk to Do, with the main thread busy 30 ms in every 100 ms: runs the benchmark page in
+// Debian's Chromium and prints the worst error of each group against its intended offsets.
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { createServer } from 'vite';

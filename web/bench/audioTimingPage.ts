@@ -65,6 +65,7 @@ async function run(rounds: number): Promise<GroupReport[]> {
           api: {
             postResult: (_: ExerciseResult) => Promise.resolve(),
             getResults: () => Promise.reject(new Error('none')),
+            getDegreeStats: () => Promise.reject(new Error('none')),
           },
           storage: { getItem: (k) => stored.get(k) ?? null, setItem: () => undefined },
           random: () => draws.shift() ?? 0,
@@ -92,6 +93,40 @@ async function run(rounds: number): Promise<GroupReport[]> {
         1900,
       );
       session.close();
+
+      // The functional method: the cadence before the note, the walk to Do after a right answer.
+      const functionalDraws = [2.5 / 4, 0.5]; // Sol of lesson 1, no octave offset
+      const functionalStored = new Map([
+        ['ear-training-parameters', '{"instrument":"piano","referenceSound":"cadence","resolveToDo":true}'],
+      ]);
+      const functional = startSession(
+        {
+          core,
+          sound: synth,
+          api: {
+            postResult: (_: ExerciseResult) => Promise.resolve(),
+            getResults: () => Promise.reject(new Error('none')),
+            getDegreeStats: () => Promise.reject(new Error('none')),
+          },
+          storage: { getItem: (k) => functionalStored.get(k) ?? null, setItem: () => undefined },
+          random: () => functionalDraws.shift() ?? 0,
+        },
+        {},
+        { onView: () => undefined, onComplete: () => undefined, onClearPracticeNotePool: () => undefined },
+      );
+      await group(
+        'cadence and note',
+        [0, 600, 1200, 1800, 2700],
+        () => functional.dispatch({ type: 'startPractice' }),
+        3000,
+      );
+      await group(
+        'walk to Do',
+        [0, 300, 600, 900],
+        () => functional.dispatch({ type: 'submitAnswer', degree: 'Sol' }),
+        1200,
+      );
+      functional.close();
     }
   } finally {
     stopBusy();

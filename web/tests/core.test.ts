@@ -49,12 +49,12 @@ describe('core module under Node', () => {
       referenceSound: 'chord',
       octaveReference: 'C3',
       playbackScaleOnError: true,
+      resolveToDo: false,
+      focusOnWeakNotes: false,
+      randomKey: false,
     });
-    expect(core.loadSettingsRecord(core.saveSettingsRecord({ ...record, mode: 'diminished', octaves: 3 }))).toEqual({
-      ...record,
-      mode: 'diminished',
-      octaves: 3,
-    });
+    const changed = { ...record, mode: 'diminished', octaves: 3, referenceSound: 'cadence', randomKey: true } as const;
+    expect(core.loadSettingsRecord(core.saveSettingsRecord(changed))).toEqual(changed);
   });
 
   // Every optional argument may be left out, from the end, whatever the count of the given ones.

@@ -7,7 +7,7 @@ import { beforeAll, expect, it } from 'vitest';
 import type { Degree, Key, Mode, PimlowCore } from '../src/core';
 import { coreUnderNode } from './loadCore';
 import { byDegrees, dailies, summaries } from './progressSamples';
-import { draws, inputs, runInWasm, steps, storedParameters, storedPosition } from './sessionRun';
+import { functionalRun, ordinaryRun, runInWasm, type SessionScript } from './sessionRun';
 
 const oracle =
   process.env.PIMLOW_CORE_ORACLE ??
@@ -124,12 +124,23 @@ function sampleCalls(): Call[] {
     ['planNote', 'La', 'A', 'major', 1, 'violin', 'C3', 0],
   );
   calls.push(['planTonic', 'G', 'organ', 2, 'C4', 1], ['planTonic', 'G', 'piano', 0, 'C3', 0]);
-  calls.push(['sessionRun', inputs, storedParameters, storedPosition, draws, steps]);
+  for (const run of [ordinaryRun, functionalRun]) {
+    calls.push(['sessionRun', run.inputs, run.storedParameters, run.storedPosition, run.draws, run.steps]);
+  }
+  for (const mode of modes) {
+    for (const degree of degrees) calls.push(['resolutionToDo', mode, degree]);
+    for (const key of ['C', 'F#', 'B'] as const) {
+      calls.push(['cadenceChords', key, mode, 'C4'], ['planCadence', key, mode, 'violin', 0.75, 'C3', 1.25]);
+    }
+  }
   return calls;
 }
 
 function callWasm(core: PimlowCore, [name, ...args]: Call): unknown {
-  if (name === 'sessionRun') return runInWasm(core);
+  if (name === 'sessionRun') {
+    const [inputs, storedParameters, storedPosition, draws, steps] = args;
+    return runInWasm(core, { inputs, storedParameters, storedPosition, draws, steps } as SessionScript);
+  }
   if (name === 'settingsRoundTrip') return core.saveSettingsRecord(core.loadSettingsRecord(args[0] as string | null));
   if (name === 'lessonNoteSet') return core.lessonNoteSet(args[0] as number, core.lessonById(args[1] as number));
   return (core as unknown as Record<string, (...a: unknown[]) => unknown>)[name](...args);

@@ -45,24 +45,58 @@ export const steps: Step[] = [
   { type: 'closed' },
 ];
 
+export interface SessionScript {
+  inputs: SessionInputs;
+  storedParameters: string | null;
+  storedPosition: string | null;
+  draws: number[];
+  steps: Step[];
+}
+export const ordinaryRun: SessionScript = { inputs, storedParameters, storedPosition, draws, steps };
+
+// The functional method, signed in, in level 2: the weak-note counts asked for and received, the
+// cadence, a key drawn at random, the walk to Do after a right answer, then a fixed key again.
+export const functionalRun: SessionScript = {
+  inputs: { loggedIn: true, initialLevel: 1, noteNomenclature: 'latin' },
+  storedParameters:
+    '{"referenceSound":"cadence","resolveToDo":true,"focusOnWeakNotes":true,"randomKey":true,"instrument":"organ"}',
+  storedPosition: '{"level":2,"lesson":1}',
+  // Mi (4.5 of the weights Do 2, Mi 3, Sol 2, HighDo 2), offset 0, the key E; then Do, offset 0.
+  draws: [0.5, 0.5, 4.5 / 12, 0.1, 0.5],
+  steps: [
+    { type: 'created' },
+    { type: 'degreeStatsArrived', stats: { byDegree: [{ mode: 'minor', note: 'Mi', exercises: 4, successes: 0 }] } },
+    { type: 'startPractice' }, // the cadence, the note 2700 ms later: timer 1
+    { clock: 2700 },
+    { type: 'timerFired', id: 1 },
+    { clock: 3900 },
+    { type: 'submitAnswer', degree: 'Mi' }, // right: Mi, Re, Do 300 ms apart
+    { type: 'onChangeTrainingParameters', parameters: { randomKey: false, key: 'F', focusOnWeakNotes: false } },
+    { type: 'newExercise' },
+    { type: 'submitAnswer', degree: 'Re' }, // wrong: the scale up to Do, Do alone
+    { type: 'finishPractice' },
+    { type: 'closed' },
+  ],
+};
+
 export interface RunStep {
   effects: SessionEffect[];
   view: SessionView;
 }
 
-export function runInWasm(core: PimlowCore): RunStep[] {
-  const pending = [...draws];
+export function runInWasm(core: PimlowCore, script: SessionScript = ordinaryRun): RunStep[] {
+  const pending = [...script.draws];
   let now = 0;
   const engine = new core.SessionEngine(
-    inputs,
-    storedParameters,
-    storedPosition,
+    script.inputs,
+    script.storedParameters,
+    script.storedPosition,
     () => pending.shift()!,
     () => now,
   );
   try {
     const out: RunStep[] = [];
-    for (const step of steps) {
+    for (const step of script.steps) {
       if ('clock' in step) now = step.clock;
       else out.push({ effects: engine.dispatch(step), view: engine.view() });
     }

@@ -11,7 +11,7 @@ import { beforeAll, expect, it } from 'vitest';
 import type { PimlowCore } from '../src/core';
 import { coreUnderNode } from './loadCore';
 import { byDegrees, dailies, summaries } from './progressSamples';
-import { runInWasm } from './sessionRun';
+import { functionalRun, runInWasm } from './sessionRun';
 
 let core: PimlowCore;
 beforeAll(async () => {
@@ -62,6 +62,21 @@ it('gives views and effects of the declared shapes through a whole run', { timeo
   );
   expect(checkAs([RUN, run])).toEqual([]);
 });
+
+it(
+  'gives the functional method its declared shapes: the cadence, the weak-note request, a drawn key',
+  {
+    timeout: 120_000,
+  },
+  () => {
+    const run = runInWasm(core, functionalRun);
+    const kinds = new Set(run.flatMap((step) => step.effects.map((e) => e.type)));
+    expect(kinds).toContain('playCadence');
+    expect(kinds).toContain('fetchDegreeStats');
+    expect(run.map((step) => step.view.key)).toContain('E');
+    expect(checkAs([RUN, run], ['number[][]', core.cadenceChords('Eb', 'diminished')])).toEqual([]);
+  },
+);
 
 it('notices a member that does not fit', { timeout: 120_000 }, () => {
   const [step] = runInWasm(core);

@@ -81,12 +81,20 @@ int degreeMidi(Degree degree, Key key, Mode mode = Mode::Major, OctaveReference 
 double midiToFrequency(int midi);
 bool isDegreeExcluded(Degree degree, Mode mode);
 std::vector<Degree> scaleUpTo(Mode mode, Degree degree);
+// The stepwise path from the degree to the nearest tonic in the mode's scale, the degree first:
+// "Re", "Mi" and "Fa" walk down to "Do", "Sol", "La" and "Si" up to "HighDo"; a tonic stays alone.
+std::vector<Degree> resolutionToDo(Mode mode, Degree degree);
 std::span<const int> octaveOffsets(OctaveSpread spread);
 
 // `uniform` is one draw in [0, 1).
 int randomOctaveOffset(OctaveSpread spread, double uniform);
 std::optional<Degree> pickTargetDegree(std::span<const Degree> notes, Mode mode, std::optional<Degree> previous,
                                        double uniform);
+// What a target is drawn from: the notes the mode does not exclude, without the previous target
+// while another remains.
+std::vector<Degree> targetCandidates(std::span<const Degree> notes, Mode mode, std::optional<Degree> previous);
+// One of the twelve keys, never `previous`: a uniform choice among the other eleven.
+Key pickKey(std::optional<Key> previous, double uniform);
 
 std::string degreeLabel(Degree degree, Nomenclature nomenclature, Key key, Mode mode = Mode::Major);
 std::string_view keyLabel(Key key, Nomenclature nomenclature);

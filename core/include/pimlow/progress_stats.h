@@ -45,10 +45,11 @@ struct DailyCount {
     bool operator==(const DailyCount&) const = default;
 };
 
-// Adds the counts up per local day and chord type over the `kStatsDays` days that end with the
-// local day of `nowMs`, by date and then in level order. Later counts (a clock set back) are kept
-// on their own days.
-std::vector<DailyCount> countsByLocalDay(const std::vector<TimedCount>& counts, long long nowMs, int offsetMinutes);
+// Adds the counts up per local day and chord type over the `days` days that end with the local day
+// of `nowMs`, by date and then in level order. Later counts (a clock set back) are kept on their
+// own days.
+std::vector<DailyCount> countsByLocalDay(const std::vector<TimedCount>& counts, long long nowMs, int offsetMinutes,
+                                         int days = kStatsDays);
 struct DegreeCount {
     std::string mode;
     std::string note;
@@ -68,7 +69,7 @@ struct ResultsStats {
 nlohmann::json toJson(const ResultsStats& stats);
 
 // The first instant of the oldest day that countsByLocalDay() keeps.
-long long statsWindowStartMs(long long nowMs, int offsetMinutes);
+long long statsWindowStartMs(long long nowMs, int offsetMinutes, int days = kStatsDays);
 
 struct ChartPoint {
     long long day;  // days after the chart's first day

@@ -19,6 +19,7 @@
 #include "pimlow/results_summary.h"
 #include "pimlow/settings_record.h"
 #include "pimlow/tone_plan.h"
+#include "pimlow/weak_notes.h"
 
 namespace pimlow {
 
@@ -41,6 +42,9 @@ struct TrainingParametersChange {
     std::optional<ReferenceSound> referenceSound;
     std::optional<OctaveReference> octaveReference;
     std::optional<bool> playbackScaleOnError;
+    std::optional<bool> resolveToDo;
+    std::optional<bool> focusOnWeakNotes;
+    std::optional<bool> randomKey;
 };
 
 using TimerId = int;
@@ -79,12 +83,16 @@ struct ResultsArrived {
     ReceivedSummary summary;
 };
 struct ResultsFailed {};
+// The per-degree counts of GET "/api/results/stats" over the days the engine asked for.
+struct DegreeStatsArrived {
+    DegreeTallies tallies;
+};
 }  // namespace event
 
 using Event = std::variant<event::Created, event::StartPractice, event::NewExercise, event::SubmitAnswer,
                            event::KeyPressed, event::RevealAnswer, event::ReplayTarget, event::DemonstrateInterval,
                            event::SelectLesson, event::ChangeTrainingParameters, event::FinishPractice, event::Closed,
-                           event::TimerFired, event::ResultsArrived, event::ResultsFailed>;
+                           event::TimerFired, event::ResultsArrived, event::ResultsFailed, event::DegreeStatsArrived>;
 
 // ---- Effects
 
@@ -117,6 +125,15 @@ struct PlayTonic {
     OctaveReference octaveReference;
     bool operator==(const PlayTonic&) const = default;
 };
+// The four chords of pimlow/cadence.h, from the moment the effect is handed over.
+struct PlayCadence {
+    Key key;
+    Mode mode;
+    Instrument instrument;
+    double volume;
+    OctaveReference octaveReference;
+    bool operator==(const PlayCadence&) const = default;
+};
 struct PlayNote {
     Degree degree;
     Key key;
@@ -144,6 +161,11 @@ struct PostResult {
 struct FetchResults {
     bool operator==(const FetchResults&) const = default;
 };
+// GET "/api/results/stats" over the last `days` days; its body comes back as DegreeStatsArrived.
+struct FetchDegreeStats {
+    int days;
+    bool operator==(const FetchDegreeStats&) const = default;
+};
 // A write to the window's key-value storage.
 struct Store {
     std::string key;
@@ -159,9 +181,10 @@ struct Complete {
 };
 }  // namespace effect
 
-using Effect = std::variant<effect::PlayChord, effect::PlayTonic, effect::PlayNote, effect::StartTimer,
-                            effect::CancelTimer, effect::PostResult, effect::FetchResults, effect::Store,
-                            effect::ClearPracticeNotePool, effect::Complete>;
+using Effect =
+    std::variant<effect::PlayChord, effect::PlayTonic, effect::PlayNote, effect::StartTimer, effect::CancelTimer,
+                 effect::PostResult, effect::FetchResults, effect::Store, effect::ClearPracticeNotePool,
+                 effect::Complete, effect::PlayCadence, effect::FetchDegreeStats>;
 
 // The window's key-value storage entries the engine reads and writes.
 inline constexpr const char* kParametersStorageKey = "ear-training-parameters";
@@ -222,7 +245,11 @@ struct SessionView {
     int lesson;
     Mode mode;
     OctaveSpread octaves;
-    std::string keyLabel;  // for the parameter line
+    // The key the exercise plays in, for the parameter line and the names of the degrees: the
+    // training parameter, or the one drawn for the exercise; none while the key is drawn at random
+    // and no exercise has drawn one yet.
+    std::optional<Key> key;
+    std::string keyLabel;  // "" when there is no key
     TrainingParameters trainingParameters;
     MasteredLessons masteredLessons;
     bool isPracticeSession;

@@ -12,21 +12,27 @@
 
 namespace pimlow {
 
-enum class ReferenceSound { Chord, Tonic, None };
-inline constexpr std::array<ReferenceSound, 3> kAllReferenceSounds{ReferenceSound::Chord, ReferenceSound::Tonic,
-                                                                   ReferenceSound::None};
+// "cadence" plays I–IV–V7–I of the mode's family (pimlow/cadence.h).
+enum class ReferenceSound { Chord, Tonic, None, Cadence };
+inline constexpr std::array<ReferenceSound, 4> kAllReferenceSounds{ReferenceSound::Chord, ReferenceSound::Tonic,
+                                                                   ReferenceSound::None, ReferenceSound::Cadence};
 
 std::string_view referenceSoundName(ReferenceSound sound);
 std::optional<ReferenceSound> parseReferenceSound(std::string_view text);
 
-// The six fields of the record that the user chooses; the practice screen keeps only these.
+// The fields of the record that the user chooses; the practice screen keeps only these.
 struct TrainingParameters {
-    Key key = Key::C;
+    Key key = Key::C;  // kept while the key is drawn at random, for when it no longer is
     Instrument instrument = Instrument::Guitar;
     double chordVolume = 1.5;
     ReferenceSound referenceSound = ReferenceSound::Chord;
     OctaveReference octaveReference = OctaveReference::C3;
     bool playbackScaleOnError = true;
+    // The functional method: the note walks to Do after a right answer; weak degrees come up more
+    // often; every exercise is in a new key.
+    bool resolveToDo = false;
+    bool focusOnWeakNotes = false;
+    bool randomKey = false;
 
     bool operator==(const TrainingParameters&) const = default;
 };
@@ -46,12 +52,14 @@ struct SettingsRecord : TrainingParameters {
 // `stored` is the entry's text, or none when nothing could be read.
 SettingsRecord loadSettingsRecord(std::optional<std::string_view> stored);
 // Members in the order key, instrument, chordVolume, referenceSound, octaveReference,
-// playbackScaleOnError, mode, octaves; no white space.
+// playbackScaleOnError, mode, octaves, then resolveToDo, focusOnWeakNotes, randomKey; no white
+// space. Older readers, which take the record field by field, keep every field they know.
 std::string saveSettingsRecord(const SettingsRecord& record);
 
 void to_json(WireJson& j, ReferenceSound sound);
 void to_json(WireJson& j, const TrainingParameters& parameters);
-// The six training parameters followed by `mode` and `octaves`, as the record is stored.
+// The eight fields of the first records, `mode` and `octaves` last of them, then the newer ones, as
+// the record is stored.
 void to_json(WireJson& j, const SettingsRecord& record);
 
 }  // namespace pimlow

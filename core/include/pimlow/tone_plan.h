@@ -61,6 +61,9 @@ inline constexpr double kChordDuration = 1.5;
 inline constexpr double kTonicDuration = 1.2;
 inline constexpr double kNotePeakGain = 0.8;
 inline constexpr double kChordGain = 0.5;
+// Shares of a chord's gain: its root, and each tone above it.
+inline constexpr double kChordRootWeight = 1.0;
+inline constexpr double kChordUpperWeight = 0.7;
 
 // All times are in seconds on the audio clock, relative to `t0`, the clock's time at the call.
 TonePlan planTone(Instrument instrument, int midi, double duration, double peakGain, double t0 = 0);

@@ -7,6 +7,8 @@ export interface ResultsApi {
   // Resolves once the server has acknowledged the result; one it has not waits and is sent again.
   postResult(result: ExerciseResult): Promise<unknown>;
   getResults(): Promise<unknown>;
+  /** The statistics of GET "/api/results/stats" over the last `days` local days. */
+  getDegreeStats(days: number): Promise<unknown>;
   // Who is signed in, null for nobody: results kept for that account are sent again now.
   signedInAs?(account: string | null): void;
 }
@@ -31,6 +33,7 @@ function makeResultsApi(base: string): ResultsApi {
   return {
     postResult: (result) => outbox.post(result),
     getResults: () => request('/api/results', {}, base),
+    getDegreeStats: (days) => statsRequest(base, -new Date().getTimezoneOffset(), days),
     signedInAs: (account) => outbox.signedInAs(account),
   };
 }
@@ -47,7 +50,12 @@ export function resultsApi(base = ''): ResultsApi {
 export function progressApi(base = ''): ProgressApi {
   return {
     getResults: () => request('/api/results', {}, base),
-    getResultsStats: (tzOffsetMinutes) =>
-      request(`/api/results/stats?tzOffsetMinutes=${encodeURIComponent(String(tzOffsetMinutes))}`, {}, base),
+    getResultsStats: (tzOffsetMinutes) => statsRequest(base, tzOffsetMinutes),
   };
+}
+
+function statsRequest(base: string, tzOffsetMinutes: number, days?: number): Promise<unknown> {
+  const query = new URLSearchParams({ tzOffsetMinutes: String(tzOffsetMinutes) });
+  if (days !== undefined) query.set('days', String(days));
+  return request(`/api/results/stats?${query}`, {}, base);
 }

@@ -2,7 +2,8 @@ import type { Key, Mode, PimlowCore } from '../core';
 import type { TextKey } from '../i18n';
 
 export interface ParameterLineValues {
-  key: Key;
+  // None while the key is drawn at random and no exercise has drawn one.
+  key: Key | null;
   mode: Mode;
   octaves: 1 | 3 | 5 | 'all';
 }
@@ -15,7 +16,7 @@ export function parameterLine(
   { key, mode, octaves }: ParameterLineValues,
 ): string {
   return [
-    `${t('keySelection')}: ${core.keyLabel(key, nomenclature)}`,
+    `${t('keySelection')}: ${key === null ? t('keyRandom') : core.keyLabel(key, nomenclature)}`,
     `${t('modeSelection')}: ${t(core.modeTextKey(mode))}`,
     `${t('numberOfOctaves')}: ${octaves === 'all' ? t('octavesAll') : octaves}`,
   ].join(' · ');

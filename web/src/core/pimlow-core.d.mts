@@ -10,7 +10,7 @@ export type OctaveReference = 'C3' | 'C4';
 export type Octaves = 1 | 3 | 5 | 'all';
 export type Nomenclature = 'latin' | 'latinMono' | 'anglo';
 export type Instrument = 'piano' | 'guitar' | 'violin' | 'organ';
-export type ReferenceSound = 'chord' | 'tonic' | 'none';
+export type ReferenceSound = 'chord' | 'tonic' | 'none' | 'cadence';
 
 export interface LessonRecord {
   id: number;
@@ -66,6 +66,10 @@ export interface SettingsRecord {
   referenceSound: ReferenceSound;
   octaveReference: OctaveReference;
   playbackScaleOnError: boolean;
+  resolveToDo: boolean;
+  focusOnWeakNotes: boolean;
+  /** The key is drawn for every exercise; `key` keeps the last one chosen. */
+  randomKey: boolean;
 }
 
 export interface AccountSettingsRecord {
@@ -106,6 +110,9 @@ export interface TrainingParameters {
   referenceSound: ReferenceSound;
   octaveReference: OctaveReference;
   playbackScaleOnError: boolean;
+  resolveToDo: boolean;
+  focusOnWeakNotes: boolean;
+  randomKey: boolean;
 }
 
 export type SessionEvent =
@@ -123,7 +130,9 @@ export type SessionEvent =
   | { type: 'closed' }
   | { type: 'timerFired'; id: number }
   | { type: 'resultsArrived'; summary: unknown }
-  | { type: 'resultsFailed' };
+  | { type: 'resultsFailed' }
+  /** The body of GET "/api/results/stats" asked for by `fetchDegreeStats`. */
+  | { type: 'degreeStatsArrived'; stats: unknown };
 
 export interface ExerciseResult {
   level: number;
@@ -162,6 +171,15 @@ export interface PlayTonicEffect {
   volume: number;
   octaveReference: OctaveReference;
 }
+/** I–IV–V7–I of the mode's family, 600 ms apart, from the moment it is handed over. */
+export interface PlayCadenceEffect {
+  type: 'playCadence';
+  key: Key;
+  mode: Mode;
+  instrument: Instrument;
+  volume: number;
+  octaveReference: OctaveReference;
+}
 export interface PlayNoteEffect {
   type: 'playNote';
   degree: Degree;
@@ -173,7 +191,7 @@ export interface PlayNoteEffect {
   /** Starts this long after the moment the effect is handed over, on the audio clock. */
   delayMs: number;
 }
-export type SoundEffect = PlayChordEffect | PlayTonicEffect | PlayNoteEffect;
+export type SoundEffect = PlayChordEffect | PlayTonicEffect | PlayCadenceEffect | PlayNoteEffect;
 
 export type SessionEffect =
   | SoundEffect
@@ -181,6 +199,8 @@ export type SessionEffect =
   | { type: 'cancelTimer'; id: number }
   | { type: 'postResult'; result: ExerciseResult }
   | { type: 'fetchResults' }
+  /** GET "/api/results/stats" over the last `days` days; dispatch `degreeStatsArrived` with its body. */
+  | { type: 'fetchDegreeStats'; days: number }
   | { type: 'store'; key: string; text: string }
   | { type: 'clearPracticeNotePool' }
   | { type: 'complete'; totals: SessionTotals };
@@ -198,6 +218,9 @@ export interface SessionView {
   lesson: number;
   mode: Mode;
   octaves: 1 | 3 | 'all';
+  /** The key the exercise plays in; null while it is drawn at random and not drawn yet. */
+  key: Key | null;
+  /** "" when `key` is null. */
   keyLabel: string;
   trainingParameters: TrainingParameters;
   masteredLessons: string[];
@@ -363,6 +386,8 @@ export interface PimlowCore {
   midiToFrequency(midi: number): number;
   isDegreeExcluded(degree: Degree, mode: Mode): boolean;
   scaleUpTo(mode: Mode, degree: Degree): Degree[];
+  /** The stepwise path from the degree to the nearer tonic, the degree first: Re, Mi, Fa down, Sol, La, Si up. */
+  resolutionToDo(mode: Mode, degree: Degree): Degree[];
   randomOctaveOffset(octaves: Octaves, uniform: number): number;
   pickTargetDegree(notes: Degree[], mode: Mode, previous: Degree | null, uniform: number): Degree | null;
   /** A nomenclature text that names none reads as "latin". */
@@ -412,6 +437,17 @@ export interface PimlowCore {
     octaveReference?: OctaveReference,
     t0?: number,
   ): TonePlan;
+  /** The cadence's four chords, each four MIDI numbers from the bass up. */
+  cadenceChords(key: Key, mode: Mode, octaveReference?: OctaveReference): number[][];
+  /** Every tone of the cadence, the i-th chord at t0 + 0.6 i s. */
+  planCadence(
+    key: Key,
+    mode: Mode,
+    instrument: Instrument,
+    volume?: number,
+    octaveReference?: OctaveReference,
+    t0?: number,
+  ): TonePlan[];
 
   accountSettingRanges(): AccountSettingRange[];
   defaultAccountSettings(): AccountSettingsRecord;

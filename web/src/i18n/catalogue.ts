@@ -225,6 +225,42 @@ export const catalogue = {
     it: 'A una risposta sbagliata, suona la scala fino alla nota giusta e passa oltre (conta come errore), invece di ripetere solo quella nota per riprovare.',
     pt: 'Ao errar, toca a escala até a nota correta e segue em frente (conta como erro), em vez de repetir só aquela nota para você tentar de novo.',
   },
+  // The functional method: the cadence, resolution to Do, weak notes and a random key.
+  referenceSoundCadence: {
+    en: 'Cadence (I–IV–V–I)',
+    it: 'Cadenza (I–IV–V–I)',
+    pt: 'Cadência (I–IV–V–I)',
+  },
+  randomKeyEachExercise: {
+    en: 'Random key each exercise',
+    it: 'Tonalità casuale a ogni esercizio',
+    pt: 'Tom aleatório a cada exercício',
+  },
+  keyRandom: {
+    en: 'Random',
+    it: 'Casuale',
+    pt: 'Aleatório',
+  },
+  resolveToDo: {
+    en: 'Resolve to Do after each answer',
+    it: 'Risolvi sul Do dopo ogni risposta',
+    pt: 'Resolver no Do após cada resposta',
+  },
+  resolveToDoHelp: {
+    en: 'After a right answer, hear the note walk step by step to the nearest Do: Re, Mi and Fa go down, Sol, La and Si go up.',
+    it: 'Dopo una risposta giusta, senti la nota procedere per gradi fino al Do più vicino: Re, Mi e Fa scendono, Sol, La e Si salgono.',
+    pt: 'Depois de uma resposta certa, ouça a nota caminhar grau a grau até o Do mais próximo: Re, Mi e Fa descem, Sol, La e Si sobem.',
+  },
+  focusOnWeakNotes: {
+    en: 'Focus on my weak notes',
+    it: 'Concentrati sulle mie note deboli',
+    pt: 'Focar nas minhas notas fracas',
+  },
+  focusOnWeakNotesHelp: {
+    en: 'Notes you often miss come up more often, up to three times as often as those you always get right. Logged in, your last 90 days count; otherwise the answers of this session.',
+    it: 'Le note che sbagli spesso escono più spesso, fino a tre volte più di quelle che indovini sempre. Con l’accesso contano i tuoi ultimi 90 giorni, altrimenti le risposte di questa sessione.',
+    pt: 'As notas que você erra com frequência aparecem mais vezes, até três vezes mais do que as que você sempre acerta. Com login, contam seus últimos 90 dias; sem login, as respostas desta sessão.',
+  },
   incorrectScalePlayed: {
     en: 'Incorrect — here’s the scale up to the correct note.',
     it: 'Sbagliato — ecco la scala fino alla nota giusta.',
@@ -714,6 +750,16 @@ export const catalogue = {
     en: 'A Lesson is marked "Mastered" (unlocking the next one) as soon as EITHER of these is true: (1) your lifetime cumulative success rate for that Lesson reaches 95% or better, counting every exercise you have ever done in it; or (2) your most recent exercises show a strong enough run on their own -- 10 exercises in a row with zero errors, OR your last 15 exercises with at most 1 error, OR your last 20 exercises with at most 2 errors. The second path exists because a cumulative average is unforgiving: the more exercises you have logged in a Lesson, the more perfect exercises in a row it takes to drag a low average back up to 95%, to the point where it can become practically unreachable even once you have genuinely learned the material. A strong recent run is its own solid proof of mastery, independent of how rocky an earlier stretch was. The "Exercises" count in Your Progress always reflects every exercise you have ever done in that Lesson; "Success Rate" shows whichever of the two measures above actually applies -- the recent-run rate once you have mastered a Lesson that way, otherwise your lifetime cumulative rate.',
     it: 'Una lezione riceve il giudizio "Superato" (e sblocca la successiva) appena vale UNA di queste condizioni: (1) la tua percentuale di successo cumulativa di sempre in quella lezione raggiunge il 95% o più, contando ogni esercizio che vi hai mai fatto; oppure (2) i tuoi esercizi più recenti mostrano da soli una serie abbastanza buona -- 10 esercizi di fila senza errori, OPPURE gli ultimi 15 esercizi con al massimo 1 errore, OPPURE gli ultimi 20 esercizi con al massimo 2 errori. La seconda via esiste perché una media cumulativa non perdona: più esercizi hai registrato in una lezione, più esercizi perfetti di fila servono per riportare una media bassa al 95%, fino a renderlo quasi irraggiungibile anche quando hai davvero imparato il materiale. Una buona serie recente è di per sé una prova solida di padronanza, indipendentemente da quanto sia stato accidentato il percorso precedente. Il numero di "Esercizi" in I tuoi progressi conta sempre ogni esercizio che hai mai fatto in quella lezione; "Percentuale di successo" mostra quella delle due misure che si applica davvero -- la percentuale della serie recente se hai superato la lezione in quel modo, altrimenti la tua percentuale cumulativa di sempre.',
     pt: 'Uma lição recebe o status "Dominado" (e desbloqueia a próxima) assim que QUALQUER UMA destas condições for verdadeira: (1) sua taxa de acerto acumulada de todos os tempos nessa lição chega a 95% ou mais, contando todos os exercícios que você já fez nela; ou (2) seus exercícios mais recentes mostram, por si sós, uma sequência boa o bastante -- 10 exercícios seguidos sem nenhum erro, OU seus últimos 15 exercícios com no máximo 1 erro, OU seus últimos 20 exercícios com no máximo 2 erros. O segundo caminho existe porque uma média acumulada não perdoa: quanto mais exercícios você registrou em uma lição, mais exercícios perfeitos seguidos são necessários para levar uma média baixa de volta a 95%, a ponto de isso se tornar praticamente inalcançável mesmo depois de você ter realmente aprendido o conteúdo. Uma boa sequência recente é, por si só, uma prova sólida de domínio, independentemente de quão difícil tenha sido o começo. A contagem de "Exercícios" em Seu progresso sempre reflete todos os exercícios que você já fez nessa lição; "Taxa de acerto" mostra a medida que de fato se aplica entre as duas acima -- a taxa da sequência recente quando você dominou a lição desse jeito, ou então sua taxa acumulada de todos os tempos.',
+  },
+  functionalMethodTopic: {
+    en: 'The Functional Method',
+    it: 'Il metodo funzionale',
+    pt: 'O método funcional',
+  },
+  functionalMethodBody: {
+    en: 'Functional ear training teaches each degree by its pull towards the tonic, Do. Four options in Training Parameters follow that method. "Cadence (I–IV–V–I)", a Reference Sound, sets the key with four chords instead of one: the Level’s own chord on Do, then IV, V7 and I of its major or minor key; the note comes 0.9 seconds after the last chord. "Resolve to Do after each answer" lets a note you named right walk step by step to the nearest Do: Re, Mi and Fa down to Do, Sol, La and Si up to the upper Do. "Focus on my weak notes" asks more often the notes you miss: one you always miss comes up about three times as often as one you always get right, and every note still comes up, though never twice in a row. Logged in, your results of the last 90 days count; otherwise the answers of the current session. "Random key each exercise", at the end of the Key list, plays every exercise in a new key, never the same twice in a row; the Key shown above the exercise, the note names, the staff and your saved results all follow the key of each exercise.',
+    it: 'L’educazione dell’orecchio funzionale insegna ogni grado attraverso la sua attrazione verso la tonica, il Do. Quattro opzioni nei Parametri di allenamento seguono questo metodo. "Cadenza (I–IV–V–I)", un Suono di riferimento, stabilisce la tonalità con quattro accordi invece di uno: l’accordo del livello sul Do, poi IV, V7 e I della sua tonalità maggiore o minore; la nota arriva 0,9 secondi dopo l’ultimo accordo. "Risolvi sul Do dopo ogni risposta" fa procedere per gradi una nota che hai riconosciuto fino al Do più vicino: Re, Mi e Fa scendono al Do, Sol, La e Si salgono al Do superiore. "Concentrati sulle mie note deboli" chiede più spesso le note che sbagli: una che sbagli sempre esce circa tre volte più spesso di una che indovini sempre, e ogni nota continua a uscire, mai due volte di fila. Con l’accesso contano i tuoi risultati degli ultimi 90 giorni, altrimenti le risposte della sessione in corso. "Tonalità casuale a ogni esercizio", in fondo all’elenco Tonalità, suona ogni esercizio in una tonalità nuova, mai la stessa due volte di fila; la Tonalità mostrata sopra l’esercizio, i nomi delle note, il pentagramma e i risultati salvati seguono la tonalità di ciascun esercizio.',
+    pt: 'A percepção musical funcional ensina cada grau pela sua atração em direção à tônica, o Do. Quatro opções em Parâmetros de treino seguem esse método. "Cadência (I–IV–V–I)", um Som de referência, estabelece o tom com quatro acordes em vez de um: o acorde do nível sobre o Do, depois IV, V7 e I do seu tom maior ou menor; a nota vem 0,9 segundo depois do último acorde. "Resolver no Do após cada resposta" faz uma nota que você acertou caminhar grau a grau até o Do mais próximo: Re, Mi e Fa descem até o Do, Sol, La e Si sobem até o Do agudo. "Focar nas minhas notas fracas" pergunta mais vezes as notas que você erra: uma que você sempre erra aparece cerca de três vezes mais do que uma que você sempre acerta, e todas as notas continuam aparecendo, nunca duas vezes seguidas. Com login, contam seus resultados dos últimos 90 dias; sem login, as respostas da sessão atual. "Tom aleatório a cada exercício", no fim da lista Tom, toca cada exercício em um tom novo, nunca o mesmo duas vezes seguidas; o Tom mostrado acima do exercício, os nomes das notas, a pauta e os resultados salvos seguem o tom de cada exercício.',
   },
   successByDay: {
     en: 'Success Rate by Day',

@@ -64,6 +64,7 @@ export function startSession(deps: SessionDeps, inputs: SessionInputs, host: Ses
       case 'playNote':
       case 'playChord':
       case 'playTonic':
+      case 'playCadence':
         sounds.push(effect);
         break;
       case 'startTimer':
@@ -85,6 +86,15 @@ export function startSession(deps: SessionDeps, inputs: SessionInputs, host: Ses
           () => {
             if (!closed) dispatch({ type: 'resultsFailed' });
           },
+        );
+        break;
+      case 'fetchDegreeStats':
+        // A failure leaves the weights to this run's own answers.
+        deps.api.getDegreeStats(effect.days).then(
+          (stats) => {
+            if (!closed) dispatch({ type: 'degreeStatsArrived', stats });
+          },
+          () => undefined,
         );
         break;
       case 'store':

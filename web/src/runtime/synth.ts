@@ -65,6 +65,8 @@ export function planSound(core: PimlowCore, sound: SoundEffect, t0: number): Ton
       return core.planChord(sound.key, sound.mode, sound.instrument, sound.volume, sound.octaveReference, t0);
     case 'playTonic':
       return [core.planTonic(sound.key, sound.instrument, sound.volume, sound.octaveReference, t0)];
+    case 'playCadence':
+      return core.planCadence(sound.key, sound.mode, sound.instrument, sound.volume, sound.octaveReference, t0);
   }
 }
 

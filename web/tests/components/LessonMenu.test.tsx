@@ -9,9 +9,8 @@ let core: PimlowCore;
 let applied: TrainingParameters;
 beforeAll(async () => {
   core = await loadCore();
-  const { key, instrument, chordVolume, referenceSound, octaveReference, playbackScaleOnError } =
-    core.loadSettingsRecord(null);
-  applied = { key, instrument, chordVolume, referenceSound, octaveReference, playbackScaleOnError };
+  const { mode: _mode, octaves: _octaves, ...parameters } = core.loadSettingsRecord(null);
+  applied = parameters;
 });
 afterEach(cleanup);
 
@@ -71,7 +70,7 @@ describe('training parameters dialog', () => {
   const dialog = () => screen.getByRole('dialog', { name: 'Training Parameters' });
   const select = (label: string) => within(dialog()).getByLabelText(label) as HTMLSelectElement;
 
-  it('Save and Exit hands back the six edited fields', () => {
+  it('Save and Exit hands back the edited fields', () => {
     const { onChangeTrainingParameters } = renderMenu();
     open();
     fireEvent.change(select('Key'), { target: { value: 'D' } });
@@ -85,6 +84,35 @@ describe('training parameters dialog', () => {
       playbackScaleOnError: !applied.playbackScaleOnError,
     });
     expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('offers a random key, the cadence with its volume, resolution to Do and the weak notes', () => {
+    const { onChangeTrainingParameters } = renderMenu({ trainingParameters: { ...applied, key: 'D' } });
+    open();
+    const keys = Array.from(select('Key').options).map((option) => option.text);
+    expect(keys.at(-1)).toBe('Random key each exercise');
+    fireEvent.change(select('Key'), { target: { value: 'random' } });
+    fireEvent.change(select('Reference Sound'), { target: { value: 'cadence' } });
+    expect(select('Reference Sound').selectedOptions[0]!.text).toBe('Cadence (I–IV–V–I)');
+    expect(select('Reference Sound Volume')).toBeTruthy();
+    for (const name of ['Resolve to Do after each answer', 'Focus on my weak notes']) {
+      const toggle = within(dialog()).getByRole('switch', { name });
+      expect(toggle.getAttribute('aria-checked')).toBe('false');
+      fireEvent.click(toggle);
+      expect(toggle.getAttribute('aria-checked')).toBe('true');
+    }
+    fireEvent.click(screen.getByRole('button', { name: 'Save and Exit' }));
+    // The fixed key stays for when the random one is given up.
+    const saved = { ...applied, key: 'D', referenceSound: 'cadence', resolveToDo: true, focusOnWeakNotes: true };
+    expect(onChangeTrainingParameters).toHaveBeenLastCalledWith({ ...saved, randomKey: true });
+
+    cleanup();
+    const again = renderMenu({ trainingParameters: { ...applied, key: 'D', randomKey: true } });
+    open();
+    expect(select('Key').value).toBe('random');
+    fireEvent.change(select('Key'), { target: { value: 'E' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save and Exit' }));
+    expect(again.onChangeTrainingParameters).toHaveBeenLastCalledWith({ ...applied, key: 'E', randomKey: false });
   });
 
   it.each(['Cancel', 'Escape', 'backdrop'])('%s drops the draft', (how) => {

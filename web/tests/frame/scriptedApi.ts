@@ -22,7 +22,11 @@ export function scriptedApi(script: {
   } satisfies AccountApi;
   const api: Api = {
     account,
-    results: { postResult: () => Promise.resolve({}), getResults: () => Promise.resolve({}) },
+    results: {
+      postResult: () => Promise.resolve({}),
+      getResults: () => Promise.resolve({}),
+      getDegreeStats: () => Promise.resolve({}),
+    },
     progress: { getResults: () => Promise.resolve({}), getResultsStats: () => Promise.resolve({}) },
   };
   return { api, account };

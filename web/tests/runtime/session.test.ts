@@ -26,6 +26,8 @@ function harness(draws: number[], stored: Record<string, string> = {}) {
   const posted: ExerciseResult[] = [];
   let fetches = 0;
   let summary: () => Promise<unknown> = () => Promise.reject(new Error('offline'));
+  const statsAsked: number[] = [];
+  let stats: () => Promise<unknown> = () => Promise.reject(new Error('offline'));
   const views: SessionView[] = [];
   const completed: SessionTotals[] = [];
   let poolCleared = 0;
@@ -47,6 +49,10 @@ function harness(draws: number[], stored: Record<string, string> = {}) {
         fetches += 1;
         return summary();
       },
+      getDegreeStats: (days: number) => {
+        statsAsked.push(days);
+        return stats();
+      },
     },
     storage,
     random: () => draws.shift() ?? 0,
@@ -67,6 +73,10 @@ function harness(draws: number[], stored: Record<string, string> = {}) {
     },
     answerSummaryWith(body: unknown) {
       summary = () => Promise.resolve(body);
+    },
+    statsAsked,
+    answerStatsWith(body: unknown) {
+      stats = () => Promise.resolve(body);
     },
     host: {
       onView: (v: SessionView) => void views.push(v),
@@ -144,6 +154,9 @@ it('runs a signed-in scored session on real timers’ ids, storage and requests'
         referenceSound: 'none',
         octaveReference: 'C3',
         playbackScaleOnError: true,
+        resolveToDo: false,
+        focusOnWeakNotes: false,
+        randomKey: false,
       },
       mistakes: { Do: 1 },
       isPracticeSession: false,
@@ -221,4 +234,34 @@ it('hands the scale run over in one step, each note with its offset', () => {
   vi.advanceTimersByTime(900);
   expect(h.views.at(-1)!.scaleRunStarted.map((d) => d.degree)).toEqual(['Do', 'Re', 'Mi']);
   session.close();
+});
+
+// The weak-note counts are asked for as the engine says, and their answer goes back to it: with Mi
+// always missed, the draw 0.5 falls on Mi (4.5 of the weights 2, 3, 2, 2) instead of Sol.
+it('asks for the last 90 days of weak notes and draws by them; a failed request leaves the plain draw', async () => {
+  const parameters = '{"focusOnWeakNotes":true,"referenceSound":"cadence","instrument":"piano"}';
+  const byDegree = [{ mode: 'major', note: 'Mi', exercises: 9, successes: 0 }];
+  for (const [answered, target] of [
+    [true, 'Mi'],
+    [false, 'Sol'],
+  ] as const) {
+    const h = harness([0.5, 0.5], { [PARAMETERS_KEY]: parameters });
+    if (answered) h.answerStatsWith({ daily: [], byDegree });
+    const session = startSession(h.deps, { loggedIn: true }, h.host);
+    expect(h.statsAsked).toEqual([90]);
+    await vi.advanceTimersByTimeAsync(0);
+    session.dispatch({ type: 'startPractice' });
+    // One step: the cadence and the note 2700 ms later, for the synthesiser to start together.
+    expect(h.soundSteps).toEqual([2]);
+    expect(h.sounds[0]).toEqual({
+      type: 'playCadence',
+      key: 'C',
+      mode: 'major',
+      instrument: 'piano',
+      volume: 1.5,
+      octaveReference: 'C3',
+    });
+    expect(h.sounds[1]).toMatchObject({ type: 'playNote', degree: target, delayMs: 2700 });
+    session.close();
+  }
 });

@@ -49,6 +49,23 @@ describe('success rate', () => {
   });
 });
 
+describe('parameter line', () => {
+  it.each([
+    { randomKey: false, line: 'Key: Re · Mode: Minor · Number of Octaves: 3' },
+    { randomKey: true, line: 'Key: Random · Mode: Minor · Number of Octaves: 3' },
+  ])('with a random key $randomKey', async ({ randomKey, line }) => {
+    const trainingParameters = {
+      ...core.loadSettingsRecord(null),
+      key: 'D',
+      mode: 'minor',
+      octaves: 3,
+      randomKey,
+    } as const;
+    renderSummary({ trainingParameters });
+    expect(await screen.findByText(line)).toBeTruthy();
+  });
+});
+
 describe('missed list', () => {
   it('lists the most missed first, ties in first-miss order, and practises them in that order', async () => {
     const calls = renderSummary({ exercises: 5, attempts: 12, mistakes: { Sol: 2, Mi: 2, La: 3 } });

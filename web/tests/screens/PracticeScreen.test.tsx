@@ -27,6 +27,7 @@ interface Setup {
   responseTimeSeconds?: number | null;
   draws?: number[];
   scaleOnError?: boolean;
+  randomKey?: boolean;
   lessonToOpen?: { level: number; lesson: number };
   onLessonOpened?: () => void;
 }
@@ -39,6 +40,7 @@ async function renderScreen(setup: Setup = {}) {
     ...core.loadSettingsRecord(null),
     key: (setup.key ?? 'C') as never,
     playbackScaleOnError: setup.scaleOnError ?? true,
+    randomKey: setup.randomKey ?? false,
   });
   const { storage, map } = memoryStorage(stored);
   const sounds: SoundEffect[] = [];
@@ -46,7 +48,11 @@ async function renderScreen(setup: Setup = {}) {
   const draws = [...(setup.draws ?? [])];
   const api = {
     ...scriptedApi({}).api,
-    results: { postResult: () => Promise.resolve({}), getResults: () => new Promise(() => undefined) },
+    results: {
+      postResult: () => Promise.resolve({}),
+      getResults: () => new Promise(() => undefined),
+      getDegreeStats: () => new Promise(() => undefined),
+    },
   };
   renderWithLanguage(
     <ApiProvider api={api}>
@@ -142,6 +148,26 @@ describe('button labels follow key, mode and nomenclature', () => {
       '6',
       '7',
       '8',
+    ]);
+  });
+});
+
+describe('a random key', () => {
+  it('reads Random until an exercise draws its key, then names the key and the notes in it', async () => {
+    // Do, offset 0, then the third of twelve keys: D.
+    await renderScreen({ randomKey: true, key: 'F', nomenclature: 'anglo', draws: [0.1, 0.5, 2.5 / 12] });
+    expect(screen.getByText('Key: Random · Mode: Major · Number of Octaves: 1')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Start' }));
+    await screen.findByText('Key: D · Mode: Major · Number of Octaves: 1');
+    expect(noteButtons().map((b) => b.querySelector('.note-label')!.textContent)).toEqual([
+      'D',
+      'E',
+      'F#',
+      'G',
+      'A',
+      'B',
+      'C#',
+      'D',
     ]);
   });
 });

@@ -1,6 +1,6 @@
 import { ChevronDown, ChevronRight, Lock, Menu, Settings } from 'lucide-preact';
 import { useState } from 'preact/hooks';
-import type { PimlowCore, TrainingParameters } from '../../core';
+import type { Key, PimlowCore, TrainingParameters } from '../../core';
 import { useMediaQuery } from '../../hooks/useMediaQuery';
 import { useLanguage } from '../../i18n';
 import { SidePanel } from '../side-panel/SidePanel';
@@ -19,6 +19,8 @@ export interface LessonMenuProps {
   onSelectLesson(level: number, lesson: number): void;
   noteNomenclature: string;
   trainingParameters: TrainingParameters;
+  // The key the lesson lines name their notes in, when not the parameter's (a key drawn at random).
+  labelKey?: Key;
   onChangeTrainingParameters(parameters: TrainingParameters): void;
   loggedIn: boolean;
   masteredLessons: string[];
@@ -137,7 +139,12 @@ function LevelList(props: LevelListProps) {
                   const notes = core
                     .lessonNoteSet(level, core.lessonById(lesson))
                     .map((degree) =>
-                      core.degreeLabel(degree, props.noteNomenclature, props.trainingParameters.key, mode),
+                      core.degreeLabel(
+                        degree,
+                        props.noteNomenclature,
+                        props.labelKey ?? props.trainingParameters.key,
+                        mode,
+                      ),
                     )
                     .join(', ');
                   return (

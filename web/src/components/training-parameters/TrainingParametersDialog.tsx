@@ -6,6 +6,8 @@ import { SelectField } from '../field/SelectField';
 import './TrainingParametersDialog.css';
 
 const KEYS: Key[] = ['C', 'Db', 'D', 'Eb', 'E', 'F', 'F#', 'G', 'Ab', 'A', 'Bb', 'B'];
+// The Key list's last entry: a new key for every exercise. The record keeps the last fixed key.
+const RANDOM_KEY = 'random';
 const INSTRUMENTS: [Instrument, TextKey][] = [
   ['piano', 'instrumentPiano'],
   ['guitar', 'instrumentGuitar'],
@@ -14,6 +16,7 @@ const INSTRUMENTS: [Instrument, TextKey][] = [
 ];
 const REFERENCE_SOUNDS: [ReferenceSound, TextKey][] = [
   ['chord', 'referenceSoundChord'],
+  ['cadence', 'referenceSoundCadence'],
   ['tonic', 'referenceSoundTonic'],
   ['none', 'referenceSoundNone'],
 ];
@@ -60,6 +63,9 @@ export function TrainingParametersDialog({
                 referenceSound: draft.referenceSound,
                 octaveReference: draft.octaveReference,
                 playbackScaleOnError: draft.playbackScaleOnError,
+                resolveToDo: draft.resolveToDo,
+                focusOnWeakNotes: draft.focusOnWeakNotes,
+                randomKey: draft.randomKey,
               })
             }
           >
@@ -72,9 +78,12 @@ export function TrainingParametersDialog({
         <SelectField
           id="parameter-key"
           label={t('keySelection')}
-          value={draft.key}
-          options={KEYS.map((key) => ({ value: key, label: core.keyLabel(key, noteNomenclature) }))}
-          onChange={(key) => edit({ key: key as Key })}
+          value={draft.randomKey ? RANDOM_KEY : draft.key}
+          options={[
+            ...KEYS.map((key) => ({ value: key, label: core.keyLabel(key, noteNomenclature) })),
+            { value: RANDOM_KEY, label: t('randomKeyEachExercise') },
+          ]}
+          onChange={(key) => edit(key === RANDOM_KEY ? { randomKey: true } : { key: key as Key, randomKey: false })}
         />
         <SelectField
           id="parameter-instrument"
@@ -108,28 +117,63 @@ export function TrainingParametersDialog({
           onChange={(reference) => edit({ octaveReference: reference as OctaveReference })}
           help={t('octaveReferenceHelp')}
         />
-        <div class="parameter-switch-field">
-          <div>
-            <span id="parameter-scale-label" class="parameter-switch-label">
-              {t('playbackScaleOnError')}
-            </span>
-            <p id="parameter-scale-help" class="field-help">
-              {t('playbackScaleOnErrorHelp')}
-            </p>
-          </div>
-          <button
-            type="button"
-            role="switch"
-            class="switch"
-            aria-checked={draft.playbackScaleOnError}
-            aria-labelledby="parameter-scale-label"
-            aria-describedby="parameter-scale-help"
-            onClick={() => edit({ playbackScaleOnError: !draft.playbackScaleOnError })}
-          >
-            <span class="switch-thumb" />
-          </button>
-        </div>
+        <SwitchField
+          id="parameter-scale"
+          label={t('playbackScaleOnError')}
+          help={t('playbackScaleOnErrorHelp')}
+          checked={draft.playbackScaleOnError}
+          onToggle={() => edit({ playbackScaleOnError: !draft.playbackScaleOnError })}
+        />
+        <SwitchField
+          id="parameter-resolve"
+          label={t('resolveToDo')}
+          help={t('resolveToDoHelp')}
+          checked={draft.resolveToDo}
+          onToggle={() => edit({ resolveToDo: !draft.resolveToDo })}
+        />
+        <SwitchField
+          id="parameter-focus"
+          label={t('focusOnWeakNotes')}
+          help={t('focusOnWeakNotesHelp')}
+          checked={draft.focusOnWeakNotes}
+          onToggle={() => edit({ focusOnWeakNotes: !draft.focusOnWeakNotes })}
+        />
       </div>
     </Modal>
+  );
+}
+
+interface SwitchFieldProps {
+  id: string;
+  label: string;
+  help: string;
+  checked: boolean;
+  onToggle(): void;
+}
+
+// An on/off switch at the right of its label, named by the label and described by its help line.
+function SwitchField({ id, label, help, checked, onToggle }: SwitchFieldProps) {
+  return (
+    <div class="parameter-switch-field">
+      <div>
+        <span id={`${id}-label`} class="parameter-switch-label">
+          {label}
+        </span>
+        <p id={`${id}-help`} class="field-help">
+          {help}
+        </p>
+      </div>
+      <button
+        type="button"
+        role="switch"
+        class="switch"
+        aria-checked={checked}
+        aria-labelledby={`${id}-label`}
+        aria-describedby={`${id}-help`}
+        onClick={onToggle}
+      >
+        <span class="switch-thumb" />
+      </button>
+    </div>
   );
 }

@@ -7,6 +7,7 @@ const SECTIONS: [heading: TextKey, body: TextKey][] = [
   ['understandingNotes', 'understandingNotesBody'],
   ['intervalsTopic', 'intervalsBody'],
   ['chordsTopic', 'chordsBody'],
+  ['functionalMethodTopic', 'functionalMethodBody'],
   ['accountsAndProgressTopic', 'accountsAndProgressBody'],
   ['masteryRulesTopic', 'masteryRulesBody'],
 ];

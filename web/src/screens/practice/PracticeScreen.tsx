@@ -75,6 +75,7 @@ export function PracticeScreen(props: PracticeScreenProps) {
         onSelectLesson={(level, lesson) => dispatch({ type: 'onSelectLesson', level, lesson })}
         noteNomenclature={view.noteNomenclature}
         trainingParameters={view.trainingParameters}
+        labelKey={view.key ?? view.trainingParameters.key}
         onChangeTrainingParameters={(parameters) => dispatch({ type: 'onChangeTrainingParameters', parameters })}
         loggedIn={view.loggedIn}
         masteredLessons={view.masteredLessons}
@@ -106,7 +107,7 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
       </h1>
       <p class="parameter-line">
         {parameterLine(core, t, view.noteNomenclature, {
-          key: view.trainingParameters.key,
+          key: view.key,
           mode: view.mode,
           octaves: view.octaves,
         })}

@@ -32,7 +32,7 @@ export function ScoredSessionSummary({ core, view, onSeeResults }: Props) {
         </p>
         <p class="summary-parameters">
           {parameterLine(core, t, view.noteNomenclature, {
-            key: view.trainingParameters.key,
+            key: view.key,
             mode: view.mode,
             octaves: view.octaves,
           })}

@@ -34,7 +34,12 @@ export function ExerciseSummary(props: ExerciseSummaryProps) {
         <h1 id="exercise-summary-heading" class="summary-heading">
           {t('exerciseSummary')}
         </h1>
-        <p class="summary-parameters">{parameterLine(core, t, props.noteNomenclature, props.trainingParameters)}</p>
+        <p class="summary-parameters">
+          {parameterLine(core, t, props.noteNomenclature, {
+            ...props.trainingParameters,
+            key: props.trainingParameters.randomKey ? null : key,
+          })}
+        </p>
         <div class="summary-totals">
           <p>
             {t('totalExercisesCompleted')}: <strong>{props.exercises}</strong>
