@@ -61,6 +61,8 @@ inline constexpr double kChordDuration = 1.5;
 inline constexpr double kTonicDuration = 1.2;
 inline constexpr double kNotePeakGain = 0.8;
 inline constexpr double kChordGain = 0.5;
+// Oscillators run this long past a tone's end, so that its release reaches silence.
+inline constexpr double kStopMargin = 0.05;
 
 // All times are in seconds on the audio clock, relative to `t0`, the clock's time at the call.
 TonePlan planTone(Instrument instrument, int midi, double duration, double peakGain, double t0 = 0);
