@@ -9,6 +9,8 @@ const SECTIONS: [heading: TextKey, body: TextKey][] = [
   ['chordsTopic', 'chordsBody'],
   ['accountsAndProgressTopic', 'accountsAndProgressBody'],
   ['masteryRulesTopic', 'masteryRulesBody'],
+  ['singingTopic', 'singingBody'],
+  ['midiTopic', 'midiBody'],
 ];
 
 export function UserManualPage() {
