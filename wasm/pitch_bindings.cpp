@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core_values.h"
 #include "js_value.h"
 #include "pimlow/held_note_listener.h"
 #include "pimlow/pitch.h"
@@ -37,6 +38,10 @@ val answerForPitchJs(val midi, val key, val mode, val lessonDegrees) {
         degrees.push_back(requireIdentifier(item, "degree", parseDegree));
     }
     return degreeValue(answerForPitch(requireInteger(midi, "midi"), keyOf(key), modeOf(mode), degrees));
+}
+
+val pitchLabelJs(val midi, val key, val mode, val nomenclature) {
+    return val(pitchLabel(requireInteger(midi, "midi"), keyOf(key), modeOf(mode), toNomenclature(nomenclature)));
 }
 
 double supportedRate(const val& sampleRate) {
@@ -110,4 +115,5 @@ EMSCRIPTEN_BINDINGS(pimlow_pitch) {
         .function("reset", &HeldNoteListenerJs::reset);
     function("degreeOfPitch", &pimlow::js::degreeOfPitchJs);
     function("answerForPitch", &pimlow::js::answerForPitchJs);
+    function("pitchLabel", &pimlow::js::pitchLabelJs);
 }

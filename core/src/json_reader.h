@@ -187,6 +187,20 @@ public:
         return out;
     }
 
+    // An array of integers from 0 to 255.
+    std::vector<int> bytes(std::string_view name) {
+        std::vector<int> out;
+        const Json* list = member(object_, name);
+        bool valid = list && list->is_array();
+        for (std::size_t i = 0; valid && i < list->size(); ++i) {
+            const Json& item = (*list)[i];
+            valid = item.is_number_integer() && item.get<long long>() >= 0 && item.get<long long>() <= 255;
+            if (valid) out.push_back(item.get<int>());
+        }
+        if (!valid) refuse(mustBe(name, "an array of integers from 0 to 255"));
+        return out;
+    }
+
     // Absent and null are none.
     std::optional<int> optionalInteger(std::string_view name, long long low, long long high) {
         if (!has(name)) return std::nullopt;

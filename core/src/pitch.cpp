@@ -288,9 +288,13 @@ Spelling degreeSpelling(Degree degree, Key key, Mode mode) {
 }
 
 std::string degreeLabel(Degree degree, Nomenclature nomenclature, Key key, Mode mode) {
+    return alteredDegreeLabel(degree, modeAlteration(degree == Degree::HighDo ? Degree::Do : degree, mode),
+                              nomenclature, key);
+}
+
+std::string alteredDegreeLabel(Degree degree, int alteration, Nomenclature nomenclature, Key key) {
     // The upper tonic shows exactly like the tonic in every mode.
     if (degree == Degree::HighDo) degree = Degree::Do;
-    int alteration = modeAlteration(degree, mode);
     std::string name(degreeName(degree));
     switch (nomenclature) {
         case Nomenclature::Latin:
@@ -308,7 +312,8 @@ std::string degreeLabel(Degree degree, Nomenclature nomenclature, Key key, Mode 
     if (alteration == 0) {
         return std::string(kKeys[index(key)].spelledScale[index(degree)]);
     }
-    Spelling spelling = degreeSpelling(degree, key, mode);
+    Spelling spelling = degreeSpelling(degree, key);
+    spelling.alter += alteration;
     std::string label(1, spelling.letter);
     label.append(static_cast<std::size_t>(std::max(spelling.alter, 0)), '#');
     label.append(static_cast<std::size_t>(std::max(-spelling.alter, 0)), 'b');

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "pimlow/cadence.h"
+#include "pimlow/pitch_degree.h"
 #include "session_model.h"
 
 namespace pimlow {
@@ -23,6 +24,10 @@ constexpr int kRetryReplayMs = 500;
 constexpr int kIntervalSecondMs = 700;
 constexpr int kIntervalTogetherMs = 1600;
 constexpr int kResolutionStepMs = 300;
+// The microphone takes nothing while the application's own sound, or its echo in the room, may
+// still be heard.
+constexpr double kOwnSoundTailMs = 150;
+constexpr double kMaxAudioLatencyMs = 1000;
 
 TimerId startTimer(Model& m, Effects& out, int delayMs, PendingTimer timer) {
     TimerId id = m.nextTimer++;
@@ -181,6 +186,7 @@ void resolveToDo(const Model& m, Effects& out) {
 
 void submitAnswer(Model& m, Effects& out, Degree answer) {
     if (m.state() != RunState::AwaitingAnswer || !m.exercise.target) return;
+    m.exercise.pitchOutsideLesson.reset();
     ++m.totalAttempts;
     ++m.exercise.attempts;
     const Degree target = *m.exercise.target;
@@ -225,6 +231,59 @@ void keyPressed(Model& m, Effects& out, const std::string& character) {
             submitAnswer(m, out, answerFor(degree));
             return;
         }
+    }
+}
+
+// A sung or played note answers like the note button of its degree in the exercise's key; a
+// pitch class the lesson does not ask is shown, and counts no attempt.
+void answerPitch(Model& m, Effects& out, int midi) {
+    if (m.state() != RunState::AwaitingAnswer || !m.exercise.target) return;
+    std::vector<Degree> asked;
+    for (Degree degree : kAllDegrees) {
+        if (m.isAnswerable(degree)) asked.push_back(degree);
+    }
+    if (const auto degree = answerForPitch(midi, m.exercise.key, m.mode(), asked)) {
+        submitAnswer(m, out, *degree);
+    } else {
+        m.exercise.pitchOutsideLesson = midi;
+    }
+}
+
+bool ownSoundHeard(const Model& m, double latencyMs) {
+    const double now = m.now();
+    const double latency = std::clamp(latencyMs, 0.0, kMaxAudioLatencyMs);
+    return std::any_of(m.sounds.begin(), m.sounds.end(), [&](const OwnSound& sound) {
+        return sound.startMs <= now && now <= sound.endMs + kOwnSoundTailMs + latency;
+    });
+}
+
+void heardPitch(Model& m, Effects& out, const event::HeardPitch& heard) {
+    if (ownSoundHeard(m, heard.latencyMs)) return;
+    answerPitch(m, out, heard.midi);
+}
+
+// A note-on with a velocity; a note-on of velocity 0 is a note-off.
+void midiMessage(Model& m, Effects& out, const std::vector<int>& data) {
+    if (data.size() < 3 || (data[0] & 0xF0) != 0x90 || data[2] <= 0 || data[1] < 0 || data[1] > 127) return;
+    answerPitch(m, out, data[1]);
+}
+
+// Every sound handed over is noted with the time it will be heard, so that the microphone can
+// tell it from the user's voice.
+void noteOwnSounds(Model& m, const Effects& out) {
+    const double now = m.now();
+    std::erase_if(m.sounds,
+                  [&](const OwnSound& sound) { return sound.endMs + kOwnSoundTailMs + kMaxAudioLatencyMs < now; });
+    auto add = [&](int delayMs, double seconds) {
+        const double start = now + delayMs;
+        m.sounds.push_back(OwnSound{start, start + (seconds + kStopMargin) * 1000});
+    };
+    for (const Effect& e : out) {
+        if (const auto* note = std::get_if<effect::PlayNote>(&e)) add(note->delayMs, kNoteDuration);
+        if (std::holds_alternative<effect::PlayChord>(e)) add(0, kChordDuration);
+        if (std::holds_alternative<effect::PlayTonic>(e)) add(0, kTonicDuration);
+        if (std::holds_alternative<effect::PlayCadence>(e))
+            add(0, ((kCadenceChordCount - 1) * kCadenceStepMs + kCadenceChordMs) / 1000.0);
     }
 }
 
@@ -410,6 +469,8 @@ std::vector<Effect> SessionEngine::update(const Event& event) {
                    },
                    [&](const event::SubmitAnswer& e) { submitAnswer(m, out, e.degree); },
                    [&](const event::KeyPressed& e) { keyPressed(m, out, e.character); },
+                   [&](const event::HeardPitch& e) { heardPitch(m, out, e); },
+                   [&](const event::MidiMessage& e) { midiMessage(m, out, e.data); },
                    [&](const event::RevealAnswer&) {
                        if (m.state() != RunState::AwaitingAnswer) return;
                        stopExerciseTimers(m, out);
@@ -433,6 +494,7 @@ std::vector<Effect> SessionEngine::update(const Event& event) {
                    },
                },
                event);
+    noteOwnSounds(m, out);
     return out;
 }
 

@@ -39,6 +39,13 @@ struct ExerciseState {
     std::optional<int> secondsLeft;
     std::optional<TimerId> countdown;
     std::optional<TimerId> timeout;
+    std::optional<int> pitchOutsideLesson;  // MIDI number
+};
+
+// When one of the application's sounds is heard, on the wall clock.
+struct OwnSound {
+    double startMs;
+    double endMs;
 };
 
 // What a note button or a letter key answers for a degree: "HighDo" is answered by "Do".
@@ -79,6 +86,7 @@ struct SessionEngine::Model {
     int nextSerial = 1;
     TimerId nextTimer = 1;
     std::map<TimerId, PendingTimer> timers;
+    std::vector<OwnSound> sounds;  // of every exercise: a scale run may still play in the next one
 
     Mode mode() const { return modeForLevel(level); }
     OctaveSpread octaves() const { return lessonById(lesson).octaves; }

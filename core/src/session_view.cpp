@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "names.h"
+#include "pimlow/pitch_degree.h"
 #include "pimlow/session_engine.h"
 #include "session_model.h"
 
@@ -70,6 +71,9 @@ SessionView SessionEngine::view() const {
     v.correctMark = ex.correct;
     v.showRetryMessage = ex.incorrect && !ex.finished;
     v.showScaleBlock = ex.incorrect && ex.finished;
+    if (ex.pitchOutsideLesson && state == RunState::AwaitingAnswer) {
+        v.pitchOutsideLesson = pitchLabel(*ex.pitchOutsideLesson, ex.key, mode, nomenclature);
+    }
     for (int i = 0; i < ex.scaleStarted && i < static_cast<int>(ex.scaleRun.size()); ++i) {
         v.scaleRunStarted.push_back(labelled(ex.scaleRun[static_cast<std::size_t>(i)]));
     }

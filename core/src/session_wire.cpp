@@ -127,13 +127,19 @@ struct EventType {
     std::string_view name;
     ReadEvent read;
 };
-constexpr std::array<EventType, 16> kEventTypes{{
+constexpr std::array<EventType, 18> kEventTypes{{
     {"created", [](MemberReader&) -> Event { return event::Created{}; }},
     {"startPractice", [](MemberReader&) -> Event { return event::StartPractice{}; }},
     {"newExercise", [](MemberReader&) -> Event { return event::NewExercise{}; }},
     {"submitAnswer",
      [](MemberReader& in) -> Event { return event::SubmitAnswer{in.identifier("degree", kAllDegrees, degreeName)}; }},
     {"keyPressed", [](MemberReader& in) -> Event { return event::KeyPressed{in.text("key")}; }},
+    {"heardPitch",
+     [](MemberReader& in) -> Event {
+         const int midi = in.integer("midi", 0, 127);
+         return event::HeardPitch{midi, in.has("latencyMs") ? in.number("latencyMs") : 0.0};
+     }},
+    {"midiMessage", [](MemberReader& in) -> Event { return event::MidiMessage{in.bytes("data")}; }},
     {"revealAnswer", [](MemberReader&) -> Event { return event::RevealAnswer{}; }},
     {"replayTarget", [](MemberReader&) -> Event { return event::ReplayTarget{}; }},
     {"demonstrateInterval", [](MemberReader&) -> Event { return event::DemonstrateInterval{}; }},
@@ -205,6 +211,7 @@ void to_json(WireJson& j, const SessionView& v) {
     j["correctMark"] = v.correctMark;
     j["showRetryMessage"] = v.showRetryMessage;
     j["showScaleBlock"] = v.showScaleBlock;
+    j["pitchOutsideLesson"] = orNull(v.pitchOutsideLesson);
     j["scaleRunStarted"] = labelled(v.scaleRunStarted);
     j["interval"] = nullptr;
     if (const auto& i = v.interval) {

@@ -58,7 +58,6 @@ constexpr double kVibratoDepth = 0.01;
 constexpr double kAttackCap = 0.3;
 constexpr double kReleaseCap = 0.4;
 constexpr double kMinTimeConstant = 0.025;
-constexpr double kStopMargin = 0.05;
 
 std::span<const Partial> partialsOf(Instrument instrument) {
     switch (instrument) {

@@ -85,13 +85,22 @@ TEST(Refusals, NameTheFieldAndWhatItAccepts) {
         {"an event that is no object", event, json("startPractice"), "event must be a JSON object"},
         {"an unknown event", event, json{{"type", "jump"}},
          R"(type must be one of "created", "startPractice", "newExercise", "submitAnswer", "keyPressed", )"
-         R"("revealAnswer", "replayTarget", "demonstrateInterval", "onSelectLesson", "onChangeTrainingParameters", )"
+         R"("heardPitch", "midiMessage", "revealAnswer", "replayTarget", "demonstrateInterval", "onSelectLesson", "onChangeTrainingParameters", )"
          R"("finishPractice", "closed", "timerFired", "resultsArrived", "resultsFailed", )"
          R"("degreeStatsArrived")"},
         {"an answer that is no degree", event, json{{"type", "submitAnswer"}, {"degree", 3}},
          "degree must be one of " + kDegrees},
         {"a level as text", event, json{{"type", "onSelectLesson"}, {"level", "2"}, {"lesson", 1}},
          "level must be an integer"},
+        {"a heard pitch beyond MIDI's range", event, json{{"type", "heardPitch"}, {"midi", 128}},
+         "midi must be an integer from 0 to 127"},
+        {"a latency as text", event, json{{"type", "heardPitch"}, {"midi", 60}, {"latencyMs", "40"}},
+         "latencyMs must be a number"},
+        {"MIDI bytes as a typed array turned into an object", event,
+         json{{"type", "midiMessage"}, {"data", {{"0", 144}, {"1", 60}}}},
+         "data must be an array of integers from 0 to 255"},
+        {"a MIDI byte out of range", event, json{{"type", "midiMessage"}, {"data", {144, 60, 256}}},
+         "data must be an array of integers from 0 to 255"},
         {"a fractional timer id", event, json{{"type", "timerFired"}, {"id", 1.5}}, "id must be an integer"},
         {"parameters that are no object", event, json{{"type", "onChangeTrainingParameters"}, {"parameters", 3}},
          "parameters must be a JSON object"},

@@ -121,5 +121,39 @@ TEST(AnswerForPitch, OnlyTheLessonsDegreesAnswer) {
     }
 }
 
+TEST(PitchLabel, EveryPitchClassIsNamedAsTheNoteButtonsNameDegrees) {
+    struct Case {
+        const char* name;
+        Key key;
+        Mode mode;
+        Nomenclature nomenclature;
+        const char* classes;  // the twelve pitch classes from C up, joined by spaces
+    };
+    const Case cases[] = {
+        {"C major", Key::C, Mode::Major, Nomenclature::Latin, "Do Re♭ Re Mi♭ Mi Fa Fa♯ Sol La♭ La Si♭ Si"},
+        {"C minor names its own lowered degrees alike", Key::C, Mode::Minor, Nomenclature::Latin,
+         "Do Re♭ Re Mi♭ Mi Fa Fa♯ Sol La♭ La Si♭ Si"},
+        {"movable: the tonic of A is Do", Key::A, Mode::Major, Nomenclature::Latin,
+         "Mi♭ Mi Fa Fa♯ Sol La♭ La Si♭ Si Do Re♭ Re"},
+        {"augmented: its raised Re, not a lowered Mi", Key::C, Mode::Augmented, Nomenclature::Latin,
+         "Do Re♭ Re Re♯ Mi Fa Fa♯ Sol La♭ La Si♭ Si"},
+        {"letters in C", Key::C, Mode::Major, Nomenclature::Anglo, "C Db D Eb E F F# G Ab A Bb B"},
+        {"letters in F#: its own E#, but C for a raised B", Key::Fs, Mode::Major, Nomenclature::Anglo,
+         "C C# D D# E E# F# G G# A A# B"},
+        {"letters in Db: no double flats", Key::Db, Mode::Major, Nomenclature::Anglo, "C Db D Eb E F Gb G Ab A Bb B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string line;
+        for (int midi = 60; midi < 72; ++midi) {
+            const std::string label = pitchLabel(midi, c.key, c.mode, c.nomenclature);
+            line += (line.empty() ? "" : " ") + label;
+            EXPECT_EQ(pitchLabel(midi - 36, c.key, c.mode, c.nomenclature), label);
+            EXPECT_EQ(pitchLabel(midi + 24, c.key, c.mode, c.nomenclature), label);
+        }
+        EXPECT_EQ(line, c.classes);
+    }
+}
+
 }  // namespace
 }  // namespace pimlow

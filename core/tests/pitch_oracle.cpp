@@ -1,8 +1,9 @@
 // Answers pitch calls with the native core, so that the interface's tests can check that the
 // WebAssembly build hears the same. Reads a JSON array of calls from standard input, each
-// ["listen", sampleRate, [samples…]], ["degreeOfPitch", midi, key, mode] or
-// ["answerForPitch", midi, key, mode, [degrees…]], and writes the array of their results: for
-// "listen", one entry per hop, {frame, note}, in the shapes the WebAssembly module returns.
+// ["listen", sampleRate, [samples…]], ["degreeOfPitch", midi, key, mode],
+// ["answerForPitch", midi, key, mode, [degrees…]] or ["pitchLabel", midi, key, mode, nomenclature],
+// and writes the array of their results: for "listen", one entry per hop, {frame, note}, in the shapes the WebAssembly
+// module returns.
 #include <cmath>
 #include <iostream>
 #include <span>
@@ -55,6 +56,7 @@ json call(const json& c) {
     const Key key = parseKey(c.at(2).get<std::string>()).value();
     const Mode mode = parseMode(c.at(3).get<std::string>()).value();
     if (name == "degreeOfPitch") return degreeJson(degreeOfPitch(midi, key, mode));
+    if (name == "pitchLabel") return pitchLabel(midi, key, mode, nomenclatureOrLatin(c.at(4).get<std::string>()));
     if (name == "answerForPitch") {
         std::vector<Degree> lesson;
         for (const json& d : c.at(4)) lesson.push_back(parseDegree(d.get<std::string>()).value());

@@ -1100,6 +1100,211 @@ TEST(SessionEngine, RandomKeySequenceFromAFixedSource) {
     }
     // The buttons are named in the exercise's key: Mi of C minor is E flat, of D flat minor F flat.
     EXPECT_THAT(keys, ElementsAre("C Eb", "D\u266D Fb", "C Eb", "D\u266D Fb", "C Eb", "D\u266D Fb"));
+// ---- Sung and played answers
+
+// With no reference sound the target note sounds from 300 ms to 1350 ms (its 1 s and the
+// oscillators' 50 ms stop margin); the microphone is deaf to it until 150 ms after that.
+constexpr double kTargetHeardUntilMs = 300 + 1050 + 150;
+
+TEST(SessionEngine, ASungOrPlayedNoteAnswersExactlyLikeItsNoteButton) {
+    struct Case {
+        const char* name;
+        Event answer;
+        D button;
+    };
+    const Case cases[] = {
+        {"Sol sung an octave below the target", event::HeardPitch{55}, D::Sol},
+        {"Sol played on channel 4", event::MidiMessage{{0x93, 79, 1}}, D::Sol},
+        {"Mi sung, wrong", event::HeardPitch{76}, D::Mi},
+        {"the upper tonic played, Do", event::MidiMessage{{0x90, 72, 100}}, D::Do},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver clicked(signedIn(2), kPianoNoReference);
+        Driver sung(signedIn(2), kPianoNoReference);
+        for (Driver* run : {&clicked, &sung}) {
+            run->target(2, 4);  // Sol
+            run->send(event::StartPractice{});
+            run->advance(kTargetHeardUntilMs + 1);
+        }
+        EXPECT_EQ(sung.send(c.answer), clicked.send(event::SubmitAnswer{c.button}));
+        EXPECT_EQ(sung.view(), clicked.view());
+        EXPECT_EQ(sung.posts(), clicked.posts());
+        EXPECT_EQ(sung.view().totalAttempts, 1);
+    }
+}
+
+TEST(SessionEngine, APitchTheLessonDoesNotAskIsNamedAndCountsNoAttempt) {
+    Driver run(signedIn(), kRetry);
+    run.target(1, 4);  // Mi, lesson 1: Do, Mi, Sol
+    run.send(event::StartPractice{});
+    run.advance(3000);
+    EXPECT_EQ(run.view().pitchOutsideLesson, std::nullopt);
+    struct Heard {
+        Event note;
+        const char* shown;
+    };
+    const Heard heard[] = {
+        {event::HeardPitch{62}, "Re"},                // a degree of the mode that lesson 1 does not ask
+        {event::MidiMessage{{0x90, 66, 64}}, "Fa♯"},  // no degree of C major at all
+        {event::MidiMessage{{0x9F, 61, 64}}, "Re♭"},
+    };
+    for (const Heard& h : heard) {
+        EXPECT_THAT(run.send(h.note), IsEmpty());
+        EXPECT_EQ(run.view().pitchOutsideLesson, std::optional<std::string>(h.shown));
+        EXPECT_EQ(run.view().totalAttempts, 0);
+        EXPECT_EQ(run.view().state, RunState::AwaitingAnswer);
+    }
+    // A wrong note of the lesson is an attempt like a wrong click, and the line goes.
+    run.send(event::HeardPitch{67});
+    EXPECT_EQ(run.view().pitchOutsideLesson, std::nullopt);
+    EXPECT_TRUE(run.view().showRetryMessage);
+    EXPECT_EQ(run.view().totalAttempts, 1);
+    run.send(event::HeardPitch{61});
+    run.send(event::SubmitAnswer{D::Mi});
+    EXPECT_EQ(run.view().pitchOutsideLesson, std::nullopt);
+    EXPECT_TRUE(run.view().correctMark);
+    EXPECT_EQ(run.view().totalAttempts, 2);
+}
+
+TEST(SessionEngine, OutsideTheLessonIsNamedInTheModeAndKeyOfTheExercise) {
+    struct Case {
+        const char* name;
+        std::string position;
+        int midi;
+        const char* nomenclature;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"E natural in C minor is no degree", R"({"level":2,"lesson":1})", 64, "latin", "Mi"},
+        {"Fa, excluded from augmented", R"({"level":5,"lesson":4})", 65, "latin", "Fa"},
+        {"Re in D, spelled in letters", R"({"level":1,"lesson":1})", 64, "anglo", "E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionInputs inputs;
+        inputs.noteNomenclature = *parseNomenclature(c.nomenclature);
+        const std::string key = std::string(c.nomenclature) == "anglo" ? "D" : "C";
+        Driver run(inputs, R"({"referenceSound":"none","key":")" + key + R"("})", c.position);
+        run.target(0, 1);
+        run.send(event::StartPractice{});
+        run.advance(3000);
+        run.send(event::HeardPitch{c.midi});
+        EXPECT_EQ(run.view().pitchOutsideLesson, std::optional<std::string>(c.shown));
+    }
+}
+
+TEST(SessionEngine, TheMicrophoneIsDeafWhileTheApplicationsOwnSoundIsHeard) {
+    struct Case {
+        const char* name;
+        double atMs;
+        double latencyMs;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"before the target note, in the silent lead-in", 100, 0, true},
+        {"as the target note starts", 300, 0, false},
+        {"while it sounds", 900, 0, false},
+        {"in its release and its stop margin", 1349, 0, false},
+        {"150 ms after it stopped", kTargetHeardUntilMs, 0, false},
+        {"just after that", kTargetHeardUntilMs + 1, 0, true},
+        {"later, but not beyond a slow audio path's delay", kTargetHeardUntilMs + 150, 200, false},
+        {"after the slow path's delay too", kTargetHeardUntilMs + 201, 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver run(SessionInputs{}, kPianoNoReference);
+        run.target(2, 4);  // Sol
+        run.send(event::StartPractice{});
+        run.advance(c.atMs);
+        run.send(event::HeardPitch{67, c.latencyMs});
+        EXPECT_EQ(run.view().correctMark, c.answers);
+        EXPECT_EQ(run.view().totalAttempts, c.answers ? 1 : 0);
+    }
+}
+
+TEST(SessionEngine, EverySoundOfTheApplicationKeepsTheMicrophoneDeaf) {
+    // The chord of the next exercise, a retry replay and "Re-Play".
+    Driver run(SessionInputs{}, kRetry);
+    run.target(2, 4);  // Sol
+    run.send(event::StartPractice{});
+    run.advance(1400);  // the chord: 1.5 s
+    run.send(event::HeardPitch{67});
+    EXPECT_EQ(run.view().totalAttempts, 0);
+    run.advance(1301);  // the target note from 1.5 s to 2.55 s, then 150 ms
+    run.send(event::HeardPitch{64});
+    EXPECT_TRUE(run.view().showRetryMessage);  // wrong: the target sounds again 500 ms later
+    run.advance(600);
+    run.send(event::HeardPitch{67});
+    EXPECT_EQ(run.view().totalAttempts, 1);
+    run.advance(1000);
+    run.send(event::ReplayTarget{});
+    run.advance(1100);
+    run.send(event::HeardPitch{67});
+    EXPECT_EQ(run.view().totalAttempts, 1);
+    run.advance(101);
+    run.send(event::HeardPitch{67});
+    EXPECT_TRUE(run.view().correctMark);
+    // A keyboard is no microphone: it answers while a sound plays, as a click does.
+    run.target(1, 3);  // Mi
+    run.send(event::NewExercise{});
+    run.advance(1600);
+    run.send(event::MidiMessage{{0x90, 64, 90}});
+    EXPECT_TRUE(run.view().correctMark);
+}
+
+// The cadence's four chords sound from 0 to 2.35 s and the target note follows at 2.7 s: a pitch
+// heard in the cadence, or within 150 ms after its last chord, is the application's own.
+TEST(SessionEngine, TheCadenceKeepsTheMicrophoneDeaf) {
+    struct Case {
+        double atMs;
+        bool answers;
+    };
+    const Case cases[] = {{1900, false}, {2350 + 150, false}, {2350 + 150 + 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atMs);
+        Driver run(SessionInputs{}, R"({"referenceSound":"cadence"})");
+        run.target(2, 4);  // Sol
+        run.send(event::StartPractice{});
+        run.advance(c.atMs);
+        run.send(event::HeardPitch{67});
+        EXPECT_EQ(run.view().totalAttempts, c.answers ? 1 : 0);
+    }
+}
+
+TEST(SessionEngine, OnlyANoteOnWhileAnAnswerIsAwaitedAnswers) {
+    Driver run(SessionInputs{}, kPianoNoReference);
+    EXPECT_THAT(run.send(event::MidiMessage{{0x90, 60, 100}}), IsEmpty());  // Ready
+    EXPECT_THAT(run.send(event::HeardPitch{60}), IsEmpty());
+    run.target(0, 4);  // Do
+    run.send(event::StartPractice{});
+    run.advance(kTargetHeardUntilMs + 1);
+    const std::vector<int> notAnswers[] = {
+        {0x80, 60, 64},   // note-off
+        {0x90, 60, 0},    // note-on of velocity 0: a note-off
+        {0xB0, 60, 100},  // a controller
+        {0xE0, 0, 64},    // pitch bend
+        {0x90, 60},       // cut short
+        {},
+    };
+    for (const auto& data : notAnswers) EXPECT_THAT(run.send(event::MidiMessage{data}), IsEmpty());
+    EXPECT_EQ(run.view().totalAttempts, 0);
+    run.send(event::MidiMessage{{0x90, 48, 100}});
+    EXPECT_TRUE(run.view().correctMark);
+    EXPECT_THAT(run.send(event::MidiMessage{{0x90, 48, 100}}), IsEmpty());  // Finished
+    EXPECT_EQ(run.view().totalAttempts, 1);
+}
+
+TEST(SessionEngine, APitchIsJudgedInTheKeyTheExerciseWasPlayedIn) {
+    Driver run(SessionInputs{}, kPianoNoReference);
+    run.target(2, 4);  // Sol of C: G
+    run.send(event::StartPractice{});
+    TrainingParametersChange toD;
+    toD.key = Key::D;
+    run.send(event::ChangeTrainingParameters{toD});
+    run.advance(kTargetHeardUntilMs + 1);
+    run.send(event::HeardPitch{67});  // G: Fa in D, Sol in C
+    EXPECT_TRUE(run.view().correctMark);
 }
 
 }  // namespace

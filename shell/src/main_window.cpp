@@ -75,6 +75,10 @@ void MainWindow::setServerState(ServerState state) {
     page_->bridge()->setServerState(state);
 }
 
+PageBridge* MainWindow::pageBridge() const {
+    return page_->bridge();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     onCloseRequest_();
     event->accept();

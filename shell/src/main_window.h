@@ -33,6 +33,8 @@ public:
     void bringForward();
     // What the page is told about the server.
     void setServerState(ServerState state);
+    // The page's side of the bridge, for what else the shell tells it (MIDI keyboards).
+    PageBridge* pageBridge() const;
 
 signals:
     // Once: the window is shown and the server's page has finished loading (true) or failed to (false).

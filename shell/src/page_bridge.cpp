@@ -31,6 +31,25 @@ void PageBridge::setServerState(ServerState state) {
     emit serverStateChanged();
 }
 
+QStringList PageBridge::midiInputs() const {
+    return isAllowed({windowLabel_, pageUrl_(), QStringLiteral("midi:listen"), QString()}) ? midiInputs_
+                                                                                           : QStringList();
+}
+
+void PageBridge::setMidiInputs(const QStringList& names) {
+    if (names == midiInputs_) return;
+    midiInputs_ = names;
+    emit midiInputsChanged();
+}
+
+// Checked quietly: a keyboard played while another page shows is no request of that page's.
+void PageBridge::passMidiMessage(const QList<int>& message) {
+    if (!isAllowed({windowLabel_, pageUrl_(), QStringLiteral("midi:listen"), QString()})) return;
+    QVariantList bytes;
+    for (int byte : message) bytes << byte;
+    emit midiMessage(bytes);
+}
+
 bool PageBridge::allowed(const QString& operation, const QString& argument, const char* what) {
     const QUrl page = pageUrl_();
     if (isAllowed({windowLabel_, page, operation, argument})) return true;

@@ -2,8 +2,11 @@
 // the shell tells them: whether its server runs.
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 
@@ -19,6 +22,8 @@ class PageBridge : public QObject {
     Q_OBJECT
     // "running", "ended" (it stopped unasked) or "restarting": the page shows a bar while it is not running.
     Q_PROPERTY(QString serverState READ serverState NOTIFY serverStateChanged)
+    // The MIDI keyboards connected now, by name.
+    Q_PROPERTY(QStringList midiInputs READ midiInputs NOTIFY midiInputsChanged)
 public:
     using PageUrl = std::function<QUrl()>;
     using Opener = std::function<bool(const QUrl&)>;
@@ -32,6 +37,11 @@ public:
     QString serverState() const;
     void setServerState(ServerState state);
 
+    QStringList midiInputs() const;
+    void setMidiInputs(const QStringList& names);
+    // Hands a keyboard's note-on to the page, when the table lets the page hear keyboards.
+    void passMidiMessage(const QList<int>& message);
+
 public slots:
     // Opens `address` with the system's default handler when the table allows it; returns whether it did.
     bool open(const QString& address);
@@ -40,6 +50,8 @@ public slots:
 
 signals:
     void serverStateChanged();
+    void midiInputsChanged();
+    void midiMessage(const QVariantList& message);
 
 private:
     bool allowed(const QString& operation, const QString& argument, const char* what);
@@ -50,6 +62,7 @@ private:
     Restarter restarter_;
     std::shared_ptr<spdlog::logger> log_;
     ServerState serverState_ = ServerState::Running;
+    QStringList midiInputs_;
 };
 
 }  // namespace pimlow::shell

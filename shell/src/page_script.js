@@ -21,17 +21,26 @@
     }
   });
 
-  const showServerState = (state) => {
-    if (!document.documentElement) {
-      document.addEventListener('DOMContentLoaded', () => showServerState(state), { once: true });
-      return;
-    }
-    document.documentElement.dataset.pimlowServer = state;
-    window.dispatchEvent(new Event('pimlow-server-state'));
+  const onRoot = (show) => {
+    if (document.documentElement) show(document.documentElement);
+    else document.addEventListener('DOMContentLoaded', () => show(document.documentElement), { once: true });
   };
+  const showServerState = (state) =>
+    onRoot((root) => {
+      root.dataset.pimlowServer = state;
+      window.dispatchEvent(new Event('pimlow-server-state'));
+    });
+  const showMidiInputs = (names) =>
+    onRoot((root) => {
+      root.dataset.pimlowMidiInputs = JSON.stringify(names);
+      window.dispatchEvent(new Event('pimlow-midi-inputs'));
+    });
   bridge.then((shell) => {
     showServerState(shell.serverState);
     shell.serverStateChanged.connect(() => showServerState(shell.serverState));
+    showMidiInputs(shell.midiInputs);
+    shell.midiInputsChanged.connect(() => showMidiInputs(shell.midiInputs));
+    shell.midiMessage.connect((message) => window.postMessage({ pimlowMidi: message }, location.origin));
   });
   window.addEventListener('pimlow-restart-server', () => bridge.then((shell) => shell.restartServer()));
 })();

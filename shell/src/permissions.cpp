@@ -20,13 +20,22 @@ bool isOpenableAddress(const QString& address) {
     return pattern.match(address).hasMatch();
 }
 
-// Opening an address, and starting the server program again, are all the bridge offers.
+// Opening an address, starting the server program again and hearing keyboards are all the bridge
+// offers.
 bool isAllowed(const PermissionRequest& request) {
     if (request.windowLabel != QLatin1String(identity::kWindowLabel) || !isAllowedOrigin(request.pageUrl)) return false;
     if (request.operation == QLatin1String("shell:open")) return isOpenableAddress(request.argument);
     if (request.operation == QLatin1String("shell:spawn"))
         return request.argument == QLatin1String(identity::kServerName);
+    if (request.operation == QLatin1String("midi:listen")) return request.argument.isEmpty();
     return false;
+}
+
+bool isFeatureGranted(const QUrl& securityOrigin, const QUrl& home, PageFeature feature) {
+    const bool own = securityOrigin.isValid() && home.isValid() && securityOrigin.scheme() == home.scheme() &&
+                     securityOrigin.host() == home.host() && securityOrigin.port() == home.port() &&
+                     isAllowedOrigin(securityOrigin);
+    return own && feature == PageFeature::AudioCapture;
 }
 
 }  // namespace pimlow::shell

@@ -13,9 +13,26 @@ struct PermissionRequest {
     QString argument;   // the address for "shell:open", the program for "shell:spawn"
 };
 
-// From the main window's local page: opening an allowed address, and (re)starting the server program.
-// Anything else is refused.
+// From the main window's local page: opening an allowed address, (re)starting the server program and
+// hearing MIDI keyboards ("midi:listen"). Anything else is refused.
 bool isAllowed(const PermissionRequest& request);
+
+// What a page may ask of the web engine itself.
+enum class PageFeature {
+    AudioCapture,
+    VideoCapture,
+    AudioVideoCapture,
+    DesktopVideoCapture,
+    DesktopAudioVideoCapture,
+    Geolocation,
+    Notifications,
+    MouseLock,
+    Other
+};
+
+// The microphone, to pages of the shell's own server (`home`'s origin: scheme, host and port) only;
+// everything else is refused.
+bool isFeatureGranted(const QUrl& securityOrigin, const QUrl& home, PageFeature feature);
 
 // Addresses the shell hands to the system's default handler.
 bool isOpenableAddress(const QString& address);

@@ -12,6 +12,7 @@
 #include "identity.h"
 #include "logging.h"
 #include "main_window.h"
+#include "midi_bridge.h"
 #include "single_instance.h"
 #include "supervisor.h"
 
@@ -35,6 +36,7 @@ Shell::Shell() {
 
 Shell::~Shell() {
     supervisor_.reset();
+    midi_.reset();
     window_.reset();
     profile_.reset();
     server_.stop();
@@ -83,11 +85,23 @@ Shell::Started Shell::start(Failure failed) {
     });
     QObject::connect(supervisor_.get(), &Supervisor::serverEnded, window_.get(),
                      [this] { window_->setServerState(ServerState::Ended); });
+    startMidi();
     QObject::connect(instance_.get(), &SingleInstance::activationRequested, window_.get(), [this, log] {
         log->info("another launch asked for the window");
         window_->bringForward();
     });
     return Started::Here;
+}
+
+// MIDI keyboards reach the page through the bridge, since the window's web engine refuses Web MIDI.
+void Shell::startMidi() {
+    auto source = openAlsaMidiSource(*appLog());
+    if (!source) return;
+    midi_ = std::make_unique<MidiBridge>(std::move(source), std::chrono::seconds(1));
+    PageBridge* page = window_->pageBridge();
+    page->setMidiInputs(midi_->inputs());
+    QObject::connect(midi_.get(), &MidiBridge::inputsChanged, page, &PageBridge::setMidiInputs);
+    QObject::connect(midi_.get(), &MidiBridge::noteOn, page, &PageBridge::passMidiMessage);
 }
 
 void Shell::restartServer() {

@@ -14,6 +14,7 @@ class QWebEngineProfile;
 namespace pimlow::shell {
 
 class MainWindow;
+class MidiBridge;
 class SingleInstance;
 class Supervisor;
 
@@ -41,12 +42,14 @@ public:
 private:
     // The page's request after the server ended unasked; the window tells how it goes.
     void restartServer();
+    void startMidi();
 
     QElapsedTimer sinceStart_;
     ServerProcess server_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<QWebEngineProfile> profile_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<MidiBridge> midi_;        // none without a sequencer
     std::unique_ptr<Supervisor> supervisor_;  // last: its wait ends before the window and the server go
 };
 

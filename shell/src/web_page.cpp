@@ -1,9 +1,12 @@
 #include "web_page.h"
 
+#include <spdlog/spdlog.h>
 #include <QFile>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+
+#include "permissions.h"
 
 namespace pimlow::shell {
 namespace {
@@ -40,8 +43,10 @@ WebPage::WebPage(QWebEngineProfile* profile, QUrl home, const QString& windowLab
                  PageBridge::Restarter restarter, std::shared_ptr<spdlog::logger> log, QObject* parent)
     : QWebEnginePage(profile, parent),
       home_(std::move(home)),
+      log_(log),
       bridge_(new PageBridge(
           windowLabel, [this] { return url(); }, std::move(opener), std::move(restarter), std::move(log), this)) {
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::decidePermission);
     // The bridge lives in an isolated world: the interface's own scripts cannot reach it.
     auto* channel = new QWebChannel(this);
     channel->registerObject(QStringLiteral("pimlowShell"), bridge_);
@@ -55,6 +60,28 @@ WebPage::WebPage(QWebEngineProfile* profile, QUrl home, const QString& windowLab
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);
     scripts().insert(script);
+}
+
+void WebPage::decidePermission(const QUrl& securityOrigin, Feature feature) {
+    PageFeature asked = PageFeature::Other;
+    switch (feature) {
+        case MediaAudioCapture: asked = PageFeature::AudioCapture; break;
+        case MediaVideoCapture: asked = PageFeature::VideoCapture; break;
+        case MediaAudioVideoCapture: asked = PageFeature::AudioVideoCapture; break;
+        case DesktopVideoCapture: asked = PageFeature::DesktopVideoCapture; break;
+        case DesktopAudioVideoCapture: asked = PageFeature::DesktopAudioVideoCapture; break;
+        case Geolocation: asked = PageFeature::Geolocation; break;
+        case Notifications: asked = PageFeature::Notifications; break;
+        case MouseLock: asked = PageFeature::MouseLock; break;
+    }
+    const bool granted = isFeatureGranted(securityOrigin, home_, asked);
+    const std::string origin = securityOrigin.toDisplayString().toStdString();
+    if (granted) {
+        log_->info("granted the microphone to {}", origin);
+    } else {
+        log_->warn("refused a page permission ({}) to {}", static_cast<int>(feature), origin);
+    }
+    setFeaturePermission(securityOrigin, feature, granted ? PermissionGrantedByUser : PermissionDeniedByUser);
 }
 
 QWebEnginePage* WebPage::createWindow(WebWindowType) {

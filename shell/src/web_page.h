@@ -25,7 +25,11 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
 private:
+    // The microphone for the shell's own pages; nothing else is granted, and nothing is asked.
+    void decidePermission(const QUrl& securityOrigin, Feature feature);
+
     QUrl home_;
+    std::shared_ptr<spdlog::logger> log_;
     PageBridge* bridge_;
 };
 

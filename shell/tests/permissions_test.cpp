@@ -46,6 +46,12 @@ TEST(Permissions, DecideByWindowOriginOperationAndArgument) {
         {"main", "http://127.0.0.1:47100/", "shell:spawn", "pimlow-server --help", false},
         {"main", "http://127.0.0.1:47100/", "shell:spawn", "../pimlow-server", false},
         {"main", "http://127.0.0.1:47100/", "shell:spawn", "", false},
+        // MIDI keyboards are heard by the local page of the main window only.
+        {"main", "http://127.0.0.1:47100/", "midi:listen", "", true},
+        {"second", "http://127.0.0.1:47100/", "midi:listen", "", false},
+        {"main", "https://evil.example/", "midi:listen", "", false},
+        {"main", "http://127.0.0.1:47100/", "midi:listen", "sysex", false},
+        {"main", "http://127.0.0.1:47100/", "midi:send", "", false},
         // The bridge offers nothing else: the window shell's groups and other programs are refused.
         {"main", "http://127.0.0.1:47100/", "app:version", "", false},
         {"main", "http://127.0.0.1:47100/", "window:set-title", "", false},
@@ -63,6 +69,39 @@ TEST(Permissions, DecideByWindowOriginOperationAndArgument) {
         EXPECT_EQ(isAllowed(request), c.allowed)
             << c.window << " " << c.page << " " << c.operation << " " << c.argument;
     }
+}
+
+TEST(Permissions, TheWebEngineGivesTheMicrophoneToTheShellsOwnPagesAndNothingElse) {
+    const QUrl home(QStringLiteral("http://127.0.0.1:47100/"));
+    struct FeatureCase {
+        const char* origin;
+        PageFeature feature;
+        bool granted;
+    };
+    const FeatureCase cases[] = {
+        {"http://127.0.0.1:47100", PageFeature::AudioCapture, true},
+        {"http://127.0.0.1:47100/progress", PageFeature::AudioCapture, true},
+        // Another port is another server, another scheme or host another origin.
+        {"http://127.0.0.1:47101", PageFeature::AudioCapture, false},
+        {"http://localhost:47100", PageFeature::AudioCapture, false},
+        {"https://127.0.0.1:47100", PageFeature::AudioCapture, false},
+        {"https://evil.example", PageFeature::AudioCapture, false},
+        {"", PageFeature::AudioCapture, false},
+        // Nothing but the microphone, even for the shell's own pages.
+        {"http://127.0.0.1:47100", PageFeature::VideoCapture, false},
+        {"http://127.0.0.1:47100", PageFeature::AudioVideoCapture, false},
+        {"http://127.0.0.1:47100", PageFeature::DesktopVideoCapture, false},
+        {"http://127.0.0.1:47100", PageFeature::DesktopAudioVideoCapture, false},
+        {"http://127.0.0.1:47100", PageFeature::Geolocation, false},
+        {"http://127.0.0.1:47100", PageFeature::Notifications, false},
+        {"http://127.0.0.1:47100", PageFeature::MouseLock, false},
+        {"http://127.0.0.1:47100", PageFeature::Other, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isFeatureGranted(QUrl(QString::fromUtf8(c.origin)), home, c.feature), c.granted)
+            << c.origin << " " << static_cast<int>(c.feature);
+    }
+    EXPECT_FALSE(isFeatureGranted(home, QUrl(), PageFeature::AudioCapture));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -420,6 +421,41 @@ QString shellBesideAFakeServer(const QString& home) {
     QFile::copy(shellProgram(), home + "/app/pimlow");
     QFile::link(QStringLiteral(PIMLOW_FAKE_SERVER), home + "/app/pimlow-server");
     return home + "/app/pimlow";
+}
+
+TEST(Window, ThePageGetsTheMicrophoneAndNothingElseAndHearsKeyboardsThroughTheShell) {
+    Display display;
+    ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
+    QTemporaryDir home;
+    // Chromium's fake capture devices stand in for a microphone and a camera (tests only).
+    QProcessEnvironment devices;
+    devices.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--use-fake-device-for-media-stream");
+    RunningShell shell(home.path(), shellProgram(), devices);
+    const auto shown = shell.waitForLog(kShown);
+    ASSERT_TRUE(shown) << shell.log().toStdString();
+    const QString address = shown->captured(1);
+
+    const QString capture = QStringLiteral(
+        "navigator.mediaDevices.getUserMedia(%1).then((s) => (s.getTracks().forEach((t) => t.stop()), 'granted'),"
+        " (e) => e.name)");
+    EXPECT_EQ(shell.evaluate(address, capture.arg("{audio: true}")).toString(), "granted");
+    EXPECT_EQ(shell.evaluate(address, capture.arg("{video: true}")).toString(), "NotAllowedError");
+    EXPECT_EQ(shell.evaluate(address, capture.arg("{audio: true, video: true}")).toString(), "NotAllowedError");
+    const QString geolocation = QStringLiteral(
+        "new Promise((resolve) => navigator.geolocation.getCurrentPosition(() => resolve('granted'),"
+        " (e) => resolve(e.code === 1 ? 'denied' : 'failed')))");
+    EXPECT_EQ(shell.evaluate(address, geolocation).toString(), "denied");
+    shell.waitForLog("refused a page permission", 5s);
+    EXPECT_TRUE(shell.log().contains("granted the microphone to " + address.chopped(1))) << shell.log().toStdString();
+
+    // The keyboards come through the shell's bridge: the page is told which are connected.
+    EXPECT_TRUE(eventually(
+        [&] { return shell.evaluate(address, "document.documentElement.dataset.pimlowMidiInputs").toString() == "[]"; },
+        10s));
+    if (!QFileInfo::exists("/dev/snd/seq")) {
+        EXPECT_TRUE(shell.log().contains("MIDI keyboards: no ALSA sequencer (/dev/snd/seq)"))
+            << shell.log().toStdString();
+    }
 }
 
 TEST(Window, TheWebEngineStartsAndNoOtherProgramCanTakeThePortWhileTheServerComesUp) {

@@ -7,6 +7,7 @@ import type { Browser, BrowserContext, Page } from 'playwright-core';
 import type { Degree, PimlowCore } from '../src/core';
 import { coreUnderNode } from '../tests/loadCore';
 import { launchChromium } from './browser';
+import { fakeMidi } from './fakeMidi';
 import { preparePage } from './practicePage';
 import { startServer, type RunningServer } from './server';
 
@@ -60,6 +61,7 @@ async function openContext(theme: 'light' | 'dark', viewport = { width: 1200, he
   const context = await browser.newContext({ viewport, colorScheme: theme });
   const page = await context.newPage();
   await preparePage(page, { random: [], fallback: U });
+  await fakeMidi(page);
   await page.addInitScript((stored) => {
     localStorage.setItem('ear-training-theme', stored);
     if (!localStorage.getItem('ear-training-parameters')) {
@@ -114,6 +116,12 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
     await page.getByRole('button', { name: 'Start' }).click();
     await page.waitForTimeout(1700);
     await audit(page, 'practice: awaiting an answer', found);
+    // No microphone here: the toggle goes off with its line; a keyboard is connected and named.
+    await page.getByRole('button', { name: 'Sing the answer' }).click();
+    await page.locator('.answer-input-problem').waitFor();
+    await page.getByRole('button', { name: 'Use a MIDI keyboard' }).click();
+    await page.locator('.midi-status').waitFor();
+    await audit(page, 'practice: microphone refused, MIDI keyboard named', found);
     const target = firstTarget();
     await page.keyboard.press(LETTER[wrongFor(target)]);
     await page.locator('.feedback-wrong').waitFor();

@@ -70,6 +70,8 @@ function degreeCalls(): Call[] {
     for (const mode of modes) {
       for (let midi = 40; midi < 53; midi++) {
         calls.push(['degreeOfPitch', midi, key, mode], ['answerForPitch', midi + 24, key, mode, lesson]);
+        for (const nomenclature of ['latin', 'latinMono', 'anglo'])
+          calls.push(['pitchLabel', midi, key, mode, nomenclature]);
       }
     }
   }

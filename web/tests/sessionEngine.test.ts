@@ -69,6 +69,7 @@ it('draws the whole practice screen after a wrong answer with the scale played',
       correctMark: false,
       showRetryMessage: false,
       showScaleBlock: true,
+      pitchOutsideLesson: null,
       scaleRunStarted: [
         { degree: 'Do', label: 'D' },
         { degree: 'Re', label: 'E' },

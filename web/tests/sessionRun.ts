@@ -34,6 +34,8 @@ export const steps: Step[] = [
   { type: 'timerFired', id: 7 }, // late: countdown 8 and time-out 9 shortened to match
   { type: 'replayTarget' },
   { clock: 6234 },
+  { type: 'heardPitch', midi: 64, latencyMs: 20 }, // E: no degree of E flat minor, no attempt
+  { type: 'midiMessage', data: [0x80, 67, 0] }, // a note-off answers nothing
   { type: 'keyPressed', key: 'G' },
   { type: 'newExercise' }, // Do: note timer 10
   { clock: 8000 },

@@ -97,6 +97,8 @@ std::vector<Degree> targetCandidates(std::span<const Degree> notes, Mode mode, s
 Key pickKey(std::optional<Key> previous, double uniform);
 
 std::string degreeLabel(Degree degree, Nomenclature nomenclature, Key key, Mode mode = Mode::Major);
+// The degree of the major scale raised (+) or lowered (-) by `alteration` semitones.
+std::string alteredDegreeLabel(Degree degree, int alteration, Nomenclature nomenclature, Key key);
 std::string_view keyLabel(Key key, Nomenclature nomenclature);
 std::string_view intervalNameKey(Degree degree, Mode mode);
 // The text key of the mode's name ("chordModeMajor" …).

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 
 #include "pimlow/pitch.h"
 
@@ -18,5 +19,10 @@ std::optional<Degree> degreeOfPitch(int midi, Key key, Mode mode);
 // note set or the practice pool; "HighDo" stands for the tonic as well as "Do"): the degree to
 // submit, or none when its pitch class is no degree of the lesson, which counts no attempt.
 std::optional<Degree> answerForPitch(int midi, Key key, Mode mode, std::span<const Degree> lessonDegrees);
+
+// The name of a heard pitch class in the key, as the note buttons name degrees: the mode's degree
+// when it is one ("Mi♭" in minor), else the chromatic step as a lowered degree, or the raised
+// fourth for the tritone ("Re♭", "Fa♯").
+std::string pitchLabel(int midi, Key key, Mode mode, Nomenclature nomenclature);
 
 }  // namespace pimlow

@@ -62,6 +62,16 @@ struct SubmitAnswer {
 struct KeyPressed {
     std::string character;
 };
+// A note the microphone heard held (`HeldNoteListener`). `latencyMs` is how long the audio path
+// takes from the loudspeaker to the listener: the application's own sound is heard that much later.
+struct HeardPitch {
+    int midi;
+    double latencyMs = 0;
+};
+// A message of a MIDI keyboard, as its bytes; only a note-on counts.
+struct MidiMessage {
+    std::vector<int> data;
+};
 struct RevealAnswer {};
 struct ReplayTarget {};
 struct DemonstrateInterval {};
@@ -89,10 +99,12 @@ struct DegreeStatsArrived {
 };
 }  // namespace event
 
-using Event = std::variant<event::Created, event::StartPractice, event::NewExercise, event::SubmitAnswer,
-                           event::KeyPressed, event::RevealAnswer, event::ReplayTarget, event::DemonstrateInterval,
-                           event::SelectLesson, event::ChangeTrainingParameters, event::FinishPractice, event::Closed,
-                           event::TimerFired, event::ResultsArrived, event::ResultsFailed, event::DegreeStatsArrived>;
+using Event =
+    std::variant<event::Created, event::StartPractice, event::NewExercise, event::SubmitAnswer, event::KeyPressed,
+                 event::HeardPitch, event::MidiMessage, event::RevealAnswer, event::ReplayTarget,
+                 event::DemonstrateInterval, event::SelectLesson, event::ChangeTrainingParameters,
+                 event::FinishPractice, event::Closed, event::TimerFired, event::ResultsArrived, event::ResultsFailed,
+                 event::DegreeStatsArrived>;
 
 // ---- Effects
 
@@ -263,6 +275,8 @@ struct SessionView {
     bool correctMark;
     bool showRetryMessage;
     bool showScaleBlock;
+    // The last sung or played note of this exercise whose pitch class the lesson does not ask.
+    std::optional<std::string> pitchOutsideLesson;
     std::vector<LabelledDegree> scaleRunStarted;
     std::optional<IntervalView> interval;  // when the exercise is finished and has a target
     std::vector<NoteButton> noteButtons;

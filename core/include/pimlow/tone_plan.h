@@ -64,6 +64,8 @@ inline constexpr double kChordGain = 0.5;
 // Shares of a chord's gain: its root, and each tone above it.
 inline constexpr double kChordRootWeight = 1.0;
 inline constexpr double kChordUpperWeight = 0.7;
+// Oscillators run this long past a tone's end, so that its release reaches silence.
+inline constexpr double kStopMargin = 0.05;
 
 // All times are in seconds on the audio clock, relative to `t0`, the clock's time at the call.
 TonePlan planTone(Instrument instrument, int midi, double duration, double peakGain, double t0 = 0);

@@ -121,6 +121,10 @@ export type SessionEvent =
   | { type: 'newExercise' }
   | { type: 'submitAnswer'; degree: Degree }
   | { type: 'keyPressed'; key: string }
+  // A held note from the microphone; `latencyMs`: how much later the loudspeaker is heard there.
+  | { type: 'heardPitch'; midi: number; latencyMs?: number }
+  // A MIDI keyboard's message bytes (an array, not a typed one); only a note-on answers.
+  | { type: 'midiMessage'; data: number[] }
   | { type: 'revealAnswer' }
   | { type: 'replayTarget' }
   | { type: 'demonstrateInterval' }
@@ -234,6 +238,8 @@ export interface SessionView {
   correctMark: boolean;
   showRetryMessage: boolean;
   showScaleBlock: boolean;
+  // The name of a sung or played pitch class that the lesson does not ask, while the answer is awaited.
+  pitchOutsideLesson: string | null;
   scaleRunStarted: LabelledDegree[];
   /** In the key, mode and octave reference the exercise was played in. */
   interval: { nameKey: string; refMidi: number; targetMidi: number; key: Key; mode: Mode } | null;
@@ -471,6 +477,8 @@ export interface PimlowCore {
   degreeOfPitch(midi: number, key: Key, mode: Mode): Exclude<Degree, 'HighDo'> | null;
   /** What a sung or played note answers; null when its pitch class is no degree of `lessonDegrees`. */
   answerForPitch(midi: number, key: Key, mode: Mode, lessonDegrees: Degree[]): Exclude<Degree, 'HighDo'> | null;
+  // A pitch class named in the key as the note buttons name degrees ("Mi♭", "Fa♯", "F#").
+  pitchLabel(midi: number, key: Key, mode: Mode, nomenclature: Nomenclature): string;
 
   progressView(summary: unknown, nomenclature: string): ProgressView;
   ratingOf(successPercentage: number): Rating;

@@ -822,6 +822,77 @@ export const catalogue = {
     it: 'Esito',
     pt: 'Resultado',
   },
+  // Answers sung into the microphone or played on a MIDI keyboard.
+  singTheAnswer: {
+    en: 'Sing the answer',
+    it: 'Canta la risposta',
+    pt: 'Cante a resposta',
+  },
+  microphoneLevel: {
+    en: 'Microphone level',
+    it: 'Livello del microfono',
+    pt: 'Nível do microfone',
+  },
+  microphoneHears: {
+    en: 'Hearing',
+    it: 'Sento',
+    pt: 'Ouvindo',
+  },
+  microphoneDenied: {
+    en: 'The microphone is blocked: allow it for this page to sing your answers.',
+    it: 'Il microfono è bloccato: consentilo per questa pagina per cantare le risposte.',
+    pt: 'O microfone está bloqueado: permita-o nesta página para cantar as respostas.',
+  },
+  microphoneMissing: {
+    en: 'No microphone was found: connect one to sing your answers.',
+    it: 'Nessun microfono trovato: collegane uno per cantare le risposte.',
+    pt: 'Nenhum microfone foi encontrado: conecte um para cantar as respostas.',
+  },
+  microphoneFailed: {
+    en: 'The microphone could not be started.',
+    it: 'Non è stato possibile avviare il microfono.',
+    pt: 'Não foi possível iniciar o microfone.',
+  },
+  notInThisLesson: {
+    en: 'not in this lesson',
+    it: 'non è in questa lezione',
+    pt: 'não está nesta lição',
+  },
+  midiKeyboard: {
+    en: 'MIDI keyboard',
+    it: 'Tastiera MIDI',
+    pt: 'Teclado MIDI',
+  },
+  useMidiKeyboard: {
+    en: 'Use a MIDI keyboard',
+    it: 'Usa una tastiera MIDI',
+    pt: 'Usar um teclado MIDI',
+  },
+  midiDenied: {
+    en: 'MIDI keyboards are blocked for this page.',
+    it: 'Le tastiere MIDI sono bloccate per questa pagina.',
+    pt: 'Os teclados MIDI estão bloqueados nesta página.',
+  },
+  singingTopic: {
+    en: 'Singing the Answer',
+    it: 'Cantare la risposta',
+    pt: 'Cantar a resposta',
+  },
+  singingBody: {
+    en: 'Press “Sing the answer” beside the note buttons and allow the microphone. Once the note has sounded, sing the degree you heard, in any octave, and hold it steadily for a moment: it counts exactly like pressing its button. The meter and the note name show what the microphone hears. While the app itself plays, the microphone does not answer, so wait for the note to end. A note the lesson does not ask is named with “not in this lesson” and costs no attempt. Headphones keep the app’s sound out of the microphone.',
+    it: 'Premi “Canta la risposta” accanto ai pulsanti delle note e consenti il microfono. Quando la nota è suonata, canta il grado che hai sentito, in qualsiasi ottava, e tienilo fermo per un istante: conta esattamente come premere il suo pulsante. L’indicatore e il nome della nota mostrano ciò che il microfono sente. Mentre l’app stessa suona, il microfono non risponde: aspetta che la nota finisca. Una nota che la lezione non chiede viene indicata con “non è in questa lezione” e non costa un tentativo. Le cuffie tengono il suono dell’app fuori dal microfono.',
+    pt: 'Pressione “Cante a resposta” ao lado dos botões das notas e permita o microfone. Depois que a nota soar, cante o grau que você ouviu, em qualquer oitava, e sustente-o por um instante: conta exatamente como pressionar o botão dele. O medidor e o nome da nota mostram o que o microfone ouve. Enquanto o próprio app toca, o microfone não responde: espere a nota terminar. Uma nota que a lição não pede é indicada com “não está nesta lição” e não gasta uma tentativa. Fones de ouvido mantêm o som do app fora do microfone.',
+  },
+  midiTopic: {
+    en: 'Playing the Answer on a MIDI Keyboard',
+    it: 'Suonare la risposta su una tastiera MIDI',
+    pt: 'Tocar a resposta em um teclado MIDI',
+  },
+  midiBody: {
+    en: 'Connect a MIDI keyboard, even while the app is open: the line under the note buttons names the keyboards it receives from. Any key answers with the degree it plays in the exercise’s key, in any octave, as its note button would. In a web browser, press “Use a MIDI keyboard” once and allow the access.',
+    it: 'Collega una tastiera MIDI, anche con l’app aperta: la riga sotto i pulsanti delle note indica le tastiere da cui riceve. Ogni tasto risponde con il grado che suona nella tonalità dell’esercizio, in qualsiasi ottava, come farebbe il suo pulsante. In un browser, premi una volta “Usa una tastiera MIDI” e consenti l’accesso.',
+    pt: 'Conecte um teclado MIDI, mesmo com o app aberto: a linha abaixo dos botões das notas indica os teclados dos quais ele recebe. Qualquer tecla responde com o grau que toca no tom do exercício, em qualquer oitava, como o botão da nota faria. Em um navegador, pressione “Usar um teclado MIDI” uma vez e permita o acesso.',
+  },
 } as const satisfies Record<string, Record<Lang, string>>;
 
 export type TextKey = keyof typeof catalogue;

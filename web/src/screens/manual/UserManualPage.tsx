@@ -10,6 +10,8 @@ const SECTIONS: [heading: TextKey, body: TextKey][] = [
   ['functionalMethodTopic', 'functionalMethodBody'],
   ['accountsAndProgressTopic', 'accountsAndProgressBody'],
   ['masteryRulesTopic', 'masteryRulesBody'],
+  ['singingTopic', 'singingBody'],
+  ['midiTopic', 'midiBody'],
 ];
 
 export function UserManualPage() {

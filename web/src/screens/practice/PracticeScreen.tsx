@@ -9,6 +9,7 @@ import { useLanguage, type TextKey } from '../../i18n';
 import { LessonMenu } from '../../components/lesson-menu/LessonMenu';
 import { StaffDisplay } from '../../components/staff/StaffDisplay';
 import { parameterLine } from '../../components/parameterLine';
+import { AnswerInputs } from './AnswerInputs';
 import { ScoredSessionSummary } from './ScoredSessionSummary';
 import { usePracticeSession, type SessionOverrides } from './usePracticeSession';
 import '../../components/button/button.css';
@@ -155,6 +156,11 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
 
       <Announcement view={view} intervalText={intervalText} />
       {view.showRetryMessage && <p class="feedback feedback-wrong">{t('incorrectTryAgain')}</p>}
+      {view.pitchOutsideLesson && (
+        <p class="feedback feedback-outside">
+          {view.pitchOutsideLesson}: {t('notInThisLesson')}
+        </p>
+      )}
       {view.showScaleBlock && (
         <div class="scale-block">
           <p class="feedback feedback-wrong">{t('incorrectScalePlayed')}</p>
@@ -181,6 +187,8 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
           </button>
         ))}
       </div>
+
+      <AnswerInputs core={core} view={view} dispatch={dispatch} />
 
       <div class="counters">
         <p>
@@ -255,7 +263,8 @@ function useFocusKeptInCard(card: { current: HTMLElement | null }, state: Sessio
 function Announcement({ view, intervalText }: { view: SessionView; intervalText: string }) {
   const { t } = useLanguage();
   let text = '';
-  if (view.showRetryMessage) text = t('incorrectTryAgain');
+  if (view.pitchOutsideLesson) text = `${view.pitchOutsideLesson}: ${t('notInThisLesson')}`;
+  else if (view.showRetryMessage) text = t('incorrectTryAgain');
   else if (view.state === 'finished') {
     const outcome = view.correctMark
       ? t('correctAnswerFeedback')

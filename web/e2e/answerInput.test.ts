@@ -1,0 +1,266 @@
+// Sung and played answers on the practice screen, in Chromium against the real server. Two parts
+// stand in for what this machine lacks: the microphone is Chromium's fake capture device, fed from
+// a WAV file each test writes, and the MIDI keyboard is a fake Web MIDI access put in place of
+// navigator.requestMIDIAccess. Everything between them and the server is the real interface.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import type { Degree, ExerciseResult, PimlowCore } from '../src/core';
+import { coreUnderNode } from '../tests/loadCore';
+import { launchChromium } from './browser';
+import { fakeMidi } from './fakeMidi';
+import { preparePage } from './practicePage';
+import { startServer, type RunningServer } from './server';
+
+const U = 0.6; // every draw of the random source
+const RATE = 48000;
+
+let server: RunningServer;
+let core: PimlowCore;
+let folder: string;
+
+beforeAll(async () => {
+  [server, core] = await Promise.all([startServer(), coreUnderNode()]);
+  folder = mkdtempSync(join(tmpdir(), 'pimlow-voice-'));
+});
+afterAll(async () => {
+  await server?.stop();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+// The first target of lesson 1 with U, and the MIDI number of a degree in C near the voice.
+const firstTarget = (): Degree => core.pickTargetDegree(core.lessonNoteSet(1, core.lessonById(1)), 'major', null, U)!;
+const midiOf = (degree: Degree) => core.degreeMidi(degree, 'C', 'major', 'C3');
+const label = (midi: number) => core.pitchLabel(midi, 'C', 'major', 'latin');
+
+// A sung vowel on one pitch, again and again: 0.6 s of a voice-like tone (harmonics falling off,
+// a gentle vibrato), 0.6 s of silence, so that each note is heard as a new one.
+function writeSungNotes(midi: number): string {
+  const seconds = 1.2;
+  const samples = Math.round(seconds * RATE);
+  const data = Buffer.alloc(44 + samples * 2);
+  const hz = 440 * Math.pow(2, (midi - 69) / 12);
+  let phase = 0;
+  for (let i = 0; i < samples; i++) {
+    const t = i / RATE;
+    let y = 0;
+    if (t < 0.6) {
+      const envelope = Math.min(1, t / 0.03, (0.6 - t) / 0.03);
+      phase += (2 * Math.PI * hz * Math.pow(2, (30 * Math.sin(2 * Math.PI * 5.5 * t)) / 1200)) / RATE;
+      for (let k = 1; k <= 8; k++) y += Math.sin(k * phase) / (k * k);
+      y *= 0.3 * envelope;
+    }
+    data.writeInt16LE(Math.round(Math.max(-1, Math.min(1, y)) * 32767), 44 + i * 2);
+  }
+  data.write('RIFF', 0);
+  data.writeUInt32LE(36 + samples * 2, 4);
+  data.write('WAVEfmt ', 8);
+  data.writeUInt32LE(16, 16);
+  data.writeUInt16LE(1, 20); // PCM
+  data.writeUInt16LE(1, 22); // mono
+  data.writeUInt32LE(RATE, 24);
+  data.writeUInt32LE(RATE * 2, 28);
+  data.writeUInt16LE(2, 32);
+  data.writeUInt16LE(16, 34);
+  data.write('data', 36);
+  data.writeUInt32LE(samples * 2, 40);
+  const file = join(folder, `sung-${midi}.wav`);
+  writeFileSync(file, data);
+  return file;
+}
+
+// Chromium whose only microphone plays `wav`, granted without a prompt.
+function launchWithMicrophone(wav: string): Promise<Browser> {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+      `--use-file-for-fake-audio-capture=${wav}`,
+    ],
+  });
+}
+
+interface Opened {
+  page: Page;
+  posted: ExerciseResult[];
+  errors: string[];
+}
+
+// A signed-in page (so that every result is posted) with the given training parameters; `prepare`
+// adds what the page must find as it loads.
+async function openSignedIn(
+  browser: Browser,
+  user: string,
+  scaleOnError: boolean,
+  prepare: (page: Page) => Promise<void> = async () => undefined,
+): Promise<Opened> {
+  const context = await browser.newContext({ viewport: { width: 1200, height: 860 } });
+  const page = await context.newPage();
+  const posted: ExerciseResult[] = [];
+  const errors: string[] = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('request', (request) => {
+    if (request.method() === 'POST' && new URL(request.url()).pathname === '/api/results') {
+      posted.push(request.postDataJSON() as ExerciseResult);
+    }
+  });
+  await preparePage(page, { random: [], fallback: U });
+  await prepare(page);
+  const parameters = JSON.stringify({ ...core.loadSettingsRecord(null), playbackScaleOnError: scaleOnError });
+  await page.addInitScript((stored) => localStorage.setItem('ear-training-parameters', stored), parameters);
+  const api = (path: string) => new URL(path, server.url).href;
+  const registered = await context.request.post(api('/api/auth/register'), {
+    data: { username: user, password: 'secret-pass-1' },
+  });
+  expect(registered.ok()).toBe(true);
+  const settingsLoaded = page.waitForResponse((response) => new URL(response.url()).pathname === '/api/settings');
+  await page.goto(server.url);
+  await settingsLoaded;
+  await page.getByRole('button', { name: 'Start' }).waitFor();
+  return { page, posted, errors };
+}
+
+const counters = (page: Page) => page.locator('.counters').textContent();
+const feedback = (page: Page, text: string) => page.locator('.exercise-card p', { hasText: text });
+const singToggle = (page: Page) => page.getByRole('button', { name: 'Sing the answer' });
+
+describe('singing', () => {
+  it('a sung target answers as its button would, once the application has stopped sounding', async () => {
+    const target = firstTarget();
+    const browser = await launchWithMicrophone(writeSungNotes(midiOf(target) + 12));
+    try {
+      const { page, posted, errors } = await openSignedIn(browser, 'singer', true);
+      expect(await singToggle(page).getAttribute('aria-pressed')).toBe('false');
+      await singToggle(page).click();
+      expect(await singToggle(page).getAttribute('aria-pressed')).toBe('true');
+      expect(await page.evaluate(() => localStorage.getItem('ear-training-microphone'))).toBe('on');
+      // It hears before any exercise: the meter moves and the note is named; nothing is answered.
+      await expect
+        .poll(() => page.getByTestId('heard-note').textContent(), { timeout: 10_000 })
+        .toBe(label(midiOf(target)));
+      expect(Number(await page.getByRole('meter', { name: 'Microphone level' }).getAttribute('value'))).toBeGreaterThan(
+        -60,
+      );
+
+      await page.getByRole('button', { name: 'Start' }).click();
+      await feedback(page, 'Correct!').waitFor({ timeout: 15_000 });
+      expect(await counters(page)).toBe('Exercises completed: 1Total attempts: 1');
+      await expect.poll(() => posted.length).toBe(1);
+      expect(posted[0]).toMatchObject({
+        level: 1,
+        lesson: 1,
+        note: target,
+        correct: true,
+        timedOut: false,
+        attempts: 1,
+      });
+      // The target note and the 150 ms after it did not answer, though the voice sang it all along.
+      expect(posted[0]!.responseTimeMs).toBeGreaterThanOrEqual(1000 + 150);
+      expect(errors).toEqual([]);
+    } finally {
+      await browser.close();
+    }
+  }, 60_000);
+
+  it('a sung note the lesson does not ask is named and costs no attempt, until a wrong answer ends the exercise', async () => {
+    const target = firstTarget();
+    const re = midiOf('Re');
+    const browser = await launchWithMicrophone(writeSungNotes(re));
+    try {
+      const { page, posted, errors } = await openSignedIn(browser, 'wrong-singer', true);
+      await singToggle(page).click();
+      await page.getByRole('button', { name: 'Start' }).click();
+      await feedback(page, `${label(re)}: not in this lesson`).waitFor({ timeout: 15_000 });
+      expect(await counters(page)).toBe('Exercises completed: 0Total attempts: 0');
+      expect(await page.getByTestId('announcement').textContent()).toBe(`${label(re)}: not in this lesson`);
+      expect(posted).toEqual([]);
+      // A wrong note of the lesson, by button here: the line goes and the scale is played.
+      const wrong = (['Do', 'Mi', 'Sol'] as Degree[]).find(
+        (d) => d !== target && !(d === 'Do' && target === 'HighDo'),
+      )!;
+      await page
+        .locator('.note-button-active')
+        .filter({ hasText: core.degreeLabel(wrong, 'latin', 'C', 'major') })
+        .first()
+        .click();
+      await feedback(page, 'Incorrect — here’s the scale up to the correct note.').waitFor();
+      expect(await page.locator('.feedback-outside').count()).toBe(0);
+      expect(errors).toEqual([]);
+    } finally {
+      await browser.close();
+    }
+  }, 60_000);
+
+  it('without a microphone the toggle goes off with a line under it, and the exercise goes on', async () => {
+    const browser = await launchChromium();
+    try {
+      const { page, errors } = await openSignedIn(browser, 'no-microphone', true);
+      await singToggle(page).click();
+      const problem = page.locator('.answer-input-problem');
+      await problem.waitFor();
+      expect(await problem.textContent()).toMatch(/^(The microphone is blocked|No microphone was found)/);
+      expect(await singToggle(page).getAttribute('aria-pressed')).toBe('false');
+      expect(await page.evaluate(() => localStorage.getItem('ear-training-microphone'))).toBe('off');
+      await page.getByRole('button', { name: 'Start' }).click();
+      await page.getByRole('button', { name: 'Re-Play' }).waitFor();
+      expect(errors).toEqual([]);
+    } finally {
+      await browser.close();
+    }
+  }, 60_000);
+});
+
+describe('a MIDI keyboard', () => {
+  let browser: Browser;
+  beforeAll(async () => {
+    browser = await launchChromium();
+  });
+  afterAll(async () => {
+    await browser?.close();
+  });
+
+  it('answers with the degree of each key, picks up a keyboard plugged in later and names them', async () => {
+    const { page, posted, errors } = await openSignedIn(browser, 'pianist', false, fakeMidi);
+    const target = firstTarget();
+    const play = (midi: number, status = 0x90, velocity = 100) =>
+      page.evaluate(
+        (bytes) => (window as unknown as { __midi: { play(b: number[]): void } }).__midi.play(bytes),
+        [status, midi, velocity],
+      );
+
+    // The browser would ask: the user connects once.
+    await page.getByRole('button', { name: 'Use a MIDI keyboard' }).click();
+    await page.getByText('MIDI keyboard: Fake Keys').waitFor();
+    await page.evaluate(() => (window as unknown as { __midi: { plug(n: string): void } }).__midi.plug('Later Keys'));
+    await page.getByText('MIDI keyboard: Fake Keys, Later Keys').waitFor();
+
+    await page.getByRole('button', { name: 'Start' }).click();
+    await page.getByRole('button', { name: 'Re-Play' }).waitFor();
+    await play(midiOf('Re') + 24); // Re, two octaves up: not in lesson 1
+    await feedback(page, `${label(midiOf('Re'))}: not in this lesson`).waitFor();
+    await play(midiOf(target), 0x80, 0); // a note-off answers nothing
+    await play(midiOf(target), 0x90, 0); // nor does a note-on of velocity 0
+    const wrong = target === 'Mi' ? midiOf('Sol') : midiOf('Mi');
+    await play(wrong - 12);
+    await feedback(page, 'Incorrect, try again!').waitFor();
+    expect(await counters(page)).toBe('Exercises completed: 0Total attempts: 1');
+    await play(midiOf(target) + 12, 0x95, 64);
+    await feedback(page, 'Correct!').waitFor();
+    expect(await counters(page)).toBe('Exercises completed: 1Total attempts: 2');
+    await expect.poll(() => posted.length).toBe(1);
+    expect(posted[0]).toMatchObject({ note: target, correct: true, timedOut: false, attempts: 2 });
+    expect(errors).toEqual([]);
+    await page.context().close();
+  }, 60_000);
+});

@@ -1,0 +1,98 @@
+// MIDI keyboards, from either of two sources behind one interface: the browser's Web MIDI, or, in the
+// desktop window (whose web engine refuses Web MIDI), the shell's bridge to the ALSA sequencer. Both
+// hand over every message as its bytes and the names of the inputs connected now; which message
+// answers is the session engine's to decide.
+
+export interface MidiHandlers {
+  onMessage(data: number[]): void;
+  onInputs(names: string[]): void;
+}
+
+export interface MidiConnection {
+  close(): void;
+}
+
+// The shell's bridge tells the page through the shared document: the names of the connected
+// inputs as a JSON array in the root element's data-pimlow-midi-inputs attribute, with a
+// "pimlow-midi-inputs" event at each change, and each message posted to the window as
+// {pimlowMidi: [bytes]}.
+export const MIDI_INPUTS_EVENT = 'pimlow-midi-inputs';
+
+export function inDesktopShell(): boolean {
+  return typeof navigator !== 'undefined' && navigator.userAgent.includes('QtWebEngine');
+}
+
+function shellInputs(): string[] {
+  try {
+    const names: unknown = JSON.parse(document.documentElement.dataset.pimlowMidiInputs ?? '[]');
+    return Array.isArray(names) ? names.filter((n): n is string => typeof n === 'string') : [];
+  } catch {
+    return [];
+  }
+}
+
+export function openShellMidi(handlers: MidiHandlers): MidiConnection {
+  const follow = () => handlers.onInputs(shellInputs());
+  const receive = (event: MessageEvent) => {
+    const data = (event.data as { pimlowMidi?: unknown } | null)?.pimlowMidi;
+    if (event.source !== window || !Array.isArray(data)) return;
+    handlers.onMessage(data.filter((b): b is number => Number.isInteger(b)));
+  };
+  window.addEventListener(MIDI_INPUTS_EVENT, follow);
+  window.addEventListener('message', receive);
+  follow();
+  return {
+    close() {
+      window.removeEventListener(MIDI_INPUTS_EVENT, follow);
+      window.removeEventListener('message', receive);
+    },
+  };
+}
+
+export type WebMidiPermission = 'granted' | 'prompt' | 'denied' | 'unavailable';
+
+// Whether asking would show the browser's prompt: without it the page may listen at once.
+export async function webMidiPermission(): Promise<WebMidiPermission> {
+  if (typeof navigator.requestMIDIAccess !== 'function') return 'unavailable';
+  try {
+    const status = await navigator.permissions.query({ name: 'midi' as PermissionName });
+    return status.state;
+  } catch {
+    return 'prompt';
+  }
+}
+
+export class MidiRefused extends Error {}
+
+// Listens to every input, also those plugged in later; fails with MidiRefused when the browser
+// refuses the access.
+export async function openWebMidi(handlers: MidiHandlers): Promise<MidiConnection> {
+  let access: MIDIAccess;
+  try {
+    access = await navigator.requestMIDIAccess({ sysex: false });
+  } catch {
+    throw new MidiRefused('MIDI access refused');
+  }
+  const receive = (event: Event) => {
+    const data = (event as MIDIMessageEvent).data;
+    if (data) handlers.onMessage(Array.from(data));
+  };
+  const follow = () => {
+    const names: string[] = [];
+    access.inputs.forEach((input) => {
+      input.onmidimessage = receive;
+      if (input.state === 'connected') names.push(input.name || input.manufacturer || input.id);
+    });
+    handlers.onInputs(names);
+  };
+  access.onstatechange = follow;
+  follow();
+  return {
+    close() {
+      access.onstatechange = null;
+      access.inputs.forEach((input) => {
+        input.onmidimessage = null;
+      });
+    },
+  };
+}
