@@ -129,6 +129,7 @@ std::optional<std::string> httpsOrigin(const std::string& text) {
         if (const std::size_t colon = authority.find(':'); colon != std::string::npos) {
             host = authority.substr(0, colon);
             port = authority.substr(colon + 1);
+            if (port.empty()) return std::nullopt;
         }
         if (host.empty() || host.front() == '.' || host.front() == '-') return std::nullopt;
         for (char c : host) {

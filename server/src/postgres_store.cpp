@@ -242,7 +242,10 @@ int causeOf(const std::string& sqlstate) {
 }
 
 StoreFailure failure(StorageCause cause, const PostgresAddress& address, const std::exception& e) {
-    return StoreFailure(storageFault(cause), static_cast<int>(cause), address.redacted(e.what()));
+    // A connection that broke during a commit is the same outage as the ones that broke before:
+    // one line in the log for it.
+    const StorageCause logged = cause == StorageCause::InDoubt ? StorageCause::Unreachable : cause;
+    return StoreFailure(storageFault(cause), static_cast<int>(logged), address.redacted(e.what()));
 }
 
 int percentValue(char c) {
