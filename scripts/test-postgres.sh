@@ -31,15 +31,17 @@ create() {
   chmod 0711 "$dir"
   as_owner "$bin/initdb" --pgdata="$dir/data" --username=postgres --auth=trust --encoding=UTF8 --no-locale \
     >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
-  # Only what a test run can lose: fsync guards against a machine's crash, which no test makes.
   cat >>"$dir/data/postgresql.conf" <<EOF
 listen_addresses = ''
 unix_socket_directories = '$dir'
 port = 5432
-fsync = off
-full_page_writes = off
 max_connections = 200
 EOF
+  # fsync guards against a machine's crash, which no test makes; benchmarks keep it
+  # (PIMLOW_POSTGRES_DURABLE=1), so that their figures are a real server's.
+  if [ -z "${PIMLOW_POSTGRES_DURABLE:-}" ]; then
+    printf 'fsync = off\nfull_page_writes = off\n' >>"$dir/data/postgresql.conf"
+  fi
   start "$dir"
   as_owner "$bin/createdb" --host="$dir" --username=postgres pimlow
   echo "postgresql:///pimlow?host=$dir&user=postgres"
