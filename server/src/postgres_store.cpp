@@ -258,8 +258,7 @@ int percentValue(char c) {
 std::string percentDecoded(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && percentValue(text[i + 1]) >= 0 &&
-            percentValue(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && percentValue(text[i + 1]) >= 0 && percentValue(text[i + 2]) >= 0) {
             out += static_cast<char>(percentValue(text[i + 1]) * 16 + percentValue(text[i + 2]));
             i += 2;
         } else {
