@@ -1,3 +1,4 @@
+// What both stores share: the first schema's account key, the account a log-in means, timestamps.
 #include "store.h"
 
 #include <cstdio>
