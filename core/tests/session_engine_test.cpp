@@ -1100,6 +1100,8 @@ TEST(SessionEngine, RandomKeySequenceFromAFixedSource) {
     }
     // The buttons are named in the exercise's key: Mi of C minor is E flat, of D flat minor F flat.
     EXPECT_THAT(keys, ElementsAre("C Eb", "D\u266D Fb", "C Eb", "D\u266D Fb", "C Eb", "D\u266D Fb"));
+}
+
 // ---- Sung and played answers
 
 // With no reference sound the target note sounds from 300 ms to 1350 ms (its 1 s and the

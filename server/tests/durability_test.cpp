@@ -106,7 +106,7 @@ TEST_F(ServerTest, TwoServersOnTheSameDataBothWork) {
     second->stop();
 }
 
-TEST_F(ServerTest, CrashMidBurstLosesNoAcknowledgedPost) {
+TEST_F(SqliteServerTest, CrashMidBurstLosesNoAcknowledgedPost) {
     const std::string cookie = signedIn("Anna").cookie;
     std::atomic<int> acknowledged{0};
     std::atomic<int> attempted{0};
@@ -158,7 +158,7 @@ int occurrences(const std::string& text, const std::string& part) {
 }
 
 // A damaged file says so, in words the user can act on, and says it once in the log.
-TEST_F(ServerTest, ADamagedDatabaseSaysSo) {
+TEST_F(SqliteServerTest, ADamagedDatabaseSaysSo) {
     ApiClient client = signedIn("Anna");
     for (int i = 0; i < 5; ++i) ASSERT_EQ(client.postResult(result()).status, 201);
     server->stop();
@@ -194,7 +194,7 @@ TEST_F(ServerTest, ADamagedDatabaseSaysSo) {
 }
 
 // A full disk says so, and what was saved before stays readable.
-TEST_F(ServerTest, AFullDiskSaysSo) {
+TEST_F(SqliteServerTest, AFullDiskSaysSo) {
     // The data directory on a small file system of its own, in a mount namespace of the server's own.
     const fs::path small = root->path() / "small";
     fs::create_directories(small);
