@@ -99,12 +99,11 @@ struct DegreeStatsArrived {
 };
 }  // namespace event
 
-using Event =
-    std::variant<event::Created, event::StartPractice, event::NewExercise, event::SubmitAnswer, event::KeyPressed,
-                 event::HeardPitch, event::MidiMessage, event::RevealAnswer, event::ReplayTarget,
-                 event::DemonstrateInterval, event::SelectLesson, event::ChangeTrainingParameters,
-                 event::FinishPractice, event::Closed, event::TimerFired, event::ResultsArrived, event::ResultsFailed,
-                 event::DegreeStatsArrived>;
+using Event = std::variant<event::Created, event::StartPractice, event::NewExercise, event::SubmitAnswer,
+                           event::KeyPressed, event::HeardPitch, event::MidiMessage, event::RevealAnswer,
+                           event::ReplayTarget, event::DemonstrateInterval, event::SelectLesson,
+                           event::ChangeTrainingParameters, event::FinishPractice, event::Closed, event::TimerFired,
+                           event::ResultsArrived, event::ResultsFailed, event::DegreeStatsArrived>;
 
 // ---- Effects
 
