@@ -1255,14 +1255,14 @@ TEST(SessionEngine, EverySoundOfTheApplicationKeepsTheMicrophoneDeaf) {
     EXPECT_TRUE(run.view().correctMark);
 }
 
-// The cadence's four chords sound from 0 to 2.35 s and the target note follows at 2.7 s: a pitch
-// heard in the cadence, or within 150 ms after its last chord, is the application's own.
+// The cadence's four chords sound from 0 to 2.35 s (2.4 s with the stop margin) and the target note
+// follows at 2.7 s: a pitch heard in the cadence, or within 150 ms after it, is the application's own.
 TEST(SessionEngine, TheCadenceKeepsTheMicrophoneDeaf) {
     struct Case {
         double atMs;
         bool answers;
     };
-    const Case cases[] = {{1900, false}, {2350 + 150, false}, {2350 + 150 + 1, true}};
+    const Case cases[] = {{1900, false}, {2400 + 150, false}, {2400 + 150 + 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.atMs);
         Driver run(SessionInputs{}, R"({"referenceSound":"cadence"})");

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include "harness.h"
 
 namespace pimlow::test {
@@ -119,16 +117,11 @@ TEST_F(ServerTest, StatsOfTheLastDaysOnly) {
     }
     const int oldPort = port();
     server->stop();
-    {
-        // Oldest first, as the server's clock would have stored them.
-        SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
-        SQLite::Statement age(db, "UPDATE results SET created_at = created_at - ? WHERE id = ?");
-        for (std::size_t i = 0; i < posted.size(); ++i) {
-            age.bind(1, static_cast<std::int64_t>(posted[i].second) * 86'400'000);
-            age.bind(2, static_cast<std::int64_t>(i + 1));
-            ASSERT_EQ(age.exec(), 1);
-            age.reset();
-        }
+    // Oldest first, as the server's clock would have stored them.
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+        execSql("UPDATE results SET created_at = created_at - " +
+                std::to_string(static_cast<std::int64_t>(posted[i].second) * 86'400'000) +
+                " WHERE id = " + std::to_string(i + 1));
     }
     server->start(oldPort);
 
