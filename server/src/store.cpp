@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -181,6 +182,24 @@ private:
 constexpr mode_t kPrivateDirectory = 0700;
 constexpr mode_t kPrivateFile = 0600;
 
+// POSIX locks belong to the process, not to a descriptor: closing any descriptor of the database
+// file would drop the locks SQLite holds on it for this process's connections, and another program
+// (sqlite3, a second server) closing the file would then take the write-ahead log away from under
+// them. So the descriptor opened to check the file is never closed; one per file is kept.
+int heldDescriptor(const std::filesystem::path& file) {
+    static std::mutex mutex;
+    static std::map<std::pair<dev_t, ino_t>, int> held;
+    std::lock_guard lock(mutex);
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0) {
+        if (auto found = held.find({info.st_dev, info.st_ino}); found != held.end()) return found->second;
+    }
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateFile);
+    if (fd < 0) throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
+    if (::fstat(fd, &info) == 0) held.emplace(std::pair{info.st_dev, info.st_ino}, fd);
+    return fd;
+}
+
 // The folder is the user's alone, whatever the umask. The database file is created when it is
 // missing; an existing one must begin like an SQLite file before anything else is done with it.
 std::filesystem::path claimFile(const std::filesystem::path& file) {
@@ -189,12 +208,10 @@ std::filesystem::path claimFile(const std::filesystem::path& file) {
     if (::chmod(dir.c_str(), kPrivateDirectory) != 0) {
         throw std::runtime_error("cannot make " + dir.string() + " private: " + std::strerror(errno));
     }
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateFile);
-    if (fd < 0) throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
+    const int fd = heldDescriptor(file);
     static constexpr char kMagic[] = "SQLite format 3";  // with its NUL, the first 16 bytes
     char head[sizeof kMagic] = {};
     const ssize_t read = ::pread(fd, head, sizeof head, 0);
-    ::close(fd);
     if (read != 0 && (read != static_cast<ssize_t>(sizeof head) || std::memcmp(head, kMagic, sizeof head) != 0)) {
         throw StoreRefusal(std::string("not a Pimlow database (not an SQLite file)") + kLeftAlone);
     }
