@@ -22,7 +22,7 @@ namespace pimlow::server {
 namespace {
 
 // Each step moves the schema one version up; never edit a released step, add a new one.
-constexpr std::array<const char*, 6> kMigrations{
+constexpr std::array<const char*, 7> kMigrations{
     R"sql(
     CREATE TABLE users (
       id INTEGER PRIMARY KEY,
@@ -148,6 +148,7 @@ constexpr std::array<const char*, 6> kMigrations{
           last_result_id = excluded.last_result_id, last_key = excluded.last_key;
     END;
     )sql",
+    kClassesSchema,
 };
 
 // Written into the file's header ("PIML"), so that Pimlow knows its own database from any other.
@@ -346,6 +347,13 @@ Store::Lease Store::statement(const std::string& sql) {
     auto& cached = statements_[sql];
     if (!cached) cached = std::make_unique<SQLite::Statement>(db_, sql);
     return Lease(*cached);
+}
+
+bool Store::writeTransaction(const std::function<bool()>& work) {
+    WriteTransaction tx(db_);
+    if (!work()) return false;
+    tx.commit();
+    return true;
 }
 
 NameClash Store::nameClash(const std::string& folded, const std::string& skeleton) {

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "class_store.h"
 #include "pimlow/account_settings.h"
 #include "pimlow/exercise_result.h"
 #include "pimlow/progress_stats.h"
@@ -72,6 +75,23 @@ public:
     // `tzOffsetMinutes` must satisfy isValidTzOffset().
     ResultsStats resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes);
 
+    // ---- Classes (class_store.cpp)
+    // None when the teacher already teaches kMaxClassesTaught classes.
+    std::optional<ClassRecord> createClass(std::int64_t teacherId, const std::string& name, const JoinCodeDraw& draw,
+                                           std::int64_t nowMs);
+    std::optional<ClassRecord> classById(std::int64_t classId);
+    std::optional<ClassRecord> classByCode(const std::string& joinCode);
+    ClassesOf classesOf(std::int64_t userId);
+    JoinOutcome joinClass(std::int64_t classId, std::int64_t userId, std::int64_t nowMs);
+    bool isClassMember(std::int64_t classId, std::int64_t userId);
+    // False when the user was not a member.
+    bool removeClassMember(std::int64_t classId, std::int64_t userId);
+    // The new code; none when the class is gone.
+    std::optional<std::string> renewJoinCode(std::int64_t classId, const JoinCodeDraw& draw);
+    void deleteClass(std::int64_t classId);
+    // Each member's figures, by name, with the exercises stored since `sinceMs`.
+    std::vector<StudentActivity> classActivity(std::int64_t classId, std::int64_t sinceMs);
+
 private:
     // A cached statement, reset when the lease ends: a statement left mid-step would hold its read
     // snapshot open, and a later write on this connection would fail as "database is locked".
@@ -92,6 +112,8 @@ private:
     void migrate();
     void fillNameForms();
     Lease statement(const std::string& sql);
+    // Runs `work` in a write transaction, committed when it returns true; its result.
+    bool writeTransaction(const std::function<bool()>& work);
 
     SQLite::Database db_;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
