@@ -9,6 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/build.sh" > /dev/null
 "$root/build/bench/pimlow-server-load" "$root/build/server/pimlow-server" "$root/web/dist" "${RESULTS:-100000}" \
   ${EARLIER_SERVER:+"$EARLIER_SERVER"}
+"$root/build/bench/pimlow-class-roster" "$root/build/server/pimlow-server" "$root/web/dist"
 "$root/bench/shell_start.sh" "${SHELL_RUNS:-5}"
 (cd "$root/web" && node bench/audio-timing.mjs "${AUDIO_ROUNDS:-5}")
 (cd "$root/web" && node bench/interface-load.mjs "$root/build/server/pimlow-server" dist "${INTERFACE_RUNS:-15}")
