@@ -15,7 +15,9 @@ run_suite() {
 
 cd "$root"
 run_suite "format" bash scripts/check-format.sh
-run_suite "core (ctest)" ctest --preset native
+# The server's tests run twice, the second time against a throwaway PostgreSQL cluster that lives
+# only as long as ctest does.
+run_suite "core and server (ctest, SQLite and PostgreSQL)" bash scripts/test-postgres.sh run ctest --preset native
 run_suite "interface (vitest)" bash -c 'cd web && npx vitest run'
 run_suite "browser (chromium)" bash -c 'cd web && npx vitest run --config vitest.e2e.config.ts'
 run_suite "package (lintian, AppStream, desktop entry, reproducible)" bash scripts/check-package.sh

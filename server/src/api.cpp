@@ -3,6 +3,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
@@ -127,9 +128,19 @@ Api::Api(const Config& config, StorePool& stores)
       hasher_(config.sessionSecret),
       hashing_(kHashingPlaces, kHashingPlacesReserved),
       files_(config.distDir) {
+    if (config.publicOrigin) {
+        // Behind its proxy a hosted server answers to its public name alone, with or without the
+        // default port.
+        origins_ = {*config.publicOrigin};
+        const std::string authority = config.publicOrigin->substr(std::string_view("https://").size());
+        hosts_ = {authority};
+        if (authority.back() == ']' || authority.find(':') == std::string::npos) hosts_.push_back(authority + ":443");
+        return;
+    }
     const std::string port = std::to_string(config.port);
     for (const std::string& host : {std::string("127.0.0.1"), std::string("localhost"), config.host}) {
         hosts_.push_back(host + ":" + port);
+        origins_.push_back("http://" + host + ":" + port);
     }
 }
 
@@ -164,14 +175,14 @@ const std::vector<Api::Route>& Api::routes() {
 bool Api::hostAllowed(const HttpRequest& req) const {
     const std::string host = req.header("Host");
     for (const auto& allowed : hosts_) {
-        if (host == allowed) return true;
+        if (config_.publicOrigin ? equalsIgnoringCase(host, allowed) : host == allowed) return true;
     }
     return false;
 }
 
 bool Api::originAllowed(const std::string& origin) const {
-    for (const auto& allowed : hosts_) {
-        if (origin == "http://" + allowed) return true;
+    for (const auto& allowed : origins_) {
+        if (origin == allowed) return true;
     }
     return false;
 }
@@ -205,7 +216,7 @@ Dispatch Api::route(HttpRequest&& request) {
     // requests there would run in its account: with more than one, nobody is signed in, and the
     // answer removes them all.
     if (sessionTokens(request).size() <= 1) return pick(std::move(request));
-    std::vector<std::string> removals = removedSessionCookies(request.target);
+    std::vector<std::string> removals = removedSessionCookies(request.target, secureCookies());
     Dispatch picked = pick(std::move(request));
     return {picked.lane, [run = std::move(picked.run), removals = std::move(removals)] {
                 HttpResponse res = run();
@@ -263,6 +274,8 @@ HttpResponse Api::call(const Route& route, const HttpRequest& req) {
         return res;
     } catch (const SQLite::Exception& e) {
         return storage_.failed(e.getErrorCode(), e.what());
+    } catch (const StoreFailure& e) {
+        return storage_.failed(e.fault(), e.cause(), e.what());
     }
 }
 
@@ -277,14 +290,14 @@ bool Api::nameHasFailed(const HttpRequest& req) {
 std::optional<User> Api::currentUser(const HttpRequest& req) {
     const auto tokens = sessionTokens(req);
     if (tokens.size() != 1 || tokens.front().empty() || tokens.front().size() > kMaxTokenChars) return std::nullopt;
-    return stores_.forThisThread().sessionUser(hasher_.hash(tokens.front()), nowMs());
+    return stores_.lease()->sessionUser(hasher_.hash(tokens.front()), nowMs());
 }
 
 void Api::openSession(HttpResponse& res, std::int64_t userId) {
     const std::string token = newSessionToken();
     const std::int64_t now = nowMs();
-    stores_.forThisThread().createSession(hasher_.hash(token), userId, now + kSessionLifetimeSeconds * 1000, now);
-    res.headers.emplace_back("Set-Cookie", sessionCookie(token));
+    stores_.lease()->createSession(hasher_.hash(token), userId, now + kSessionLifetimeSeconds * 1000, now);
+    res.headers.emplace_back("Set-Cookie", sessionCookie(token, secureCookies()));
 }
 
 HttpResponse Api::registerUser(const HttpRequest& req) {
@@ -296,17 +309,16 @@ HttpResponse Api::registerUser(const HttpRequest& req) {
     auto passwordLength = printableLength(password).value_or(password.size());
     if (passwordLength < kMinPasswordChars) return errorResponse(400, kPasswordTooShort);
     if (creds.password.size() > kMaxPasswordBytes) return errorResponse(400, "Password is too long");
-    Store& store = stores_.forThisThread();
     const std::string folded = foldedUsername(creds.username);
     const std::string skeleton = usernameSkeleton(creds.username);
     auto refuseClash = [](NameClash clash) {
         return clash == NameClash::Taken ? errorResponse(409, "Username already taken")
                                          : errorResponse(409, "Username looks too much like one already taken");
     };
-    if (auto clash = store.nameClash(folded, skeleton); clash != NameClash::None) return refuseClash(clash);
+    if (auto clash = stores_.lease()->nameClash(folded, skeleton); clash != NameClash::None) return refuseClash(clash);
     auto hash = hashPassword(password);
     if (!hash) return errorResponse(500, "Could not store the password");
-    auto created = store.createUser(creds.username, folded, skeleton, *hash, nowMs());
+    auto created = stores_.lease()->createUser(creds.username, folded, skeleton, *hash, nowMs());
     if (created.clash != NameClash::None) return refuseClash(created.clash);
     const std::int64_t userId = created.id;
     spdlog::info("registered a new account");
@@ -321,23 +333,28 @@ HttpResponse Api::logIn(const HttpRequest& req) {
     const auto& creds = std::get<Credentials>(parsed);
     const std::string name = foldedUsername(creds.username);
     const auto now = LoginThrottle::Clock::now();
-    if (auto wait = throttle_.waitSeconds(name, now); wait > 0) {
+    // The database counts for every server on it; this process's count also guards a name while
+    // its failures are being written.
+    const long long wait = std::max(throttle_.waitSeconds(name, now), stores_.lease()->loginWaitSeconds(name));
+    if (wait > 0) {
         HttpResponse res = errorResponse(429, "Too many failed log-ins. Try again in " + std::to_string(wait) +
                                                   (wait == 1 ? " second." : " seconds."));
         res.headers.emplace_back("Retry-After", std::to_string(wait));
         return res;
     }
-    auto user = creds.password.size() <= kMaxPasswordBytes ? stores_.forThisThread().findUser(creds.username, name)
-                                                           : std::nullopt;
+    auto user =
+        creds.password.size() <= kMaxPasswordBytes ? stores_.lease()->findUser(creds.username, name) : std::nullopt;
     const PasswordCheck check = user ? checkPassword(user->passwordHash, creds.password)
                                      : (checkAgainstDummy(creds.password), PasswordCheck::Wrong);
     if (check == PasswordCheck::Wrong) {
         throttle_.recordFailure(name, now);
+        stores_.lease()->recordLoginFailure(name);
         return errorResponse(401, "Invalid username or password");
     }
     throttle_.recordSuccess(name);
+    stores_.lease()->forgetLoginFailures(name);
     if (check == PasswordCheck::RightAsTyped) {
-        if (auto hash = hashPassword(creds.password)) stores_.forThisThread().setPasswordHash(user->id, *hash);
+        if (auto hash = hashPassword(creds.password)) stores_.lease()->setPasswordHash(user->id, *hash);
     }
     HttpResponse res = sendJson(200, {{"ok", true}});
     openSession(res, user->id);
@@ -347,11 +364,11 @@ HttpResponse Api::logIn(const HttpRequest& req) {
 HttpResponse Api::logOut(const HttpRequest& req) {
     for (const std::string& token : sessionTokens(req)) {
         if (!token.empty() && token.size() <= kMaxTokenChars) {
-            stores_.forThisThread().deleteSession(hasher_.hash(token));
+            stores_.lease()->deleteSession(hasher_.hash(token));
         }
     }
     HttpResponse res = sendJson(200, {{"ok", true}});
-    res.headers.emplace_back("Set-Cookie", removedSessionCookies("/").front());
+    res.headers.emplace_back("Set-Cookie", removedSessionCookies("/", secureCookies()).front());
     return res;
 }
 
@@ -362,7 +379,7 @@ HttpResponse Api::session(const HttpRequest& req) {
 }
 
 HttpResponse Api::getSettings(const HttpRequest&, const User& user) {
-    return sendJson(200, toJson(stores_.forThisThread().accountSettings(user.id).value_or(AccountSettings{})));
+    return sendJson(200, toJson(stores_.lease()->accountSettings(user.id).value_or(AccountSettings{})));
 }
 
 HttpResponse Api::putSettings(const HttpRequest& req, const User& user) {
@@ -371,7 +388,7 @@ HttpResponse Api::putSettings(const HttpRequest& req, const User& user) {
     auto parsed = parseAccountSettings(std::get<json>(body));
     if (auto* error = std::get_if<FieldError>(&parsed)) return errorResponse(400, error->message);
     const auto& settings = std::get<AccountSettings>(parsed);
-    stores_.forThisThread().saveAccountSettings(user.id, settings);
+    stores_.lease()->saveAccountSettings(user.id, settings);
     return sendJson(200, toJson(settings));
 }
 
@@ -388,12 +405,12 @@ HttpResponse Api::postResult(const HttpRequest& req, const User& user) {
         if (id->is_string()) clientId = canonicalUuid(id->get_ref<const std::string&>());
         if (!clientId) return errorResponse(400, "id must be a UUID such as 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b");
     }
-    stores_.forThisThread().addResult(user.id, std::get<ExerciseResult>(parsed), clientId, nowMs());
+    stores_.lease()->addResult(user.id, std::get<ExerciseResult>(parsed), clientId, nowMs());
     return sendJson(201, {{"ok", true}});
 }
 
 HttpResponse Api::getResults(const HttpRequest&, const User& user) {
-    return sendJson(200, toJson(stores_.forThisThread().resultsSummary(user.id)));
+    return sendJson(200, toJson(stores_.lease()->resultsSummary(user.id)));
 }
 
 HttpResponse Api::getResultsStats(const HttpRequest& req, const User& user) {
@@ -404,7 +421,7 @@ HttpResponse Api::statsOf(const HttpRequest& req, std::int64_t userId) {
     auto text = queryParameter(req.target, "tzOffsetMinutes");
     auto offset = text ? parseSmallInteger(*text, 4) : std::nullopt;
     if (!offset || !isValidTzOffset(*offset)) return errorResponse(400, kBadTzOffset);
-    return sendJson(200, toJson(stores_.forThisThread().resultsStats(userId, nowMs(), *offset)));
+    return sendJson(200, toJson(stores_.lease()->resultsStats(userId, nowMs(), *offset)));
 }
 
 }  // namespace pimlow::server

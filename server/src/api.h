@@ -55,6 +55,7 @@ private:
     std::optional<HttpResponse> changeRefusal(const HttpRequest& req) const;
     bool hostAllowed(const HttpRequest& req) const;
     bool originAllowed(const std::string& origin) const;
+    bool secureCookies() const { return config_.publicOrigin.has_value(); }
     Dispatch pick(HttpRequest&& request);
     Dispatch dispatch(const Route& route, HttpRequest&& request);
     HttpResponse call(const Route& route, const HttpRequest& req);
@@ -97,6 +98,7 @@ private:
     StorageHealth storage_;
     StaticFiles files_;
     std::vector<std::string> hosts_;
+    std::vector<std::string> origins_;
 };
 
 }  // namespace pimlow::server

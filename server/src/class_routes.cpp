@@ -37,7 +37,7 @@ json membershipJson(const ClassRecord& c) {
 HttpResponse Api::classCall(const Route& route, const HttpRequest& req, const User& user) {
     const InClass& rule = std::get<InClass>(route.caller);
     const PathIds ids = matchPath(route.path, req.path).value();
-    auto record = stores_.forThisThread().classById(ids.classId.value());
+    auto record = stores_.lease()->classById(ids.classId.value());
     if (!record) return errorResponse(404, "No such class");
     const bool teacher = record->teacherId == user.id;
     const bool thatUser = rule.who == ClassCaller::TeacherOrThatUser && ids.userId == user.id;
@@ -54,7 +54,7 @@ HttpResponse Api::createClass(const HttpRequest& req, const User& user) {
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto name = parseClassName(std::get<json>(body));
     if (auto* error = std::get_if<FieldError>(&name)) return errorResponse(400, error->message);
-    auto created = stores_.forThisThread().createClass(user.id, std::get<std::string>(name), newJoinCode, nowMs());
+    auto created = stores_.lease()->createClass(user.id, std::get<std::string>(name), newJoinCode, nowMs());
     if (!created) {
         return errorResponse(409, "You already teach " + std::to_string(kMaxClassesTaught) +
                                       " classes: delete one before you create another");
@@ -63,7 +63,7 @@ HttpResponse Api::createClass(const HttpRequest& req, const User& user) {
 }
 
 HttpResponse Api::listClasses(const HttpRequest&, const User& user) {
-    const ClassesOf classes = stores_.forThisThread().classesOf(user.id);
+    const ClassesOf classes = stores_.lease()->classesOf(user.id);
     json teaching = json::array();
     for (const TaughtClass& c : classes.teaching) {
         teaching.push_back({{"id", c.id}, {"name", c.name}, {"joinCode", c.joinCode}, {"students", c.students}});
@@ -88,27 +88,30 @@ HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
         res.headers.emplace_back("Retry-After", std::to_string(wait));
         return res;
     }
-    Store& store = stores_.forThisThread();
-    auto record = store.classByCode(std::get<std::string>(code));
+    auto record = stores_.lease()->classByCode(std::get<std::string>(code));
     if (!record) {
         joinThrottle_.recordFailure(account, now);
         return errorResponse(404, "No class has this join code");
     }
     joinThrottle_.recordSuccess(account);
     if (record->teacherId == user.id) return errorResponse(409, "You teach this class");
-    if (store.joinClass(record->id, user.id, nowMs()) == JoinOutcome::Full) {
-        return errorResponse(409, "This class is full: it has " + std::to_string(kMaxClassMembers) + " students");
+    switch (stores_.lease()->joinClass(record->id, user.id, nowMs())) {
+        case JoinOutcome::Joined:
+        case JoinOutcome::AlreadyMember: break;
+        case JoinOutcome::Full:
+            return errorResponse(409, "This class is full: it has " + std::to_string(kMaxClassMembers) + " students");
+        case JoinOutcome::Gone: return errorResponse(404, "No class has this join code");
     }
     return sendJson(200, membershipJson(*record));
 }
 
 HttpResponse Api::deleteClass(const HttpRequest&, const User&, const ClassTarget& target) {
-    stores_.forThisThread().deleteClass(target.record.id);
+    stores_.lease()->deleteClass(target.record.id);
     return sendJson(200, {{"ok", true}});
 }
 
 HttpResponse Api::renewJoinCode(const HttpRequest&, const User&, const ClassTarget& target) {
-    auto code = stores_.forThisThread().renewJoinCode(target.record.id, newJoinCode);
+    auto code = stores_.lease()->renewJoinCode(target.record.id, newJoinCode);
     if (!code) return errorResponse(404, "No such class");
     ClassRecord renewed = target.record;
     renewed.joinCode = *code;
@@ -116,7 +119,7 @@ HttpResponse Api::renewJoinCode(const HttpRequest&, const User&, const ClassTarg
 }
 
 HttpResponse Api::removeMember(const HttpRequest&, const User&, const ClassTarget& target) {
-    if (!stores_.forThisThread().removeClassMember(target.record.id, target.userId.value())) {
+    if (!stores_.lease()->removeClassMember(target.record.id, target.userId.value())) {
         return errorResponse(404, "That account is not a student of this class");
     }
     return sendJson(200, {{"ok", true}});
@@ -124,7 +127,7 @@ HttpResponse Api::removeMember(const HttpRequest&, const User&, const ClassTarge
 
 HttpResponse Api::classStudents(const HttpRequest&, const User&, const ClassTarget& target) {
     std::vector<StudentRow> rows;
-    for (const StudentActivity& student : stores_.forThisThread().classActivity(target.record.id, nowMs() - kWeekMs)) {
+    for (const StudentActivity& student : stores_.lease()->classActivity(target.record.id, nowMs() - kWeekMs)) {
         rows.push_back(studentRow(student));
     }
     return sendJson(200, toJson(rows));
@@ -132,15 +135,15 @@ HttpResponse Api::classStudents(const HttpRequest&, const User&, const ClassTarg
 
 // A teacher sees of a student exactly what the student's own progress page shows.
 HttpResponse Api::studentResults(const HttpRequest&, const User&, const ClassTarget& target) {
-    Store& store = stores_.forThisThread();
-    if (!store.isClassMember(target.record.id, target.userId.value())) {
+    auto store = stores_.lease();
+    if (!store->isClassMember(target.record.id, target.userId.value())) {
         return errorResponse(404, "That account is not a student of this class");
     }
-    return sendJson(200, toJson(store.resultsSummary(*target.userId)));
+    return sendJson(200, toJson(store->resultsSummary(*target.userId)));
 }
 
 HttpResponse Api::studentStats(const HttpRequest& req, const User&, const ClassTarget& target) {
-    if (!stores_.forThisThread().isClassMember(target.record.id, target.userId.value())) {
+    if (!stores_.lease()->isClassMember(target.record.id, target.userId.value())) {
         return errorResponse(404, "That account is not a student of this class");
     }
     return statsOf(req, *target.userId);

@@ -1,5 +1,5 @@
 // What the server keeps of classes: each has one teacher, a name, a join code and its members.
-// The SQL behind it is one group of queries, in class_store.cpp.
+// The queries are one group of the store (store.h), in each dialect.
 #pragma once
 
 #include <cstdint>
@@ -37,16 +37,17 @@ struct ClassesOf {
     std::vector<JoinedClass> memberOf;  // in the order joined
 };
 
-enum class JoinOutcome { Joined, AlreadyMember, Full };
+// Gone: the class was deleted after its code was looked up.
+enum class JoinOutcome { Joined, AlreadyMember, Full, Gone };
 
 // Bounds that keep one account from growing the database or a roster without end.
 inline constexpr int kMaxClassesTaught = 100;
 inline constexpr int kMaxClassMembers = 1000;
 
+// With 30^8 codes a clash is already rare; this many in a row means the draw is broken.
+inline constexpr int kJoinCodeDraws = 16;
+
 // Gives a fresh random join code; asked again when the one it gave is taken.
 using JoinCodeDraw = std::function<std::string()>;
-
-// The schema step that adds classes, for the store's list of migrations.
-extern const char kClassesSchema[];
 
 }  // namespace pimlow::server

@@ -1,11 +1,14 @@
 #include "config.h"
 
+#include "http_message.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <system_error>
@@ -91,7 +94,54 @@ std::string adoptListenDescriptor(Config& config) {
     return "";
 }
 
+bool parseNumber(const std::string& text, int low, int high, int& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+bool isHostCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
 }  // namespace
+
+std::optional<std::string> httpsOrigin(const std::string& text) {
+    const std::string scheme = "https://";
+    if (text.size() <= scheme.size() || !equalsIgnoringCase(std::string_view(text).substr(0, scheme.size()), scheme)) {
+        return std::nullopt;
+    }
+    std::string authority = text.substr(scheme.size());
+    if (!authority.empty() && authority.back() == '/') authority.pop_back();
+    for (char& c : authority) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string host = authority;
+    std::string port;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string::npos) return std::nullopt;
+        host = authority.substr(0, close + 1);
+        const std::string rest = authority.substr(close + 1);
+        if (!rest.empty() && (rest.front() != ':' || rest.size() == 1)) return std::nullopt;
+        if (!rest.empty()) port = rest.substr(1);
+        for (char c : host.substr(1, host.size() - 2)) {
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return std::nullopt;
+        }
+    } else {
+        if (const std::size_t colon = authority.find(':'); colon != std::string::npos) {
+            host = authority.substr(0, colon);
+            port = authority.substr(colon + 1);
+            if (port.empty()) return std::nullopt;
+        }
+        if (host.empty() || host.front() == '.' || host.front() == '-') return std::nullopt;
+        for (char c : host) {
+            if (!isHostCharacter(c)) return std::nullopt;
+        }
+    }
+    if (host.empty()) return std::nullopt;
+    int number = 0;
+    if (!port.empty() && !parseNumber(port, 1, 65535, number)) return std::nullopt;
+    if (number == 443) port.clear();
+    return scheme + host + (port.empty() ? "" : ":" + port);
+}
 
 ConfigResult configFromEnvironment(const std::filesystem::path& executable) {
     Config config;
@@ -107,6 +157,27 @@ ConfigResult configFromEnvironment(const std::filesystem::path& executable) {
     config.dataDir = env("DATA_DIR") ? std::filesystem::path(*env("DATA_DIR")) : defaultDataDir();
     config.distDir = env("DIST_DIR") ? std::filesystem::path(*env("DIST_DIR")) : defaultDistDir(executable);
     if (auto secret = env("SESSION_SECRET")) config.sessionSecret = *secret;
+    if (auto url = env("DATABASE_URL")) {
+        // Never echoed: it may carry a password.
+        if (url->rfind("postgresql://", 0) != 0 && url->rfind("postgres://", 0) != 0) {
+            return {std::nullopt, "DATABASE_URL must begin with postgresql:// or postgres://"};
+        }
+        config.databaseUrl = *url;
+    }
+    if (auto pool = env("DATABASE_POOL")) {
+        if (!parseNumber(*pool, 1, 100, config.databasePool)) {
+            return {std::nullopt, "DATABASE_POOL must be a number from 1 to 100, not \"" + *pool + "\""};
+        }
+    }
+    if (auto origin = env("PUBLIC_ORIGIN")) {
+        config.publicOrigin = httpsOrigin(*origin);
+        if (!config.publicOrigin) {
+            return {std::nullopt,
+                    "PUBLIC_ORIGIN must be an https origin such as https://pimlow.example.org (no path), "
+                    "not \"" +
+                        *origin + "\""};
+        }
+    }
     if (auto error = adoptListenDescriptor(config); !error.empty()) return {std::nullopt, error};
     return {config, ""};
 }

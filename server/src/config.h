@@ -20,10 +20,20 @@ struct Config {
     std::string sessionSecret = pimlow::kDefaultSessionSecret;
     // A listening socket handed over by the starter (LISTEN_FDS); host and port are then its address.
     std::optional<int> inheritedSocket;
+    // PostgreSQL instead of the SQLite file in dataDir (DATABASE_URL), with this many connections.
+    std::optional<std::string> databaseUrl;
+    int databasePool = 8;
+    // The address a hosted server is reached at (PUBLIC_ORIGIN), e.g. "https://pimlow.example.org":
+    // the only origin and host it then answers. Without it, only loopback names are answered.
+    std::optional<std::string> publicOrigin;
 };
 
-// Reads HOST, PORT, DATA_DIR, DIST_DIR and SESSION_SECRET; `executable` locates the default
-// interface files. A listening socket passed the systemd way (LISTEN_FDS=1 and LISTEN_PID this
+// "https://" + host [+ ":" + port], host in lower case, or none when `text` is not such an origin
+// (a path, query, user or another scheme). One trailing "/" is allowed.
+std::optional<std::string> httpsOrigin(const std::string& text);
+
+// Reads HOST, PORT, DATA_DIR, DIST_DIR, SESSION_SECRET, DATABASE_URL, DATABASE_POOL and PUBLIC_ORIGIN; `executable`
+// locates the default interface files. A listening socket passed the systemd way (LISTEN_FDS=1 and LISTEN_PID this
 // process, on descriptor 3) replaces HOST and PORT; those variables are then removed, so that they
 // cannot reach a child. Returns an error text for a value that cannot be used.
 struct ConfigResult {

@@ -43,7 +43,6 @@ constexpr std::size_t kLingerBytes = 8 << 20;
 constexpr std::size_t kReadBufferLimit = kHeaderLimit;
 constexpr std::size_t kChunkExtensionLimit = 256;
 constexpr int kIoThreads = 2;
-constexpr int kStoreThreads = 4;
 constexpr int kHashThreads = 2;
 constexpr int kMaxConnections = 4000;
 // Descriptors kept free of connections for the database, the interface's files and the pools.
@@ -90,7 +89,7 @@ private:
 }  // namespace
 
 struct HttpServer::Impl {
-    explicit Impl(Router r) : router(std::move(r)) {}
+    Impl(Router r, int storeThreads) : router(std::move(r)), storePool(static_cast<std::size_t>(storeThreads)) {}
 
     // Members are destroyed in reverse order: what connections use while the I/O context and the
     // pools release them comes first, and the pools, which post to the I/O context, come after it.
@@ -100,7 +99,7 @@ struct HttpServer::Impl {
     const int maxConnections = connectionCap();
     IdleConnections idle;
     net::io_context ioc{kIoThreads};
-    net::thread_pool storePool{kStoreThreads};
+    net::thread_pool storePool;
     net::thread_pool hashPool{kHashThreads};
     // The acceptor, its pause and the signals share one strand, so that a stop never races an accept.
     net::strand<net::io_context::executor_type> acceptStrand{net::make_strand(ioc)};
@@ -428,7 +427,8 @@ void HttpServer::Impl::stop() {
     for (const auto& connection : idle.closeAll()) connection->closeSoon();
 }
 
-HttpServer::HttpServer(Router router) : impl_(std::make_unique<Impl>(std::move(router))) {}
+HttpServer::HttpServer(Router router, int storeThreads)
+    : impl_(std::make_unique<Impl>(std::move(router), storeThreads)) {}
 
 HttpServer::~HttpServer() {
     impl_->ioc.stop();

@@ -14,7 +14,7 @@ namespace pimlow::server {
 // hash, a long query) must never hold up the connections of others.
 enum class Lane {
     Inline,   // cheap and without I/O: run on the connection's own thread
-    Store,    // database work: a small pool with one SQLite connection per thread
+    Store,    // database work: a small pool of threads, as many as the store has connections
     Hashing,  // password hashing: two threads, so at most two 64 MiB hashes at once
 };
 
@@ -32,7 +32,8 @@ inline constexpr std::size_t kBodyLimit = 64 * 1024;
 
 class HttpServer {
 public:
-    explicit HttpServer(Router router);
+    // `storeThreads` run the Store lane's work: as many as there are database connections.
+    explicit HttpServer(Router router, int storeThreads = 4);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -4,6 +4,22 @@
 
 namespace pimlow::server {
 
+long long lockSecondsAfter(int failures) {
+    if (failures < LoginThrottle::kFreeAttempts) return 0;
+    const int doublings = std::min(failures - LoginThrottle::kFreeAttempts, 20);
+    return std::min(LoginThrottle::kMaxWaitSeconds, 1LL << doublings);
+}
+
+long long waitSecondsUntil(std::int64_t lockedUntilMs, std::int64_t nowMs) {
+    if (lockedUntilMs <= nowMs) return 0;
+    return (lockedUntilMs - nowMs + 999) / 1000;
+}
+
+std::int64_t wallClockMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 long long LoginThrottle::waitSeconds(const std::string& name, Clock::time_point now) {
     std::lock_guard lock(mutex_);
     auto it = entries_.find(name);
@@ -20,9 +36,7 @@ void LoginThrottle::recordFailure(const std::string& name, Clock::time_point now
     }
     Entry& entry = entries_[name];
     ++entry.failures;
-    if (entry.failures >= kFreeAttempts) {
-        int doublings = std::min(entry.failures - kFreeAttempts, 20);
-        long long wait = std::min(kMaxWaitSeconds, 1LL << doublings);
+    if (const long long wait = lockSecondsAfter(entry.failures); wait > 0) {
         entry.lockedUntil = now + std::chrono::seconds(wait);
     }
 }

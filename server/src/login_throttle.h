@@ -1,13 +1,24 @@
 // Slows down guessing: after a few failed log-ins for one name, each further try must wait
-// longer, doubling up to a cap.
+// longer, doubling up to a cap. LoginThrottle counts in this process's memory; the store counts
+// for every server that shares the data (LoginFailureQueries).
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 namespace pimlow::server {
+
+// The rule, wherever the failures are counted: after a few failures each further one locks the
+// name for longer, doubling up to a cap. Seconds of lock after `failures` failures; 0 for none.
+long long lockSecondsAfter(int failures);
+// Seconds, rounded up, from `nowMs` to `lockedUntilMs`; 0 once that has passed.
+long long waitSecondsUntil(std::int64_t lockedUntilMs, std::int64_t nowMs);
+std::int64_t wallClockMs();
+// Failures of a name that has been quiet this long are forgotten.
+inline constexpr std::int64_t kLoginFailureMemoryMs = 24LL * 60 * 60 * 1000;
 
 class LoginThrottle {
 public:

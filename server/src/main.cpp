@@ -10,7 +10,8 @@
 #include "config.h"
 #include "crypto.h"
 #include "http_server.h"
-#include "store.h"
+#include "postgres_store.h"
+#include "sqlite_store.h"
 #include "store_pool.h"
 
 #ifndef PIMLOW_VERSION
@@ -37,7 +38,14 @@ std::string usage() {
            "  SESSION_SECRET  key of the session-token hashes (default: the desktop shell's built-in secret)\n"
            "  BETTER_SQLITE3_BINDING  accepted and ignored: SQLite is built in\n"
            "  LISTEN_FDS, LISTEN_PID  a listening socket handed over on descriptor 3, the systemd way: with\n"
-           "                  LISTEN_FDS=1 and LISTEN_PID this process, it is served instead of HOST and PORT\n";
+           "                  LISTEN_FDS=1 and LISTEN_PID this process, it is served instead of HOST and PORT\n"
+           "  DATABASE_URL    postgresql://user:password@host/database: keep everything in PostgreSQL, shared by\n"
+           "                  any number of servers, instead of the SQLite file in DATA_DIR\n"
+           "  DATABASE_POOL   connections to PostgreSQL (default " +
+           std::to_string(defaults.databasePool) +
+           ", at most 100)\n"
+           "  PUBLIC_ORIGIN   https://name[:port] a hosted server is reached at: the only host and origin it\n"
+           "                  then answers, and its session cookie is Secure (default: loopback names only)\n";
 }
 
 }  // namespace
@@ -67,25 +75,40 @@ int main(int argc, char** argv) {
         spdlog::error("libsodium could not be initialised");
         return 1;
     }
-    const auto databaseFile = Store::fileIn(config->dataDir);
-    try {
-        Store check(databaseFile);  // creates the file and brings its schema up to date
-    } catch (const std::exception& e) {
-        spdlog::error("cannot open the database {}: {}", databaseFile.string(), e.what());
-        return 1;
+    std::unique_ptr<StorePool> stores;
+    std::string whereData;
+    if (config->databaseUrl) {
+        const auto address = PostgresAddress::parse(*config->databaseUrl);
+        try {
+            PostgresStore::prepareDatabase(*address);  // brings its schema up to date
+        } catch (const std::exception& e) {
+            spdlog::error("cannot open the database {}: {}", address->shown(), e.what());
+            return 1;
+        }
+        whereData = address->shown();
+        stores = std::make_unique<PostgresStorePool>(*address, config->databasePool);
+    } else {
+        const auto databaseFile = SqliteStore::fileIn(config->dataDir);
+        try {
+            SqliteStore check(databaseFile);  // creates the file and brings its schema up to date
+        } catch (const std::exception& e) {
+            spdlog::error("cannot open the database {}: {}", databaseFile.string(), e.what());
+            return 1;
+        }
+        whereData = config->dataDir.string();
+        stores = std::make_unique<SqliteStorePool>(databaseFile);
     }
 
-    StorePool stores(databaseFile);
-    Api api(*config, stores);
-    HttpServer server([&api](HttpRequest&& request) { return api.route(std::move(request)); });
+    Api api(*config, *stores);
+    HttpServer server([&api](HttpRequest&& request) { return api.route(std::move(request)); }, stores->connections());
     const auto failure =
         config->inheritedSocket ? server.adopt(*config->inheritedSocket) : server.listen(config->host, config->port);
     if (!failure.empty()) {
         spdlog::error("cannot listen on {}:{}: {}", config->host, config->port, failure);
         return 1;
     }
-    spdlog::info("listening on http://{}:{}/ (data in {}, interface from {})", config->host, config->port,
-                 config->dataDir.string(), config->distDir.string());
+    spdlog::info("listening on http://{}:{}/ (data in {}, interface from {}{})", config->host, config->port, whereData,
+                 config->distDir.string(), config->publicOrigin ? ", public at " + *config->publicOrigin : "");
     std::fflush(stdout);
     server.run();
     // The pool's connections close after the server's threads: the last one checkpoints the WAL away.

@@ -34,12 +34,12 @@ std::vector<std::string> sessionTokens(const HttpRequest& req) {
     return tokens;
 }
 
-std::string sessionCookie(std::string_view token) {
-    return std::string(kSessionCookie) + "=" + std::string(token) + "; Path=/" + kAttributes +
-           std::to_string(kSessionLifetimeSeconds);
+std::string sessionCookie(std::string_view token, bool secure) {
+    return std::string(kSessionCookie) + "=" + std::string(token) + "; Path=/" + (secure ? "; Secure" : "") +
+           kAttributes + std::to_string(kSessionLifetimeSeconds);
 }
 
-std::vector<std::string> removedSessionCookies(std::string_view target) {
+std::vector<std::string> removedSessionCookies(std::string_view target, bool secure) {
     std::string_view path = target.substr(0, target.find_first_of("?#"));
     if (path.empty() || path.front() != '/') path = "/";
     // A cookie set at P is sent to `path` when P is "/", or `path` itself, or a prefix of it that
@@ -55,7 +55,8 @@ std::vector<std::string> removedSessionCookies(std::string_view target) {
         // What cannot be a cookie's path, and so was never one, is not echoed into a header.
         const bool plain = std::all_of(p.begin(), p.end(), [](char c) { return c > ' ' && c < 0x7f && c != ';'; });
         if (!plain || cookies.size() >= kMaxRemovedPaths) continue;
-        cookies.push_back(std::string(kSessionCookie) + "=; Path=" + std::string(p) + kAttributes + "0");
+        cookies.push_back(std::string(kSessionCookie) + "=; Path=" + std::string(p) + (secure ? "; Secure" : "") +
+                          kAttributes + "0");
     }
     return cookies;
 }

@@ -19,9 +19,25 @@ StorageFault storageFault(int resultCode) {
     }
 }
 
+StorageFault storageFault(StorageCause cause) {
+    switch (cause) {
+        case StorageCause::Unreachable: return {503, "The database cannot be reached. Try again in a moment."};
+        case StorageCause::InDoubt:
+            return {503, "The database stopped answering before it confirmed the change. Try again in a moment."};
+        case StorageCause::Busy: return storageFault(SQLITE_BUSY);
+        case StorageCause::DiskFull: return storageFault(SQLITE_FULL);
+        case StorageCause::ReadOnly: return storageFault(SQLITE_READONLY);
+        case StorageCause::Unexpected: break;
+    }
+    return storageFault(SQLITE_INTERNAL);
+}
+
 HttpResponse StorageHealth::failed(int resultCode, std::string_view detail) {
-    const StorageFault fault = storageFault(resultCode);
-    const int cause = (resultCode & 0xff) | 0x100;  // never 0, which stands for "none reported"
+    // | 0x100: never 0, which stands for "none reported"
+    return failed(storageFault(resultCode), (resultCode & 0xff) | 0x100, detail);
+}
+
+HttpResponse StorageHealth::failed(const StorageFault& fault, int cause, std::string_view detail) {
     if (reported_.exchange(cause, std::memory_order_relaxed) != cause) {
         spdlog::error("database: {} ({})", fault.message, detail);
     }

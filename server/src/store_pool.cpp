@@ -4,16 +4,16 @@
 
 namespace pimlow::server {
 
-Store& StorePool::forThisThread() {
+SqliteStore& SqliteStorePool::forThisThread() {
     const auto thread = std::this_thread::get_id();
     {
         std::lock_guard lock(mutex_);
         if (auto it = stores_.find(thread); it != stores_.end()) return *it->second;
     }
     // Opened outside the lock: opening may wait for another server's write lock.
-    std::unique_ptr<Store> store;
+    std::unique_ptr<SqliteStore> store;
     try {
-        store = std::make_unique<Store>(file_);
+        store = std::make_unique<SqliteStore>(file_);
     } catch (const SQLite::Exception&) {
         throw;
     } catch (const std::exception& e) {

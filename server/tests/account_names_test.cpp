@@ -121,7 +121,7 @@ TEST_F(ServerTest, LookAlikeNamesAreOneAccount) {
 
 // Accounts that look alike, made before names were folded or checked for look-alikes, each still
 // log in with their own password after the upgrade, and are still shown as they were typed.
-TEST_F(ServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
+TEST_F(SqliteServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
     const std::string zeroWidth = "alice\xe2\x80\x8b";
     const std::string fullWidth = "\xef\xbd\x81\xef\xbd\x8c\xef\xbd\x89\xef\xbd\x83\xef\xbd\x85";
     const std::string cyrillicA = "\xd0\xb0lice";
@@ -137,6 +137,7 @@ TEST_F(ServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
         SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
         db.exec("DROP TABLE class_members");
         db.exec("DROP TABLE classes");
+        db.exec("DROP TABLE login_failures");
         db.exec("DROP TRIGGER results_totalled");
         db.exec("DROP INDEX results_by_client_id");
         db.exec("ALTER TABLE results DROP COLUMN client_id");
@@ -196,11 +197,8 @@ TEST_F(ServerTest, NameFormsOfAnotherIcuAreMadeAgain) {
     ASSERT_EQ(ApiClient(port()).registerAs("Alice", kPassword).status, 201);
     const int oldPort = port();
     server->stop();
-    {
-        SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
-        db.exec("UPDATE store_facts SET value = '1.0' WHERE name = 'name_forms'");
-        db.exec("UPDATE users SET name_fold = 'made by another ICU', name_skeleton = 'made by another ICU'");
-    }
+    execSql("UPDATE store_facts SET value = '1.0' WHERE name = 'name_forms'");
+    execSql("UPDATE users SET name_fold = 'made by another ICU', name_skeleton = 'made by another ICU'");
     server->start(oldPort);
     EXPECT_EQ(ApiClient(port()).logIn("ALICE", kPassword).status, 200);
     EXPECT_EQ(ApiClient(port()).registerAs("AIice", kPassword).status, 409);

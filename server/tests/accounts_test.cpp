@@ -1,5 +1,4 @@
 // Accounts and sessions: registering, logging in and out, the refusals, the session cookie.
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <sodium.h>
 
 #include <atomic>
@@ -268,6 +267,7 @@ TEST_F(ServerTest, SessionCookieAttributes) {
         EXPECT_EQ(attributes["path"], "/");
         EXPECT_EQ(attributes["max-age"], std::to_string(30 * 24 * 60 * 60));
         EXPECT_FALSE(attributes.count("domain"));
+        EXPECT_FALSE(attributes.count("secure")) << "plain HTTP on loopback: a Secure cookie would never come back";
         // 256 random bits take at least 43 characters of any URL-safe encoding.
         const std::string pair = attributes[""];
         EXPECT_GE(pair.size() - pair.find('=') - 1, 43u) << pair;
@@ -298,7 +298,7 @@ TEST_F(ServerTest, SessionsAndDataOutliveARestartButNotAChangedSecret) {
 }
 
 // Whatever gets hold of the database file finds neither a password nor a usable token in it.
-TEST_F(ServerTest, StoredFilesHoldNoPasswordOrToken) {
+TEST_F(SqliteServerTest, StoredFilesHoldNoPasswordOrToken) {
     ApiClient client = signedIn("Fay");
     const std::string token = client.cookie.substr(client.cookie.find('=') + 1);
     ASSERT_EQ(client.postResult(result()).status, 201);
@@ -348,7 +348,6 @@ TEST_F(ServerTest, APasswordHashedAsTypedIsMadeAgainInNfc) {
     ASSERT_EQ(ApiClient(port()).registerAs("Lea", kPassword).status, 201);
     const int samePort = port();
     server->stop();
-    const fs::path database = dataDir / "pimlow.sqlite3";
     std::string oldHash;
     {
         ASSERT_GE(sodium_init(), 0);
@@ -357,17 +356,12 @@ TEST_F(ServerTest, APasswordHashedAsTypedIsMadeAgainInNfc) {
                                     crypto_pwhash_MEMLIMIT_INTERACTIVE),
                   0);
         oldHash = hash;
-        SQLite::Database db(database.string(), SQLite::OPEN_READWRITE);
-        SQLite::Statement set(db, "UPDATE users SET password_hash = ? WHERE username = 'Lea'");
-        set.bind(1, oldHash);
-        ASSERT_EQ(set.exec(), 1);
+        execSql("UPDATE users SET password_hash = '" + oldHash + "' WHERE username = 'Lea'");
+        ASSERT_EQ(querySql("SELECT password_hash FROM users WHERE username = 'Lea'"), oldHash);
     }
     server->start(samePort);
     EXPECT_EQ(ApiClient(port()).logIn("Lea", nfd).status, 200);
-    {
-        SQLite::Database db(database.string(), SQLite::OPEN_READONLY);
-        EXPECT_NE(db.execAndGet("SELECT password_hash FROM users WHERE username = 'Lea'").getString(), oldHash);
-    }
+    EXPECT_NE(querySql("SELECT password_hash FROM users WHERE username = 'Lea'"), oldHash);
     EXPECT_EQ(ApiClient(port()).logIn("Lea", nfc).status, 200);
     EXPECT_EQ(ApiClient(port()).logIn("Lea", nfd).status, 200);
     EXPECT_EQ(ApiClient(port()).logIn("Lea", kPassword).status, 401);

@@ -32,7 +32,7 @@ void expectPrivate(const fs::path& dir) {
     EXPECT_EQ(files, 3) << "the database, its WAL and its shared memory";
 }
 
-TEST_F(ServerTest, DataIsPrivateWhateverTheUmask) {
+TEST_F(SqliteServerTest, DataIsPrivateWhateverTheUmask) {
     const fs::path dir = root->path() / "fresh" / "data";
     auto fresh = makeServer(dir, "fresh.log");
     const mode_t previous = ::umask(022);
@@ -83,7 +83,7 @@ void anotherProgramsDatabase(const fs::path& file, int applicationId) {
 // A file that is not Pimlow's database, or that a newer Pimlow wrote, stops the server at start
 // with a message that says which, and is left byte for byte as it was: no journal mode, no
 // tables, no permissions changed.
-TEST_F(ServerTest, AFileThatIsNotOursIsRefusedAndLeftAlone) {
+TEST_F(SqliteServerTest, AFileThatIsNotOursIsRefusedAndLeftAlone) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
@@ -129,7 +129,7 @@ TEST_F(ServerTest, AFileThatIsNotOursIsRefusedAndLeftAlone) {
 }
 
 // An empty file, or an SQLite file with nothing in it, is taken as a new database.
-TEST_F(ServerTest, AnEmptyFileBecomesANewDatabase) {
+TEST_F(SqliteServerTest, AnEmptyFileBecomesANewDatabase) {
     const std::function<void(const fs::path&)> empties[] = {
         [](const fs::path& f) { writeBytes(f, ""); },
         [](const fs::path& f) {

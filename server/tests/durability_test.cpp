@@ -108,7 +108,7 @@ TEST_F(ServerTest, TwoServersOnTheSameDataBothWork) {
 
 // Another program may read the file while the server runs (sqlite3, a backup): when it closes it,
 // it must see the server's connections still there, and leave their write-ahead log in place.
-TEST_F(ServerTest, AnotherProgramClosingTheFileLosesNothing) {
+TEST_F(SqliteServerTest, AnotherProgramClosingTheFileLosesNothing) {
     const std::string cookie = signedIn("Anna").cookie;
     // Every worker of the pool opens its connection.
     std::vector<std::thread> clients;
@@ -138,7 +138,7 @@ TEST_F(ServerTest, AnotherProgramClosingTheFileLosesNothing) {
     server->start();
 }
 
-TEST_F(ServerTest, CrashMidBurstLosesNoAcknowledgedPost) {
+TEST_F(SqliteServerTest, CrashMidBurstLosesNoAcknowledgedPost) {
     const std::string cookie = signedIn("Anna").cookie;
     std::atomic<int> acknowledged{0};
     std::atomic<int> attempted{0};
@@ -190,7 +190,7 @@ int occurrences(const std::string& text, const std::string& part) {
 }
 
 // A damaged file says so, in words the user can act on, and says it once in the log.
-TEST_F(ServerTest, ADamagedDatabaseSaysSo) {
+TEST_F(SqliteServerTest, ADamagedDatabaseSaysSo) {
     ApiClient client = signedIn("Anna");
     for (int i = 0; i < 5; ++i) ASSERT_EQ(client.postResult(result()).status, 201);
     server->stop();
@@ -226,7 +226,7 @@ TEST_F(ServerTest, ADamagedDatabaseSaysSo) {
 }
 
 // A full disk says so, and what was saved before stays readable.
-TEST_F(ServerTest, AFullDiskSaysSo) {
+TEST_F(SqliteServerTest, AFullDiskSaysSo) {
     // The data directory on a small file system of its own, in a mount namespace of the server's own.
     const fs::path small = root->path() / "small";
     fs::create_directories(small);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -22,6 +23,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include <pqxx/pqxx>
 
 #ifndef PIMLOW_SERVER_PATH
 #error "PIMLOW_SERVER_PATH must name the server binary"
@@ -91,6 +94,91 @@ int connectTo(int port) {
 }
 
 }  // namespace
+
+StoreKind storeUnderTest() {
+    const char* store = std::getenv("PIMLOW_TEST_STORE");
+    return store != nullptr && std::string(store) == "postgres" ? StoreKind::Postgres : StoreKind::Sqlite;
+}
+
+namespace {
+
+std::string testClusterUrl() {
+    const char* url = std::getenv("PIMLOW_TEST_DATABASE_URL");
+    if (url == nullptr || *url == '\0') {
+        throw std::runtime_error(
+            "the PostgreSQL pass needs a cluster: run it through scripts/test-postgres.sh run ctest ...");
+    }
+    return url;
+}
+
+std::string withParameter(const std::string& url, const std::string& parameter) {
+    return url + (url.find('?') == std::string::npos ? "?" : "&") + parameter;
+}
+
+// The output of a command that must succeed.
+std::string commandOutput(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    if (::pclose(pipe) != 0) throw std::runtime_error(command + " failed:\n" + out);
+    return out;
+}
+
+std::string clusterScript() {
+    return std::string("bash ") + PIMLOW_SOURCE_DIR + "/scripts/test-postgres.sh";
+}
+
+}  // namespace
+
+TestSchema::TestSchema() {
+    const std::string base = testClusterUrl();
+    std::random_device random;
+    name_ = "test_" + std::to_string(::getpid()) + "_" + std::to_string(random() % 1000000);
+    pqxx::connection connection(base);
+    pqxx::nontransaction(connection).exec("CREATE SCHEMA " + name_);
+    url_ = withParameter(base, "options=-csearch_path%3D" + name_);
+}
+
+TestSchema::~TestSchema() {
+    try {
+        pqxx::connection connection(testClusterUrl());
+        pqxx::nontransaction(connection).exec("DROP SCHEMA " + name_ + " CASCADE");
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "dropping the test schema: " << e.what();
+    }
+}
+
+std::string TestSchema::exec(const std::string& sql) const {
+    pqxx::connection connection(url_);
+    pqxx::work tx(connection);
+    const pqxx::result rows = tx.exec(sql);
+    tx.commit();
+    return rows.empty() || rows.columns() == 0 || rows[0][0].is_null() ? "" : rows[0][0].as<std::string>();
+}
+
+PostgresCluster::PostgresCluster() {
+    // Beside the run's own cluster, so that stopping the run stops this one too.
+    const char* parent = std::getenv("PIMLOW_TEST_POSTGRES_DIR");
+    std::string pattern = std::string(parent != nullptr && *parent != '\0' ? parent : "/tmp") + "/cluster-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    url_ = commandOutput(clusterScript() + " create " + dir_);
+    while (!url_.empty() && (url_.back() == '\n' || url_.back() == '\r')) url_.pop_back();
+}
+
+PostgresCluster::~PostgresCluster() {
+    if (std::system((clusterScript() + " destroy " + dir_).c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
+}
+
+void PostgresCluster::stop() {
+    commandOutput(clusterScript() + " stop " + dir_);
+}
+
+void PostgresCluster::start() {
+    commandOutput(clusterScript() + " start " + dir_);
+}
 
 std::string serverProgram() {
     const char* other = std::getenv("PIMLOW_SERVER");
@@ -168,10 +256,12 @@ void ServerProcess::start(int port) {
             const std::string entry = *e;
             const std::string name = entry.substr(0, entry.find('='));
             if (name != "HOST" && name != "PORT" && name != "DATA_DIR" && name != "DIST_DIR" &&
-                name != "SESSION_SECRET") {
+                name != "SESSION_SECRET" && name != "DATABASE_URL" && name != "DATABASE_POOL" &&
+                name != "PUBLIC_ORIGIN") {
                 env.push_back(entry);
             }
         }
+        for (const auto& [name, value] : environment_) env.push_back(name + "=" + value);
         env.push_back("HOST=127.0.0.1");
         env.push_back("PORT=" + std::to_string(port_));
         env.push_back("DATA_DIR=" + dataDir_.string());
@@ -253,6 +343,11 @@ std::optional<int> ServerProcess::waitForExit(int seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return std::nullopt;
+}
+
+void ServerProcess::setEnvironment(const std::string& name, const std::string& value) {
+    std::erase_if(environment_, [&](const auto& entry) { return entry.first == name; });
+    environment_.emplace_back(name, value);
 }
 
 void ServerProcess::stop() {
@@ -427,10 +522,18 @@ json result(const json& changes) {
 }
 
 void ServerTest::SetUp() {
+    if (const auto only = onlyOn(); only && *only != storeUnderTest()) {
+        GTEST_SKIP() << "a test of the " << (*only == StoreKind::Sqlite ? "SQLite" : "PostgreSQL")
+                     << " store: it runs in that pass";
+    }
     root = std::make_unique<TempDir>();
     // Nested and absent: the server makes its data directory itself.
     dataDir = root->path() / "data" / "pimlow";
     dist = DistFiles::createIn(root->path());
+    if (storeUnderTest() == StoreKind::Postgres) {
+        schema = std::make_unique<TestSchema>();
+        databaseUrl = schema->url();
+    }
     server = makeServer(dataDir, "server.log");
     server->start();
 }
@@ -442,11 +545,26 @@ void ServerTest::TearDown() {
         server->stop();
     }
     server.reset();
+    schema.reset();
     root.reset();
 }
 
 std::unique_ptr<ServerProcess> ServerTest::makeServer(const fs::path& dir, const std::string& logName) {
-    return std::make_unique<ServerProcess>(dir, dist.dir, root->path() / logName, secret);
+    auto made = std::make_unique<ServerProcess>(dir, dist.dir, root->path() / logName, secret);
+    if (databaseUrl) made->setEnvironment("DATABASE_URL", *databaseUrl);
+    return made;
+}
+
+void ServerTest::execSql(const std::string& sql) {
+    querySql(sql);
+}
+
+std::string ServerTest::querySql(const std::string& sql) {
+    if (schema) return schema->exec(sql);
+    SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
+    SQLite::Statement query(db, sql);
+    if (!query.executeStep() || query.getColumnCount() == 0) return "";
+    return query.getColumn(0).getString();
 }
 
 ApiClient ServerTest::signedIn(const std::string& username, bool keepAlive) {

@@ -43,6 +43,43 @@ struct DistFiles {
     static DistFiles createIn(const fs::path& parent);
 };
 
+// The store a pass of the tests runs on: PIMLOW_TEST_STORE=postgres, or SQLite. The PostgreSQL pass
+// needs the cluster that scripts/test-postgres.sh starts (PIMLOW_TEST_DATABASE_URL).
+enum class StoreKind { Sqlite, Postgres };
+StoreKind storeUnderTest();
+
+// A schema of its own in the test cluster's database, dropped with everything in it.
+class TestSchema {
+public:
+    TestSchema();
+    ~TestSchema();
+    TestSchema(const TestSchema&) = delete;
+    TestSchema& operator=(const TestSchema&) = delete;
+    const std::string& url() const { return url_; }  // a DATABASE_URL whose tables go into it
+    // Runs SQL in the schema, for what no request can do; the first column of its first row.
+    std::string exec(const std::string& sql) const;
+
+private:
+    std::string name_;
+    std::string url_;
+};
+
+// A PostgreSQL cluster of a test's own, which it may stop and start.
+class PostgresCluster {
+public:
+    PostgresCluster();
+    ~PostgresCluster();
+    PostgresCluster(const PostgresCluster&) = delete;
+    PostgresCluster& operator=(const PostgresCluster&) = delete;
+    const std::string& url() const { return url_; }
+    void stop();
+    void start();
+
+private:
+    std::string dir_;
+    std::string url_;
+};
+
 class ServerProcess {
 public:
     ServerProcess(fs::path dataDir, fs::path distDir, fs::path logFile, std::string sessionSecret);
@@ -66,6 +103,8 @@ public:
     pid_t pid() const { return pid_; }
     std::string log() const;
     void setSessionSecret(std::string secret) { secret_ = std::move(secret); }
+    // One more variable of its environment (DATABASE_URL, PUBLIC_ORIGIN, ...), from the next start.
+    void setEnvironment(const std::string& name, const std::string& value);
 
 private:
     void signalAndReap(int signal);
@@ -75,6 +114,7 @@ private:
     fs::path logFile_;
     std::string secret_;
     std::vector<std::string> launcher_;
+    std::vector<std::pair<std::string, std::string>> environment_;
     int fileLimit_ = 0;
     pid_t pid_ = -1;
     int port_ = 0;
@@ -143,15 +183,24 @@ inline constexpr const char* kPassword = "correct horse battery";
 // The server binary under test: PIMLOW_SERVER when set (to try a test on another build), else this tree's.
 std::string serverProgram();
 
-// A running server with fresh data and interface files for each test.
+// A running server with fresh data and interface files for each test, on the store of the pass:
+// a fresh SQLite file, or a fresh schema in the test cluster.
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // A test of one store only runs in that store's pass and is skipped in the other.
+    virtual std::optional<StoreKind> onlyOn() const { return std::nullopt; }
+    bool onSqlite() const { return storeUnderTest() == StoreKind::Sqlite; }
 
     int port() const { return server->port(); }
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port()); }
     std::unique_ptr<ServerProcess> makeServer(const fs::path& dataDir, const std::string& logName);
+
+    // SQL run straight on the pass's store (the server stopped, on SQLite), for what no request
+    // can do: the statement, and the first column of the first row of a query ("" when none).
+    void execSql(const std::string& sql);
+    std::string querySql(const std::string& sql);
 
     // A signed-in client with a new account.
     ApiClient signedIn(const std::string& username, bool keepAlive = false);
@@ -161,6 +210,20 @@ protected:
     DistFiles dist;
     std::unique_ptr<ServerProcess> server;
     std::string secret = "test session secret";
+    std::unique_ptr<TestSchema> schema;      // on PostgreSQL
+    std::optional<std::string> databaseUrl;  // on PostgreSQL: every server makeServer() makes shares it
+};
+
+// What only an SQLite file shows: its modes, its damage, a full disk under it.
+class SqliteServerTest : public ServerTest {
+protected:
+    std::optional<StoreKind> onlyOn() const override { return StoreKind::Sqlite; }
+};
+
+// What only a shared PostgreSQL database shows.
+class PostgresServerTest : public ServerTest {
+protected:
+    std::optional<StoreKind> onlyOn() const override { return StoreKind::Postgres; }
 };
 
 }  // namespace pimlow::test

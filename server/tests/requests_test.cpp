@@ -92,6 +92,79 @@ TEST_F(ServerTest, ChangesFromAForeignOriginAreRefused) {
     EXPECT_EQ(client.summary()["recent"].size(), 3u);
 }
 
+// Behind its proxy a hosted server answers its public name alone, takes changes from its public
+// origin alone, and its session cookie is Secure.
+TEST_F(ServerTest, AHostedServerAnswersItsPublicOriginAlone) {
+    auto hosted = makeServer(dataDir, "hosted.log");
+    hosted->setEnvironment("PUBLIC_ORIGIN", "https://Pimlow.Example.org/");
+    hosted->start();
+    const std::string p = std::to_string(hosted->port());
+    struct Case {
+        std::string host;
+        std::string origin;  // "" sends none
+        int status;
+    };
+    const Case cases[] = {
+        {"pimlow.example.org", "https://pimlow.example.org", 201},
+        {"Pimlow.Example.org:443", "https://pimlow.example.org", 201},
+        {"pimlow.example.org", "", 201},
+        {"127.0.0.1:" + p, "", 403},
+        {"localhost:" + p, "http://localhost:" + p, 403},
+        {"evil.example", "https://pimlow.example.org", 403},
+        {"pimlow.example.org:8443", "", 403},
+        {"pimlow.example.org.evil.example", "", 403},
+        {"pimlow.example.org", "http://pimlow.example.org", 403},
+        {"pimlow.example.org", "https://pimlow.example.org:8443", 403},
+        {"pimlow.example.org", "https://evil.example", 403},
+        {"pimlow.example.org", "http://127.0.0.1:" + p, 403},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("Host: " + c.host + ", Origin: " + c.origin);
+        std::vector<std::string> headers = {"Host: " + c.host, "Content-Type: application/json"};
+        if (!c.origin.empty()) headers.push_back("Origin: " + c.origin);
+        const std::string body = json{{"username", "user " + std::to_string(++made)}, {"password", kPassword}}.dump();
+        RawReply reply = sendRaw(hosted->port(), "POST", "/api/auth/register", headers, body);
+        EXPECT_EQ(reply.status, c.status) << reply.body;
+        if (reply.status != 201) continue;
+        const std::string cookie = reply.header("Set-Cookie");
+        EXPECT_NE(cookie.find("; Secure"), std::string::npos) << cookie;
+        RawReply session = sendRaw(hosted->port(), "GET", "/api/auth/session",
+                                   {"Host: " + c.host, "Cookie: " + cookie.substr(0, cookie.find(';'))});
+        EXPECT_EQ(json::parse(session.body, nullptr, false)["loggedIn"], true) << session.body;
+    }
+    RawReply loggedOut = sendRaw(hosted->port(), "POST", "/api/auth/logout",
+                                 {"Host: pimlow.example.org", "Content-Type: application/json"}, "{}");
+    EXPECT_NE(loggedOut.header("Set-Cookie").find("; Secure"), std::string::npos) << loggedOut.head;
+    hosted->stop();
+}
+
+// Hosted settings that cannot be used stop the server at start, saying which and why; a
+// DATABASE_URL is never repeated, since it may carry a password.
+TEST_F(ServerTest, HostedSettingsThatCannotBeUsedAreRefusedAtStart) {
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"PUBLIC_ORIGIN", "http://pimlow.example.org", "PUBLIC_ORIGIN must be an https origin"},
+        {"PUBLIC_ORIGIN", "https://pimlow.example.org/app", "PUBLIC_ORIGIN must be an https origin"},
+        {"DATABASE_URL", "mysql://pimlow:pw-secret-5d1@db/pimlow", "DATABASE_URL must begin with postgresql://"},
+        {"DATABASE_POOL", "0", "DATABASE_POOL must be a number from 1 to 100"},
+        {"DATABASE_POOL", "eight", "DATABASE_POOL must be a number from 1 to 100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        auto refused = makeServer(dataDir, "refused.log");
+        refused->setEnvironment(c.name, c.value);
+        EXPECT_THROW(refused->start(), std::runtime_error);
+        const std::string log = refused->log();
+        EXPECT_NE(log.find(c.says), std::string::npos) << log;
+        EXPECT_EQ(log.find("pw-secret-5d1"), std::string::npos) << log;
+    }
+}
+
 // A form on another site can post text/plain or urlencoded bodies without asking: changes take JSON only.
 TEST_F(ServerTest, ChangesMustCarryJson) {
     ApiClient client = signedIn("Anna");

@@ -61,7 +61,9 @@ TEST_F(ServerTest, ASignalStopsTheServerCleanly) {
         const auto status = server->waitForExit(30);
         ASSERT_TRUE(status.has_value()) << "still running";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
-        EXPECT_FALSE(fs::exists(dataDir / "pimlow.sqlite3-wal")) << "the WAL was not checkpointed away";
+        if (onSqlite()) {
+            EXPECT_FALSE(fs::exists(dataDir / "pimlow.sqlite3-wal")) << "the WAL was not checkpointed away";
+        }
         EXPECT_EQ(occurrences(server->log(), " info stopped\n"), stopped + 1) << server->log();
         ++stopped;
 

@@ -165,11 +165,13 @@ TEST_F(ServerTest, HeadGivesTheHeadersWithoutTheBody) {
 TEST_F(ServerTest, NoPathLeavesTheInterfaceFiles) {
     // What lies beside DIST_DIR: the secret file, the database, and a system file.
     std::vector<std::string> targets = {"secret.txt", "etc/passwd"};
-    for (const auto& entry : fs::recursive_directory_iterator(dataDir)) {
-        if (entry.is_regular_file())
-            targets.push_back(fs::relative(entry.path(), dataDir.parent_path().parent_path()).string());
+    if (onSqlite()) {
+        for (const auto& entry : fs::recursive_directory_iterator(dataDir)) {
+            if (entry.is_regular_file())
+                targets.push_back(fs::relative(entry.path(), dataDir.parent_path().parent_path()).string());
+        }
+        ASSERT_GT(targets.size(), 2u);
     }
-    ASSERT_GT(targets.size(), 2u);
     const std::string absoluteSecret = dist.secretFile.string();
 
     std::vector<std::string> paths = {

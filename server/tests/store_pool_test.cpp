@@ -25,8 +25,8 @@ protected:
 // Each pool owns its connections: a second pool on another file, used from the same thread, must
 // reach its own file and never the first pool's.
 TEST_F(TwoDatabases, EachPoolReachesItsOwnFile) {
-    StorePool first(Store::fileIn(dir / "first"));
-    StorePool second(Store::fileIn(dir / "second"));
+    SqliteStorePool first(SqliteStore::fileIn(dir / "first"));
+    SqliteStorePool second(SqliteStore::fileIn(dir / "second"));
     first.forThisThread().createUser("anna", "anna", "anna", "hash", 0);
     EXPECT_TRUE(first.forThisThread().nameClash("anna", "anna") == NameClash::Taken);
     EXPECT_FALSE(second.forThisThread().nameClash("anna", "anna") == NameClash::Taken);
@@ -35,14 +35,14 @@ TEST_F(TwoDatabases, EachPoolReachesItsOwnFile) {
 
 // Closing the pool closes its connections: the last one checkpoints and removes the WAL.
 TEST_F(TwoDatabases, ClosingThePoolLeavesNoWal) {
-    const fs::path file = Store::fileIn(dir / "data");
+    const fs::path file = SqliteStore::fileIn(dir / "data");
     {
-        StorePool pool(file);
+        SqliteStorePool pool(file);
         pool.forThisThread().createUser("anna", "anna", "anna", "hash", 0);
         EXPECT_TRUE(fs::exists(fs::path(file.string() + "-wal")));
     }
     EXPECT_FALSE(fs::exists(fs::path(file.string() + "-wal")));
-    EXPECT_TRUE(StorePool(file).forThisThread().nameClash("anna", "anna") == NameClash::Taken);
+    EXPECT_TRUE(SqliteStorePool(file).forThisThread().nameClash("anna", "anna") == NameClash::Taken);
 }
 
 }  // namespace

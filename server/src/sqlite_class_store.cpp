@@ -1,17 +1,14 @@
-// The SQL of classes, kept together so that another dialect can take it over query by query; it is
-// plain SQL that PostgreSQL also reads, apart from the schema's types.
+// The SQLite store's queries of classes; the PostgreSQL store has the same group in its own dialect.
 #include <SQLiteCpp/VariadicBind.h>
 
 #include <stdexcept>
 #include <unordered_map>
 
-#include "store.h"
+#include "sqlite_store.h"
 
 namespace pimlow::server {
 namespace {
 
-// With 30^8 codes a clash is already rare; this many in a row means the draw is broken.
-constexpr int kCodeDraws = 16;
 // The unit of result_quarter_hours.
 constexpr std::int64_t kQuarterHourMs = 15 * 60'000;
 
@@ -22,27 +19,8 @@ ClassRecord classRecord(SQLite::Statement& row) {
 
 }  // namespace
 
-// Members go with their class, and classes and memberships with their accounts.
-const char kClassesSchema[] = R"sql(
-    CREATE TABLE classes (
-      id INTEGER PRIMARY KEY,
-      teacher_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      name TEXT NOT NULL,
-      join_code TEXT NOT NULL UNIQUE,
-      created_at INTEGER NOT NULL
-    );
-    CREATE INDEX classes_by_teacher ON classes(teacher_id);
-    CREATE TABLE class_members (
-      class_id INTEGER NOT NULL REFERENCES classes(id) ON DELETE CASCADE,
-      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      joined_at INTEGER NOT NULL,
-      PRIMARY KEY (class_id, user_id)
-    );
-    CREATE INDEX class_members_by_user ON class_members(user_id);
-    )sql";
-
-std::optional<ClassRecord> Store::createClass(std::int64_t teacherId, const std::string& name, const JoinCodeDraw& draw,
-                                              std::int64_t nowMs) {
+std::optional<ClassRecord> SqliteStore::createClass(std::int64_t teacherId, const std::string& name,
+                                                    const JoinCodeDraw& draw, std::int64_t nowMs) {
     std::optional<ClassRecord> created;
     writeTransaction([&] {
         auto count = statement("SELECT count(*) FROM classes WHERE teacher_id = ?");
@@ -52,7 +30,7 @@ std::optional<ClassRecord> Store::createClass(std::int64_t teacherId, const std:
         auto insert = statement(
             "INSERT INTO classes (teacher_id, name, join_code, created_at) VALUES (?, ?, ?, ?) "
             "ON CONFLICT (join_code) DO NOTHING RETURNING id");
-        for (int draws = 0; draws < kCodeDraws; ++draws) {
+        for (int draws = 0; draws < kJoinCodeDraws; ++draws) {
             const std::string code = draw();
             insert->tryReset();
             SQLite::bind(*insert, teacherId, name, code, nowMs);
@@ -61,12 +39,12 @@ std::optional<ClassRecord> Store::createClass(std::int64_t teacherId, const std:
                 return true;
             }
         }
-        throw std::runtime_error("no free join code after " + std::to_string(kCodeDraws) + " draws");
+        throw std::runtime_error("no free join code after " + std::to_string(kJoinCodeDraws) + " draws");
     });
     return created;
 }
 
-std::optional<ClassRecord> Store::classById(std::int64_t classId) {
+std::optional<ClassRecord> SqliteStore::classById(std::int64_t classId) {
     auto query = statement(
         "SELECT classes.id, classes.teacher_id, users.username, classes.name, classes.join_code "
         "FROM classes JOIN users ON users.id = classes.teacher_id WHERE classes.id = ?");
@@ -75,7 +53,7 @@ std::optional<ClassRecord> Store::classById(std::int64_t classId) {
     return classRecord(*query);
 }
 
-std::optional<ClassRecord> Store::classByCode(const std::string& joinCode) {
+std::optional<ClassRecord> SqliteStore::classByCode(const std::string& joinCode) {
     auto query = statement(
         "SELECT classes.id, classes.teacher_id, users.username, classes.name, classes.join_code "
         "FROM classes JOIN users ON users.id = classes.teacher_id WHERE classes.join_code = ?");
@@ -84,7 +62,7 @@ std::optional<ClassRecord> Store::classByCode(const std::string& joinCode) {
     return classRecord(*query);
 }
 
-ClassesOf Store::classesOf(std::int64_t userId) {
+ClassesOf SqliteStore::classesOf(std::int64_t userId) {
     ClassesOf out;
     {
         auto taught = statement(
@@ -109,9 +87,15 @@ ClassesOf Store::classesOf(std::int64_t userId) {
     return out;
 }
 
-JoinOutcome Store::joinClass(std::int64_t classId, std::int64_t userId, std::int64_t nowMs) {
+JoinOutcome SqliteStore::joinClass(std::int64_t classId, std::int64_t userId, std::int64_t nowMs) {
     JoinOutcome outcome = JoinOutcome::Joined;
     writeTransaction([&] {
+        auto exists = statement("SELECT 1 FROM classes WHERE id = ?");
+        exists->bind(1, classId);
+        if (!exists->executeStep()) {
+            outcome = JoinOutcome::Gone;
+            return false;
+        }
         if (isClassMember(classId, userId)) {
             outcome = JoinOutcome::AlreadyMember;
             return false;
@@ -131,13 +115,13 @@ JoinOutcome Store::joinClass(std::int64_t classId, std::int64_t userId, std::int
     return outcome;
 }
 
-bool Store::isClassMember(std::int64_t classId, std::int64_t userId) {
+bool SqliteStore::isClassMember(std::int64_t classId, std::int64_t userId) {
     auto query = statement("SELECT 1 FROM class_members WHERE class_id = ? AND user_id = ?");
     SQLite::bind(*query, classId, userId);
     return query->executeStep();
 }
 
-bool Store::removeClassMember(std::int64_t classId, std::int64_t userId) {
+bool SqliteStore::removeClassMember(std::int64_t classId, std::int64_t userId) {
     return writeTransaction([&] {
         auto del = statement("DELETE FROM class_members WHERE class_id = ? AND user_id = ?");
         SQLite::bind(*del, classId, userId);
@@ -145,11 +129,11 @@ bool Store::removeClassMember(std::int64_t classId, std::int64_t userId) {
     });
 }
 
-std::optional<std::string> Store::renewJoinCode(std::int64_t classId, const JoinCodeDraw& draw) {
+std::optional<std::string> SqliteStore::renewJoinCode(std::int64_t classId, const JoinCodeDraw& draw) {
     std::optional<std::string> renewed;
     writeTransaction([&] {
         auto taken = statement("SELECT 1 FROM classes WHERE join_code = ?");
-        for (int draws = 0; draws < kCodeDraws; ++draws) {
+        for (int draws = 0; draws < kJoinCodeDraws; ++draws) {
             const std::string code = draw();
             taken->tryReset();
             taken->bind(1, code);
@@ -160,12 +144,12 @@ std::optional<std::string> Store::renewJoinCode(std::int64_t classId, const Join
             renewed = code;
             return true;
         }
-        throw std::runtime_error("no free join code after " + std::to_string(kCodeDraws) + " draws");
+        throw std::runtime_error("no free join code after " + std::to_string(kJoinCodeDraws) + " draws");
     });
     return renewed;
 }
 
-void Store::deleteClass(std::int64_t classId) {
+void SqliteStore::deleteClass(std::int64_t classId) {
     writeTransaction([&] {
         auto del = statement("DELETE FROM classes WHERE id = ?");
         del->bind(1, classId);
@@ -176,7 +160,7 @@ void Store::deleteClass(std::int64_t classId) {
 
 // Three reads over the class's members, whatever their number: the members with their latest
 // result and the week's count, then the running totals per level and per degree.
-std::vector<StudentActivity> Store::classActivity(std::int64_t classId, std::int64_t sinceMs) {
+std::vector<StudentActivity> SqliteStore::classActivity(std::int64_t classId, std::int64_t sinceMs) {
     std::vector<StudentActivity> students;
     std::unordered_map<std::int64_t, std::size_t> index;
     {

@@ -1,6 +1,7 @@
-#include "store.h"
+#include "sqlite_store.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,12 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
 
+#include "login_throttle.h"
 #include "pimlow/mastery.h"
 #include "username.h"
 
@@ -22,7 +23,7 @@ namespace pimlow::server {
 namespace {
 
 // Each step moves the schema one version up; never edit a released step, add a new one.
-constexpr std::array<const char*, 7> kMigrations{
+constexpr std::array<const char*, 8> kMigrations{
     R"sql(
     CREATE TABLE users (
       id INTEGER PRIMARY KEY,
@@ -148,7 +149,35 @@ constexpr std::array<const char*, 7> kMigrations{
           last_result_id = excluded.last_result_id, last_key = excluded.last_key;
     END;
     )sql",
-    kClassesSchema,
+    // Failed log-ins per folded name, kept with the data so that every server on it counts them
+    // alike; a name quiet for a day is forgotten.
+    R"sql(
+    CREATE TABLE login_failures (
+      name TEXT PRIMARY KEY,
+      failures INTEGER NOT NULL,
+      locked_until INTEGER NOT NULL,
+      last_failure_at INTEGER NOT NULL
+    ) WITHOUT ROWID;
+    CREATE INDEX login_failures_by_age ON login_failures(last_failure_at);
+    )sql",
+    // Classes: members go with their class, and classes and memberships with their accounts.
+    R"sql(
+    CREATE TABLE classes (
+      id INTEGER PRIMARY KEY,
+      teacher_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      name TEXT NOT NULL,
+      join_code TEXT NOT NULL UNIQUE,
+      created_at INTEGER NOT NULL
+    );
+    CREATE INDEX classes_by_teacher ON classes(teacher_id);
+    CREATE TABLE class_members (
+      class_id INTEGER NOT NULL REFERENCES classes(id) ON DELETE CASCADE,
+      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      joined_at INTEGER NOT NULL,
+      PRIMARY KEY (class_id, user_id)
+    );
+    CREATE INDEX class_members_by_user ON class_members(user_id);
+    )sql",
 };
 
 // Written into the file's header ("PIML"), so that Pimlow knows its own database from any other.
@@ -234,29 +263,11 @@ void makeFilesPrivate(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::string usernameKey(std::string_view username) {
-    std::string key(username);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
-}
-
-std::string isoTimestamp(std::int64_t ms) {
-    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
-    return text;
-}
-
-std::filesystem::path Store::fileIn(const std::filesystem::path& dataDir) {
+std::filesystem::path SqliteStore::fileIn(const std::filesystem::path& dataDir) {
     return dataDir / "pimlow.sqlite3";
 }
 
-Store::Store(const std::filesystem::path& file)
+SqliteStore::SqliteStore(const std::filesystem::path& file)
     : db_(claimFile(file), SQLite::OPEN_READWRITE | SQLite::OPEN_FULLMUTEX) {
     db_.setBusyTimeout(10'000);
     checkOwnership();
@@ -269,7 +280,7 @@ Store::Store(const std::filesystem::path& file)
 
 // Reads only: nothing is written to a file until it is known to be Pimlow's, and of a version
 // this program can read.
-void Store::checkOwnership() {
+void SqliteStore::checkOwnership() {
     const std::int32_t applicationId = db_.execAndGet("PRAGMA application_id").getInt();
     const int version = db_.execAndGet("PRAGMA user_version").getInt();
     std::vector<std::string> tables;
@@ -293,7 +304,7 @@ void Store::checkOwnership() {
     }
 }
 
-void Store::migrate() {
+void SqliteStore::migrate() {
     auto version = [&] { return db_.execAndGet("PRAGMA user_version").getInt(); };
     auto applicationId = [&] { return db_.execAndGet("PRAGMA application_id").getInt(); };
     if (version() < static_cast<int>(kMigrations.size()) || applicationId() != kApplicationId) {
@@ -313,7 +324,7 @@ void Store::migrate() {
 // all of them get both again when the ICU data has changed, so that a name typed at log-in still
 // folds to what is stored. Accounts whose forms now coincide keep working: log-in tells them
 // apart by the name as typed.
-void Store::fillNameForms() {
+void SqliteStore::fillNameForms() {
     const std::string formsVersion = usernameFormsVersion();
     bool remake = false;
     {
@@ -343,20 +354,20 @@ void Store::fillNameForms() {
     tx.commit();
 }
 
-Store::Lease Store::statement(const std::string& sql) {
+SqliteStore::Lease SqliteStore::statement(const std::string& sql) {
     auto& cached = statements_[sql];
     if (!cached) cached = std::make_unique<SQLite::Statement>(db_, sql);
     return Lease(*cached);
 }
 
-bool Store::writeTransaction(const std::function<bool()>& work) {
+bool SqliteStore::writeTransaction(const std::function<bool()>& work) {
     WriteTransaction tx(db_);
     if (!work()) return false;
     tx.commit();
     return true;
 }
 
-NameClash Store::nameClash(const std::string& folded, const std::string& skeleton) {
+NameClash SqliteStore::nameClash(const std::string& folded, const std::string& skeleton) {
     auto query =
         statement("SELECT max(name_fold = ?) FROM users WHERE name_fold = ? OR name_skeleton = ? HAVING count(*) > 0");
     SQLite::bind(*query, folded, folded, skeleton);
@@ -364,8 +375,8 @@ NameClash Store::nameClash(const std::string& folded, const std::string& skeleto
     return query->getColumn(0).getInt() == 1 ? NameClash::Taken : NameClash::LookAlike;
 }
 
-CreatedUser Store::createUser(const std::string& username, const std::string& folded, const std::string& skeleton,
-                              const std::string& passwordHash, std::int64_t nowMs) {
+CreatedUser SqliteStore::createUser(const std::string& username, const std::string& folded, const std::string& skeleton,
+                                    const std::string& passwordHash, std::int64_t nowMs) {
     WriteTransaction tx(db_);
     if (auto clash = nameClash(folded, skeleton); clash != NameClash::None) return {clash, 0};
     auto insert = statement(
@@ -378,7 +389,7 @@ CreatedUser Store::createUser(const std::string& username, const std::string& fo
     return {NameClash::None, id};
 }
 
-void Store::setPasswordHash(std::int64_t userId, const std::string& passwordHash) {
+void SqliteStore::setPasswordHash(std::int64_t userId, const std::string& passwordHash) {
     WriteTransaction tx(db_);
     auto update = statement("UPDATE users SET password_hash = ? WHERE id = ?");
     SQLite::bind(*update, passwordHash, userId);
@@ -386,29 +397,21 @@ void Store::setPasswordHash(std::int64_t userId, const std::string& passwordHash
     tx.commit();
 }
 
-std::optional<User> Store::findUser(const std::string& username, const std::string& folded) {
+std::optional<User> SqliteStore::findUser(const std::string& username, const std::string& folded) {
     auto query =
         statement("SELECT id, username, password_hash, username_key FROM users WHERE name_fold = ? ORDER BY id");
     query->bind(1, folded);
-    std::vector<std::pair<User, std::string>> found;
+    std::vector<UserRow> found;
     while (query->executeStep()) {
         found.push_back(
             {User{query->getColumn(0).getInt64(), query->getColumn(1).getString(), query->getColumn(2).getString()},
              query->getColumn(3).getString()});
     }
-    if (found.size() == 1) return found.front().first;
-    for (const auto& [user, key] : found) {
-        if (user.username == username) return user;
-    }
-    const std::string key = usernameKey(username);
-    for (const auto& [user, userKey] : found) {
-        if (userKey == key) return user;
-    }
-    return std::nullopt;
+    return pickUser(found, username);
 }
 
-void Store::createSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expiresAtMs,
-                          std::int64_t nowMs) {
+void SqliteStore::createSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expiresAtMs,
+                                std::int64_t nowMs) {
     WriteTransaction tx(db_);
     auto insert = statement("INSERT INTO sessions (token_hash, user_id, expires_at) VALUES (?, ?, ?)");
     SQLite::bind(*insert, tokenHash, userId, expiresAtMs);
@@ -420,7 +423,7 @@ void Store::createSession(const std::string& tokenHash, std::int64_t userId, std
     tx.commit();
 }
 
-std::optional<User> Store::sessionUser(const std::string& tokenHash, std::int64_t nowMs) {
+std::optional<User> SqliteStore::sessionUser(const std::string& tokenHash, std::int64_t nowMs) {
     auto query = statement(
         "SELECT users.id, users.username FROM sessions JOIN users ON users.id = sessions.user_id "
         "WHERE sessions.token_hash = ? AND sessions.expires_at > ?");
@@ -429,7 +432,7 @@ std::optional<User> Store::sessionUser(const std::string& tokenHash, std::int64_
     return User{query->getColumn(0).getInt64(), query->getColumn(1).getString(), ""};
 }
 
-void Store::deleteSession(const std::string& tokenHash) {
+void SqliteStore::deleteSession(const std::string& tokenHash) {
     WriteTransaction tx(db_);
     auto del = statement("DELETE FROM sessions WHERE token_hash = ?");
     del->bind(1, tokenHash);
@@ -437,7 +440,7 @@ void Store::deleteSession(const std::string& tokenHash) {
     tx.commit();
 }
 
-std::optional<AccountSettings> Store::accountSettings(std::int64_t userId) {
+std::optional<AccountSettings> SqliteStore::accountSettings(std::int64_t userId) {
     auto query = statement(
         "SELECT default_level, iterations_per_level, response_time_seconds, note_nomenclature "
         "FROM account_settings WHERE user_id = ?");
@@ -448,7 +451,7 @@ std::optional<AccountSettings> Store::accountSettings(std::int64_t userId) {
                            nomenclatureOrLatin(query->getColumn(3).getText())};
 }
 
-void Store::saveAccountSettings(std::int64_t userId, const AccountSettings& s) {
+void SqliteStore::saveAccountSettings(std::int64_t userId, const AccountSettings& s) {
     WriteTransaction tx(db_);
     auto upsert = statement(
         "INSERT INTO account_settings (user_id, default_level, iterations_per_level, response_time_seconds, "
@@ -461,8 +464,8 @@ void Store::saveAccountSettings(std::int64_t userId, const AccountSettings& s) {
     tx.commit();
 }
 
-bool Store::addResult(std::int64_t userId, const ExerciseResult& r, const std::optional<std::string>& clientId,
-                      std::int64_t nowMs) {
+bool SqliteStore::addResult(std::int64_t userId, const ExerciseResult& r, const std::optional<std::string>& clientId,
+                            std::int64_t nowMs) {
     WriteTransaction tx(db_);
     const int success = isSuccess(r) ? 1 : 0;
     const std::string mode(modeName(r.mode));
@@ -494,7 +497,7 @@ bool Store::addResult(std::int64_t userId, const ExerciseResult& r, const std::o
 }
 
 // Only reads rows: the rules of the summary are the core's.
-ResultsSummary Store::resultsSummary(std::int64_t userId) {
+ResultsSummary SqliteStore::resultsSummary(std::int64_t userId) {
     std::vector<ResultTotals> totals;
     {
         auto query = statement(
@@ -536,7 +539,44 @@ ResultsSummary Store::resultsSummary(std::int64_t userId) {
     return summarizeResults(totals, lessons, std::move(recent));
 }
 
-ResultsStats Store::resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes) {
+long long SqliteStore::loginWaitSeconds(const std::string& name) {
+    auto query = statement("SELECT locked_until FROM login_failures WHERE name = ?");
+    query->bind(1, name);
+    if (!query->executeStep()) return 0;
+    return waitSecondsUntil(query->getColumn(0).getInt64(), wallClockMs());
+}
+
+void SqliteStore::recordLoginFailure(const std::string& name) {
+    const std::int64_t now = wallClockMs();
+    WriteTransaction tx(db_);
+    auto count = statement(
+        "INSERT INTO login_failures (name, failures, locked_until, last_failure_at) VALUES (?, 1, 0, ?) "
+        "ON CONFLICT (name) DO UPDATE SET failures = failures + 1, last_failure_at = excluded.last_failure_at "
+        "RETURNING failures");
+    SQLite::bind(*count, name, now);
+    if (!count->executeStep()) throw SQLite::Exception("a failed log-in was not counted", SQLITE_ERROR);
+    const int failures = count->getColumn(0).getInt();
+    count->tryReset();
+    if (const long long lock = lockSecondsAfter(failures); lock > 0) {
+        auto update = statement("UPDATE login_failures SET locked_until = ? WHERE name = ?");
+        SQLite::bind(*update, static_cast<std::int64_t>(now + lock * 1000), name);
+        update->exec();
+    }
+    auto purge = statement("DELETE FROM login_failures WHERE last_failure_at < ?");
+    purge->bind(1, static_cast<std::int64_t>(now - kLoginFailureMemoryMs));
+    purge->exec();
+    tx.commit();
+}
+
+void SqliteStore::forgetLoginFailures(const std::string& name) {
+    WriteTransaction tx(db_);
+    auto forget = statement("DELETE FROM login_failures WHERE name = ?");
+    forget->bind(1, name);
+    forget->exec();
+    tx.commit();
+}
+
+ResultsStats SqliteStore::resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes) {
     ResultsStats stats;
     std::vector<TimedCount> quarters;
     {

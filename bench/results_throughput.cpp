@@ -1,0 +1,219 @@
+// POST /api/results throughput of pimlow-server on its two stores, in one run: one server on
+// SQLite, one on PostgreSQL, and two on one PostgreSQL database with the clients' posts spread
+// over both. Each client is its own account on kept-alive connections; every post must be answered
+// 201, and the stored totals must add up to the posts.
+//
+//   pimlow-results-throughput SERVER DIST DATABASE_URL [POSTS_PER_CLIENT] [CLIENTS]
+//
+// DATABASE_URL names a database it may make schemas in (bench/run.sh gives it a throwaway cluster).
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <pqxx/pqxx>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+int freePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+bool accepts(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+struct Server {
+    pid_t pid = -1;
+    int port = 0;
+};
+
+Server start(const std::string& binary, const fs::path& dataDir, const fs::path& distDir,
+             const std::string& databaseUrl) {
+    Server s;
+    s.port = freePort();
+    std::vector<std::string> env{"HOST=127.0.0.1", "PORT=" + std::to_string(s.port), "DATA_DIR=" + dataDir.string(),
+                                 "DIST_DIR=" + distDir.string(), "PATH=/usr/bin:/bin"};
+    if (!databaseUrl.empty()) env.push_back("DATABASE_URL=" + databaseUrl);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = binary;
+    char* argv[] = {program.data(), nullptr};
+    fs::create_directories(dataDir.parent_path());
+    const std::string log = dataDir.string() + "-" + std::to_string(s.port) + ".log";
+    const auto t0 = Clock::now();
+    s.pid = fork();
+    if (s.pid < 0) {
+        std::perror("fork");
+        std::exit(1);
+    }
+    if (s.pid == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    while (!accepts(s.port)) {
+        if (Clock::now() - t0 > std::chrono::seconds(20)) {
+            std::fprintf(stderr, "the server did not start; see %s\n", log.c_str());
+            std::exit(1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return s;
+}
+
+void stop(Server& s) {
+    kill(s.pid, SIGTERM);
+    waitpid(s.pid, nullptr, 0);
+}
+
+const std::string kResult = json{{"level", 1},        {"lesson", 1},    {"note", "Mi"},           {"correct", true},
+                                 {"timedOut", false}, {"attempts", 1},  {"responseTimeMs", 1100}, {"octaves", "1"},
+                                 {"key", "C"},        {"mode", "major"}}
+                                .dump();
+
+std::string cookieOf(const httplib::Result& res) {
+    const std::string header = res->get_header_value("Set-Cookie");
+    return header.substr(0, header.find(';'));
+}
+
+// Posts per second with `clients` accounts, each posting `posts` results round-robin over the servers.
+double throughput(const std::vector<Server>& servers, int clients, int posts) {
+    std::vector<std::string> cookies;
+    for (int c = 0; c < clients; ++c) {
+        httplib::Client client("127.0.0.1", servers[0].port);
+        const json account = {{"username", "bench " + std::to_string(c)}, {"password", "bench password 1"}};
+        auto res = client.Post("/api/auth/register", account.dump(), "application/json");
+        if (!res || res->status != 201) {
+            std::fprintf(stderr, "registering failed\n");
+            std::exit(1);
+        }
+        cookies.push_back(cookieOf(res));
+    }
+    std::atomic<int> failed{0};
+    const auto t0 = Clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            std::vector<std::unique_ptr<httplib::Client>> connections;
+            for (const Server& server : servers) {
+                connections.push_back(std::make_unique<httplib::Client>("127.0.0.1", server.port));
+                connections.back()->set_keep_alive(true);
+                connections.back()->set_tcp_nodelay(true);
+            }
+            const httplib::Headers headers = {{"Cookie", cookies[static_cast<std::size_t>(c)]}};
+            for (int i = 0; i < posts; ++i) {
+                auto& connection = *connections[static_cast<std::size_t>(i + c) % connections.size()];
+                auto res = connection.Post("/api/results", headers, kResult, "application/json");
+                if (!res || res->status != 201) ++failed;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (failed > 0) {
+        std::fprintf(stderr, "%d posts were not acknowledged\n", failed.load());
+        std::exit(1);
+    }
+    // Every acknowledged post is in the totals.
+    for (int c = 0; c < clients; ++c) {
+        httplib::Client client("127.0.0.1", servers.back().port);
+        auto res = client.Get("/api/results", {{"Cookie", cookies[static_cast<std::size_t>(c)]}});
+        const json summary = json::parse(res ? res->body : "", nullptr, false);
+        long long stored = 0;
+        if (summary.is_object()) {
+            for (const auto& mode : summary["summaryByMode"]) stored += mode["exercises"].get<long long>();
+        }
+        if (stored != posts) {
+            std::fprintf(stderr, "account %d: %lld stored of %d posted\n", c, stored, posts);
+            std::exit(1);
+        }
+    }
+    return clients * posts / seconds;
+}
+
+std::string freshSchema(const std::string& url, const std::string& name) {
+    pqxx::connection connection(url);
+    pqxx::nontransaction(connection).exec("DROP SCHEMA IF EXISTS " + name + " CASCADE; CREATE SCHEMA " + name);
+    return url + (url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s SERVER DIST DATABASE_URL [POSTS_PER_CLIENT] [CLIENTS]\n", argv[0]);
+        return 2;
+    }
+    const std::string binary = argv[1];
+    const fs::path dist = argv[2];
+    const std::string url = argv[3];
+    const int posts = argc > 4 ? std::atoi(argv[4]) : 1000;
+    const int clients = argc > 5 ? std::atoi(argv[5]) : 8;
+    char pattern[] = "/tmp/pimlow-throughput-XXXXXX";
+    const fs::path root = mkdtemp(pattern);
+
+    struct Setup {
+        const char* name;
+        int servers;
+        bool postgres;
+    };
+    const Setup setups[] = {
+        {"SQLite, one server", 1, false},
+        {"PostgreSQL, one server", 1, true},
+        {"PostgreSQL, two servers", 2, true},
+    };
+    std::printf("POST /api/results, %d clients x %d posts, kept-alive connections:\n", clients, posts);
+    int n = 0;
+    for (const Setup& setup : setups) {
+        const std::string index = std::to_string(++n);
+        const std::string database = setup.postgres ? freshSchema(url, "throughput_" + index) : "";
+        std::vector<Server> servers;
+        for (int i = 0; i < setup.servers; ++i)
+            servers.push_back(start(binary, root / ("data-" + index), dist, database));
+        const double perSecond = throughput(servers, clients, posts);
+        std::printf("  %-26s %8.0f posts/s\n", setup.name, perSecond);
+        std::fflush(stdout);
+        for (Server& server : servers) stop(server);
+    }
+    fs::remove_all(root);
+    return 0;
+}
