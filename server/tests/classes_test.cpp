@@ -1,12 +1,12 @@
 // Classes: who may see and change what (every class route against every kind of caller, as one
 // table), and what a teacher sees of the students.
-#include <SQLiteCpp/SQLiteCpp.h>
-
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -38,18 +38,11 @@ std::string replaced(std::string text, const std::map<std::string, std::string>&
 
 class ClassesTest : public ServerTest {
 protected:
-    SQLite::Database database() {
-        SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
-        db.setBusyTimeout(10'000);
-        return db;
-    }
-
+    // The names these tests give are plain letters.
     std::int64_t userId(const std::string& username) {
-        SQLite::Database db = database();
-        SQLite::Statement query(db, "SELECT id FROM users WHERE username = ?");
-        query.bind(1, username);
-        if (!query.executeStep()) throw std::runtime_error("no account " + username);
-        return query.getColumn(0).getInt64();
+        const std::string id = querySql("SELECT id FROM users WHERE username = '" + username + "'");
+        if (id.empty()) throw std::runtime_error("no account " + username);
+        return std::stoll(id);
     }
 
     std::string studentsPath(std::int64_t classId) { return "/api/classes/" + std::to_string(classId) + "/students"; }
@@ -233,8 +226,8 @@ TEST_F(ClassesTest, TheRosterShowsEachStudentsFiguresByName) {
     // Ada, a week and more ago: 4 exercises of Re, 1 right. The week's counts move back 8 days, as
     // only waiting could otherwise do.
     for (int i = 0; i < 4; ++i) ASSERT_EQ(ada.postResult(result({{"note", "Re"}, {"correct", i == 0}})).status, 201);
-    database().exec("UPDATE result_quarter_hours SET quarter = quarter - 8 * 96 WHERE user_id = " +
-                    std::to_string(userId("Ada")));
+    execSql("UPDATE result_quarter_hours SET quarter = quarter - 8 * 96 WHERE user_id = " +
+            std::to_string(userId("Ada")));
     // Then this week: level 1 all right, level 2 with Fa and Si missed half the time.
     for (int i = 0; i < 6; ++i) ASSERT_EQ(ada.postResult(result({{"note", "Mi"}})).status, 201);
     for (int i = 0; i < 4; ++i) {
@@ -395,28 +388,66 @@ TEST_F(ClassesTest, NamesAndSizesAreBounded) {
     EXPECT_EQ(tooMany.status, 409);
     EXPECT_FALSE(tooMany.error().empty());
 
-    // A full class: its thousand students are written straight into the file.
+    // A full class: its thousand students are written straight into the store.
     ApiClient other = signedIn("Olga");
     ApiClient late = signedIn("Lea");
     const Created cls = createClass(other, "Big");
-    {
-        SQLite::Database db = database();
-        SQLite::Transaction tx(db);
-        for (int i = 0; i < 1000; ++i) {
-            const std::string name = "s" + std::to_string(i);
-            db.exec(
-                "INSERT INTO users (username, username_key, password_hash, created_at, name_fold, name_skeleton) "
-                "VALUES ('" +
-                name + "', '" + name + "', 'x', 0, '" + name + "', '" + name + "')");
-            db.exec("INSERT INTO class_members (class_id, user_id, joined_at) VALUES (" + std::to_string(cls.id) +
-                    ", " + std::to_string(db.getLastInsertRowid()) + ", 0)");
-        }
-        tx.commit();
-    }
+    execSql(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+        "INSERT INTO users (username, username_key, password_hash, created_at, name_fold, name_skeleton) "
+        "SELECT 's' || i, 's' || i, 'x', 0, 's' || i, 's' || i FROM n");
+    execSql("INSERT INTO class_members (class_id, user_id, joined_at) SELECT " + std::to_string(cls.id) +
+            ", id, 0 FROM users WHERE password_hash = 'x'");
+    ASSERT_EQ(querySql("SELECT count(*) FROM class_members WHERE class_id = " + std::to_string(cls.id)), "1000");
     Reply full = late.call("POST", "/api/classes/join", {{"code", cls.code}});
     EXPECT_EQ(full.status, 409);
     EXPECT_FALSE(full.error().empty());
     EXPECT_EQ(late.call("GET", "/api/classes").parsed()["memberOf"].size(), 0u);
+}
+
+// Servers sharing the data keep a teacher's classes and a class's students within their bounds
+// when requests that each would cross it arrive at once, on alternate servers.
+TEST_F(ClassesTest, BoundsHoldForRequestsArrivingAtOnceOnTwoServers) {
+    auto second = makeServer(dataDir, "second.log");
+    second->start();
+    const std::array<int, 2> ports{port(), second->port()};
+    auto atOnce = [&](const std::vector<std::string>& cookies, const std::string& path, const json& body) {
+        std::vector<int> statuses(cookies.size());
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < cookies.size(); ++i) {
+            threads.emplace_back([&, i] {
+                ApiClient client(ports[i % 2]);
+                client.cookie = cookies[i];
+                statuses[i] = client.call("POST", path, body).status;
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        return statuses;
+    };
+
+    ApiClient teacher = signedIn("Tess");
+    for (int i = 1; i < 100; ++i) ASSERT_EQ(teacher.call("POST", "/api/classes", {{"name", "c"}}).status, 201);
+    const std::vector<int> created =
+        atOnce(std::vector<std::string>(12, teacher.cookie), "/api/classes", {{"name", "one of many at once"}});
+    EXPECT_EQ(std::count(created.begin(), created.end(), 201), 1);
+    EXPECT_EQ(std::count(created.begin(), created.end(), 409), 11);
+    EXPECT_EQ(teacher.call("GET", "/api/classes").parsed()["teaching"].size(), 100u);
+
+    ApiClient other = signedIn("Olga");
+    const Created cls = createClass(other, "Big");
+    execSql(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 998) "
+        "INSERT INTO users (username, username_key, password_hash, created_at, name_fold, name_skeleton) "
+        "SELECT 's' || i, 's' || i, 'x', 0, 's' || i, 's' || i FROM n");
+    execSql("INSERT INTO class_members (class_id, user_id, joined_at) SELECT " + std::to_string(cls.id) +
+            ", id, 0 FROM users WHERE password_hash = 'x'");
+    std::vector<std::string> latecomers;
+    for (int i = 0; i < 8; ++i) latecomers.push_back(signedIn("late" + std::to_string(i)).cookie);
+    const std::vector<int> joined = atOnce(latecomers, "/api/classes/join", {{"code", cls.code}});
+    EXPECT_EQ(std::count(joined.begin(), joined.end(), 200), 1);
+    EXPECT_EQ(std::count(joined.begin(), joined.end(), 409), 7);
+    EXPECT_EQ(querySql("SELECT count(*) FROM class_members WHERE class_id = " + std::to_string(cls.id)), "1000");
+    second->stop();
 }
 
 }  // namespace
