@@ -265,7 +265,10 @@ const std::vector<std::pair<const char*, std::string>>& classStatements() {
         {"delete_class", "DELETE FROM classes WHERE id = $1"},
         {"class_members_activity",
          "SELECT users.id, users.username, "
-         "(SELECT results.created_at FROM results WHERE results.user_id = users.id ORDER BY results.id DESC LIMIT 1), "
+         // The latest result through the running totals: a scan of results by id for a student who
+         // has not practised for long would pass everyone else's since.
+         "(SELECT results.created_at FROM results WHERE results.id = "
+         "(SELECT max(result_totals.last_result_id) FROM result_totals WHERE result_totals.user_id = users.id)), "
          "(SELECT coalesce(sum(result_quarter_hours.exercises), 0) FROM result_quarter_hours "
          "WHERE result_quarter_hours.user_id = users.id AND result_quarter_hours.quarter >= $2) "
          "FROM class_members JOIN users ON users.id = class_members.user_id "

@@ -166,8 +166,8 @@ std::vector<StudentActivity> SqliteStore::classActivity(std::int64_t classId, st
     {
         auto members = statement(
             "SELECT users.id, users.username, "
-            "(SELECT results.created_at FROM results WHERE results.user_id = users.id "
-            "ORDER BY results.id DESC LIMIT 1), "
+            "(SELECT results.created_at FROM results WHERE results.id = "
+            "(SELECT max(result_totals.last_result_id) FROM result_totals WHERE result_totals.user_id = users.id)), "
             "(SELECT coalesce(sum(result_quarter_hours.exercises), 0) FROM result_quarter_hours "
             "WHERE result_quarter_hours.user_id = users.id AND result_quarter_hours.quarter >= ?) "
             "FROM class_members JOIN users ON users.id = class_members.user_id "
