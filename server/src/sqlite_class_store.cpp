@@ -78,7 +78,7 @@ ClassesOf SqliteStore::classesOf(std::int64_t userId) {
     auto joined = statement(
         "SELECT classes.id, classes.name, users.username FROM class_members "
         "JOIN classes ON classes.id = class_members.class_id JOIN users ON users.id = classes.teacher_id "
-        "WHERE class_members.user_id = ? ORDER BY class_members.joined_at, classes.id");
+        "WHERE class_members.user_id = ? ORDER BY class_members.id");
     joined->bind(1, userId);
     while (joined->executeStep()) {
         out.memberOf.push_back(

@@ -160,7 +160,8 @@ constexpr std::array<const char*, 8> kMigrations{
     ) WITHOUT ROWID;
     CREATE INDEX login_failures_by_age ON login_failures(last_failure_at);
     )sql",
-    // Classes: members go with their class, and classes and memberships with their accounts.
+    // Classes: members go with their class, and classes and memberships with their accounts. A
+    // membership's id keeps the order of joining, which two joins in one millisecond would lose.
     R"sql(
     CREATE TABLE classes (
       id INTEGER PRIMARY KEY,
@@ -171,10 +172,11 @@ constexpr std::array<const char*, 8> kMigrations{
     );
     CREATE INDEX classes_by_teacher ON classes(teacher_id);
     CREATE TABLE class_members (
+      id INTEGER PRIMARY KEY,
       class_id INTEGER NOT NULL REFERENCES classes(id) ON DELETE CASCADE,
       user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
       joined_at INTEGER NOT NULL,
-      PRIMARY KEY (class_id, user_id)
+      UNIQUE (class_id, user_id)
     );
     CREATE INDEX class_members_by_user ON class_members(user_id);
     )sql",

@@ -211,6 +211,11 @@ TEST_F(ClassesTest, EachSeesTheClassesTheyTeachAndBelongTo) {
                       {{"id", choir.id}, {"name", "Choir 2B"}, {"teacher", "Tess"}}}}}));
     EXPECT_EQ(stranger.call("GET", "/api/classes").parsed(),
               (json{{"teaching", json::array()}, {"memberOf", json::array()}}));
+    // Two joins within one millisecond still list in the order joined.
+    execSql("UPDATE class_members SET joined_at = 0");
+    const json memberOf = ana.call("GET", "/api/classes").parsed()["memberOf"];
+    ASSERT_EQ(memberOf.size(), 2u);
+    EXPECT_EQ(memberOf[0]["id"], theory.id);
 }
 
 TEST_F(ClassesTest, TheRosterShowsEachStudentsFiguresByName) {
