@@ -199,23 +199,35 @@ TEST_F(ClassesTest, EachSeesTheClassesTheyTeachAndBelongTo) {
     EXPECT_EQ(ana.call("POST", "/api/classes/join", {{"code", choir.code}}).status, 200);
 
     EXPECT_EQ(teacher.call("GET", "/api/classes").parsed(),
-              (json{{"teaching",
+              (json{{"userId", userId("Tess")},
+                    {"teaching",
                      {{{"id", choir.id}, {"name", "Choir 2B"}, {"joinCode", choir.code}, {"students", 1}},
                       {{"id", theory.id}, {"name", "Theory"}, {"joinCode", theory.code}, {"students", 1}}}},
                     {"memberOf", json::array()}}));
     // A student sees the teacher's name, never the code nor anyone else in the class.
     EXPECT_EQ(ana.call("GET", "/api/classes").parsed(),
-              (json{{"teaching", json::array()},
+              (json{{"userId", userId("Ana")},
+                    {"teaching", json::array()},
                     {"memberOf",
                      {{{"id", theory.id}, {"name", "Theory"}, {"teacher", "Tess"}},
                       {{"id", choir.id}, {"name", "Choir 2B"}, {"teacher", "Tess"}}}}}));
     EXPECT_EQ(stranger.call("GET", "/api/classes").parsed(),
-              (json{{"teaching", json::array()}, {"memberOf", json::array()}}));
-    // Two joins within one millisecond still list in the order joined.
+              (json{{"userId", userId("Stan")}, {"teaching", json::array()}, {"memberOf", json::array()}}));
+}
+
+// Two joins within one millisecond still list in the order joined.
+TEST_F(ClassesTest, ClassesOneBelongsToListInTheOrderJoined) {
+    ApiClient teacher = signedIn("Tess");
+    ApiClient ana = signedIn("Ana");
+    const Created first = createClass(teacher, "First");
+    const Created second = createClass(teacher, "Second");
+    ASSERT_EQ(ana.call("POST", "/api/classes/join", {{"code", second.code}}).status, 200);
+    ASSERT_EQ(ana.call("POST", "/api/classes/join", {{"code", first.code}}).status, 200);
     execSql("UPDATE class_members SET joined_at = 0");
     const json memberOf = ana.call("GET", "/api/classes").parsed()["memberOf"];
     ASSERT_EQ(memberOf.size(), 2u);
-    EXPECT_EQ(memberOf[0]["id"], theory.id);
+    EXPECT_EQ(memberOf[0]["id"], second.id);
+    EXPECT_EQ(memberOf[1]["id"], first.id);
 }
 
 TEST_F(ClassesTest, TheRosterShowsEachStudentsFiguresByName) {
