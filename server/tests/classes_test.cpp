@@ -215,21 +215,6 @@ TEST_F(ClassesTest, EachSeesTheClassesTheyTeachAndBelongTo) {
               (json{{"userId", userId("Stan")}, {"teaching", json::array()}, {"memberOf", json::array()}}));
 }
 
-// Two joins within one millisecond still list in the order joined.
-TEST_F(ClassesTest, ClassesOneBelongsToListInTheOrderJoined) {
-    ApiClient teacher = signedIn("Tess");
-    ApiClient ana = signedIn("Ana");
-    const Created first = createClass(teacher, "First");
-    const Created second = createClass(teacher, "Second");
-    ASSERT_EQ(ana.call("POST", "/api/classes/join", {{"code", second.code}}).status, 200);
-    ASSERT_EQ(ana.call("POST", "/api/classes/join", {{"code", first.code}}).status, 200);
-    execSql("UPDATE class_members SET joined_at = 0");
-    const json memberOf = ana.call("GET", "/api/classes").parsed()["memberOf"];
-    ASSERT_EQ(memberOf.size(), 2u);
-    EXPECT_EQ(memberOf[0]["id"], second.id);
-    EXPECT_EQ(memberOf[1]["id"], first.id);
-}
-
 TEST_F(ClassesTest, TheRosterShowsEachStudentsFiguresByName) {
     ApiClient teacher = signedIn("Tess");
     ApiClient bea = signedIn("bea");
@@ -420,6 +405,21 @@ TEST_F(ClassesTest, NamesAndSizesAreBounded) {
     EXPECT_EQ(full.status, 409);
     EXPECT_FALSE(full.error().empty());
     EXPECT_EQ(late.call("GET", "/api/classes").parsed()["memberOf"].size(), 0u);
+}
+
+// Two joins within one millisecond still list in the order joined.
+TEST_F(ClassesTest, ClassesOneBelongsToListInTheOrderJoined) {
+    ApiClient teacher = signedIn("Tess");
+    ApiClient ana = signedIn("Ana");
+    const Created first = createClass(teacher, "First");
+    const Created second = createClass(teacher, "Second");
+    ASSERT_EQ(ana.call("POST", "/api/classes/join", {{"code", second.code}}).status, 200);
+    ASSERT_EQ(ana.call("POST", "/api/classes/join", {{"code", first.code}}).status, 200);
+    execSql("UPDATE class_members SET joined_at = 0");
+    const json memberOf = ana.call("GET", "/api/classes").parsed()["memberOf"];
+    ASSERT_EQ(memberOf.size(), 2u);
+    EXPECT_EQ(memberOf[0]["id"], second.id);
+    EXPECT_EQ(memberOf[1]["id"], first.id);
 }
 
 // Servers sharing the data keep a teacher's classes and a class's students within their bounds
