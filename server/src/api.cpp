@@ -1,4 +1,5 @@
 #include "api.h"
+#include "api_json.h"
 
 #include <spdlog/spdlog.h>
 
@@ -12,6 +13,7 @@
 #include "pimlow/results_summary.h"
 #include "query.h"
 #include "result_id.h"
+#include "route_path.h"
 #include "session_cookie.h"
 #include "username.h"
 
@@ -34,6 +36,7 @@ const std::string kBadTzOffset = "tzOffsetMinutes must be a multiple of " + std:
                                  std::to_string(kMaxTzOffsetMinutes);
 
 const std::string kBadStatsDays = "days must be a whole number from 1 to " + std::to_string(kStatsDays);
+}  // namespace
 
 std::int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -56,6 +59,8 @@ std::variant<json, HttpResponse> jsonBody(const HttpRequest& req) {
     if (body.is_discarded()) return errorResponse(400, "Malformed JSON");
     return body;
 }
+
+namespace {
 
 // Code points of valid UTF-8 (the JSON parser has checked it), or none if a control character is there.
 std::optional<std::size_t> printableLength(const std::string& text) {
@@ -151,6 +156,19 @@ const std::vector<Api::Route>& Api::routes() {
         {"POST", "/api/results", Lane::Store, SignedIn{&Api::postResult}},
         {"GET", "/api/results", Lane::Store, SignedIn{&Api::getResults}},
         {"GET", "/api/results/stats", Lane::Store, SignedIn{&Api::getResultsStats}},
+        // Classes: who may call each route under a class is stated here, and checked before its handler.
+        {"POST", "/api/classes", Lane::Store, SignedIn{&Api::createClass}},
+        {"GET", "/api/classes", Lane::Store, SignedIn{&Api::listClasses}},
+        {"POST", "/api/classes/join", Lane::Store, SignedIn{&Api::joinClass}},
+        {"DELETE", "/api/classes/{class}", Lane::Store, InClass{ClassCaller::Teacher, &Api::deleteClass}},
+        {"POST", "/api/classes/{class}/code", Lane::Store, InClass{ClassCaller::Teacher, &Api::renewJoinCode}},
+        {"GET", "/api/classes/{class}/students", Lane::Store, InClass{ClassCaller::Teacher, &Api::classStudents}},
+        {"GET", "/api/classes/{class}/students/{user}/results", Lane::Store,
+         InClass{ClassCaller::Teacher, &Api::studentResults}},
+        {"GET", "/api/classes/{class}/students/{user}/stats", Lane::Store,
+         InClass{ClassCaller::Teacher, &Api::studentStats}},
+        {"DELETE", "/api/classes/{class}/members/{user}", Lane::Store,
+         InClass{ClassCaller::TeacherOrThatUser, &Api::removeMember}},
     };
     return table;
 }
@@ -212,7 +230,7 @@ Dispatch Api::pick(HttpRequest&& request) {
     const std::string_view method = request.method == "HEAD" ? "GET" : request.method;
     std::string allowed;
     for (const Route& route : routes()) {
-        if (request.path != route.path) continue;
+        if (!matchPath(route.path, request.path)) continue;
         if (method == route.method) return dispatch(route, std::move(request));
         allowed += allowed.empty() ? "" : ", ";
         allowed += std::string_view(route.method) == "GET" ? "GET, HEAD" : route.method;
@@ -247,7 +265,9 @@ HttpResponse Api::call(const Route& route, const HttpRequest& req) {
         if (const auto* anyone = std::get_if<Anyone>(&route.caller)) {
             res = (this->*anyone->handler)(req);
         } else if (auto user = currentUser(req)) {
-            res = (this->*std::get<SignedIn>(route.caller).handler)(req, *user);
+            res = std::holds_alternative<InClass>(route.caller)
+                      ? classCall(route, req, *user)
+                      : (this->*std::get<SignedIn>(route.caller).handler)(req, *user);
         } else {
             return errorResponse(401, "Not logged in");
         }
@@ -395,6 +415,10 @@ HttpResponse Api::getResults(const HttpRequest&, const User& user) {
 }
 
 HttpResponse Api::getResultsStats(const HttpRequest& req, const User& user) {
+    return statsOf(req, user.id);
+}
+
+HttpResponse Api::statsOf(const HttpRequest& req, std::int64_t userId) {
     auto text = queryParameter(req.target, "tzOffsetMinutes");
     auto offset = text ? parseSmallInteger(*text, 4) : std::nullopt;
     if (!offset || !isValidTzOffset(*offset)) return errorResponse(400, kBadTzOffset);
@@ -405,7 +429,7 @@ HttpResponse Api::getResultsStats(const HttpRequest& req, const User& user) {
         days = daysText ? parseSmallInteger(*daysText, 3) : std::nullopt;
         if (!days || *days < 1 || *days > kStatsDays) return errorResponse(400, kBadStatsDays);
     }
-    return sendJson(200, toJson(stores_.lease()->resultsStats(user.id, nowMs(), *offset, days)));
+    return sendJson(200, toJson(stores_.lease()->resultsStats(userId, nowMs(), *offset, days)));
 }
 
 }  // namespace pimlow::server

@@ -32,11 +32,22 @@ public:
     struct SignedIn {
         HttpResponse (Api::*handler)(const HttpRequest&, const User&);
     };
+    // A route under one class ("/api/classes/{class}…"): signed in, the class exists (else 404),
+    // and the caller is its teacher or, where the route allows it, the user its path names (else 403).
+    enum class ClassCaller { Teacher, TeacherOrThatUser };
+    struct ClassTarget {
+        ClassRecord record;
+        std::optional<std::int64_t> userId;  // the path's {user}
+    };
+    struct InClass {
+        ClassCaller who;
+        HttpResponse (Api::*handler)(const HttpRequest&, const User&, const ClassTarget&);
+    };
     struct Route {
         const char* method;
         const char* path;
         Lane lane;
-        std::variant<Anyone, SignedIn> caller;
+        std::variant<Anyone, SignedIn, InClass> caller;
     };
 
 private:
@@ -61,6 +72,19 @@ private:
     HttpResponse postResult(const HttpRequest& req, const User& user);
     HttpResponse getResults(const HttpRequest& req, const User& user);
     HttpResponse getResultsStats(const HttpRequest& req, const User& user);
+    HttpResponse statsOf(const HttpRequest& req, std::int64_t userId);
+
+    // Classes (class_routes.cpp).
+    HttpResponse classCall(const Route& route, const HttpRequest& req, const User& user);
+    HttpResponse createClass(const HttpRequest& req, const User& user);
+    HttpResponse listClasses(const HttpRequest& req, const User& user);
+    HttpResponse joinClass(const HttpRequest& req, const User& user);
+    HttpResponse deleteClass(const HttpRequest& req, const User& user, const ClassTarget& target);
+    HttpResponse renewJoinCode(const HttpRequest& req, const User& user, const ClassTarget& target);
+    HttpResponse removeMember(const HttpRequest& req, const User& user, const ClassTarget& target);
+    HttpResponse classStudents(const HttpRequest& req, const User& user, const ClassTarget& target);
+    HttpResponse studentResults(const HttpRequest& req, const User& user, const ClassTarget& target);
+    HttpResponse studentStats(const HttpRequest& req, const User& user, const ClassTarget& target);
 
     static const std::vector<Route>& routes();
 
@@ -68,6 +92,8 @@ private:
     StorePool& stores_;
     TokenHasher hasher_;
     LoginThrottle throttle_;
+    // Wrong join codes, per account: guessing a class's code takes as long as guessing a password.
+    LoginThrottle joinThrottle_;
     HashingQueue hashing_;
     StorageHealth storage_;
     StaticFiles files_;

@@ -66,6 +66,18 @@ public:
     ResultsStats resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes,
                               std::optional<int> days) override;
 
+    std::optional<ClassRecord> createClass(std::int64_t teacherId, const std::string& name, const JoinCodeDraw& draw,
+                                           std::int64_t nowMs) override;
+    std::optional<ClassRecord> classById(std::int64_t classId) override;
+    std::optional<ClassRecord> classByCode(const std::string& joinCode) override;
+    ClassesOf classesOf(std::int64_t userId) override;
+    JoinOutcome joinClass(std::int64_t classId, std::int64_t userId, std::int64_t nowMs) override;
+    bool isClassMember(std::int64_t classId, std::int64_t userId) override;
+    bool removeClassMember(std::int64_t classId, std::int64_t userId) override;
+    std::optional<std::string> renewJoinCode(std::int64_t classId, const JoinCodeDraw& draw) override;
+    void deleteClass(std::int64_t classId) override;
+    std::vector<StudentActivity> classActivity(std::int64_t classId, std::int64_t sinceMs) override;
+
 private:
     struct Connection;  // libpqxx's, kept out of this header
     template <typename Work>

@@ -24,7 +24,7 @@ namespace pimlow::server {
 namespace {
 
 // Each step moves the schema one version up; never edit a released step, add a new one.
-constexpr std::array<const char*, 7> kMigrations{
+constexpr std::array<const char*, 8> kMigrations{
     R"sql(
     CREATE TABLE users (
       id INTEGER PRIMARY KEY,
@@ -161,6 +161,26 @@ constexpr std::array<const char*, 7> kMigrations{
     ) WITHOUT ROWID;
     CREATE INDEX login_failures_by_age ON login_failures(last_failure_at);
     )sql",
+    // Classes: members go with their class, and classes and memberships with their accounts. A
+    // membership's id keeps the order of joining, which two joins in one millisecond would lose.
+    R"sql(
+    CREATE TABLE classes (
+      id INTEGER PRIMARY KEY,
+      teacher_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      name TEXT NOT NULL,
+      join_code TEXT NOT NULL UNIQUE,
+      created_at INTEGER NOT NULL
+    );
+    CREATE INDEX classes_by_teacher ON classes(teacher_id);
+    CREATE TABLE class_members (
+      id INTEGER PRIMARY KEY,
+      class_id INTEGER NOT NULL REFERENCES classes(id) ON DELETE CASCADE,
+      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      joined_at INTEGER NOT NULL,
+      UNIQUE (class_id, user_id)
+    );
+    CREATE INDEX class_members_by_user ON class_members(user_id);
+    )sql",
 };
 
 // Written into the file's header ("PIML"), so that Pimlow knows its own database from any other.
@@ -195,6 +215,24 @@ private:
 constexpr mode_t kPrivateDirectory = 0700;
 constexpr mode_t kPrivateFile = 0600;
 
+// POSIX locks belong to the process, not to a descriptor: closing any descriptor of the database
+// file would drop the locks SQLite holds on it for this process's connections, and another program
+// (sqlite3, a second server) closing the file would then take the write-ahead log away from under
+// them. So the descriptor opened to check the file is never closed; one per file is kept.
+int heldDescriptor(const std::filesystem::path& file) {
+    static std::mutex mutex;
+    static std::map<std::pair<dev_t, ino_t>, int> held;
+    std::lock_guard lock(mutex);
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0) {
+        if (auto found = held.find({info.st_dev, info.st_ino}); found != held.end()) return found->second;
+    }
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateFile);
+    if (fd < 0) throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
+    if (::fstat(fd, &info) == 0) held.emplace(std::pair{info.st_dev, info.st_ino}, fd);
+    return fd;
+}
+
 // The folder is the user's alone, whatever the umask. The database file is created when it is
 // missing; an existing one must begin like an SQLite file before anything else is done with it.
 std::filesystem::path claimFile(const std::filesystem::path& file) {
@@ -203,12 +241,10 @@ std::filesystem::path claimFile(const std::filesystem::path& file) {
     if (::chmod(dir.c_str(), kPrivateDirectory) != 0) {
         throw std::runtime_error("cannot make " + dir.string() + " private: " + std::strerror(errno));
     }
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateFile);
-    if (fd < 0) throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
+    const int fd = heldDescriptor(file);
     static constexpr char kMagic[] = "SQLite format 3";  // with its NUL, the first 16 bytes
     char head[sizeof kMagic] = {};
     const ssize_t read = ::pread(fd, head, sizeof head, 0);
-    ::close(fd);
     if (read != 0 && (read != static_cast<ssize_t>(sizeof head) || std::memcmp(head, kMagic, sizeof head) != 0)) {
         throw StoreRefusal(std::string("not a Pimlow database (not an SQLite file)") + kLeftAlone);
     }
@@ -325,6 +361,13 @@ SqliteStore::Lease SqliteStore::statement(const std::string& sql) {
     auto& cached = statements_[sql];
     if (!cached) cached = std::make_unique<SQLite::Statement>(db_, sql);
     return Lease(*cached);
+}
+
+bool SqliteStore::writeTransaction(const std::function<bool()>& work) {
+    WriteTransaction tx(db_);
+    if (!work()) return false;
+    tx.commit();
+    return true;
 }
 
 NameClash SqliteStore::nameClash(const std::string& folded, const std::string& skeleton) {

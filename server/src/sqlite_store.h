@@ -6,6 +6,7 @@
 #include <SQLiteCpp/VariadicBind.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,18 @@ public:
     ResultsStats resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes,
                               std::optional<int> days) override;
 
+    std::optional<ClassRecord> createClass(std::int64_t teacherId, const std::string& name, const JoinCodeDraw& draw,
+                                           std::int64_t nowMs) override;
+    std::optional<ClassRecord> classById(std::int64_t classId) override;
+    std::optional<ClassRecord> classByCode(const std::string& joinCode) override;
+    ClassesOf classesOf(std::int64_t userId) override;
+    JoinOutcome joinClass(std::int64_t classId, std::int64_t userId, std::int64_t nowMs) override;
+    bool isClassMember(std::int64_t classId, std::int64_t userId) override;
+    bool removeClassMember(std::int64_t classId, std::int64_t userId) override;
+    std::optional<std::string> renewJoinCode(std::int64_t classId, const JoinCodeDraw& draw) override;
+    void deleteClass(std::int64_t classId) override;
+    std::vector<StudentActivity> classActivity(std::int64_t classId, std::int64_t sinceMs) override;
+
 private:
     // A cached statement, reset when the lease ends: a statement left mid-step would hold its read
     // snapshot open, and a later write on this connection would fail as "database is locked".
@@ -68,6 +81,8 @@ private:
     void migrate();
     void fillNameForms();
     Lease statement(const std::string& sql);
+    // Runs `work` in a write transaction, committed when it returns true; its result.
+    bool writeTransaction(const std::function<bool()>& work);
 
     SQLite::Database db_;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;

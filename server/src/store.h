@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "class_store.h"
 #include "pimlow/account_settings.h"
 #include "pimlow/exercise_result.h"
 #include "pimlow/progress_stats.h"
@@ -106,12 +107,35 @@ public:
                                       std::optional<int> days) = 0;
 };
 
+// Classes and their members (class_store.h). Each change is one transaction, so that servers
+// sharing the data never see half of one.
+class ClassQueries {
+public:
+    virtual ~ClassQueries() = default;
+    // None when the teacher already teaches kMaxClassesTaught classes.
+    virtual std::optional<ClassRecord> createClass(std::int64_t teacherId, const std::string& name,
+                                                   const JoinCodeDraw& draw, std::int64_t nowMs) = 0;
+    virtual std::optional<ClassRecord> classById(std::int64_t classId) = 0;
+    virtual std::optional<ClassRecord> classByCode(const std::string& joinCode) = 0;
+    virtual ClassesOf classesOf(std::int64_t userId) = 0;
+    virtual JoinOutcome joinClass(std::int64_t classId, std::int64_t userId, std::int64_t nowMs) = 0;
+    virtual bool isClassMember(std::int64_t classId, std::int64_t userId) = 0;
+    // False when the user was not a member.
+    virtual bool removeClassMember(std::int64_t classId, std::int64_t userId) = 0;
+    // The new code; none when the class is gone.
+    virtual std::optional<std::string> renewJoinCode(std::int64_t classId, const JoinCodeDraw& draw) = 0;
+    virtual void deleteClass(std::int64_t classId) = 0;
+    // Each member's figures, by name, with the exercises stored since `sinceMs`.
+    virtual std::vector<StudentActivity> classActivity(std::int64_t classId, std::int64_t sinceMs) = 0;
+};
+
 // One connection's worth of the queries: used by one thread at a time.
 class Store : public AccountQueries,
               public SessionQueries,
               public LoginFailureQueries,
               public SettingsQueries,
-              public ResultQueries {};
+              public ResultQueries,
+              public ClassQueries {};
 
 // An account found by its folded name, with its first-schema key.
 struct UserRow {

@@ -106,6 +106,38 @@ TEST_F(ServerTest, TwoServersOnTheSameDataBothWork) {
     second->stop();
 }
 
+// Another program may read the file while the server runs (sqlite3, a backup): when it closes it,
+// it must see the server's connections still there, and leave their write-ahead log in place.
+TEST_F(SqliteServerTest, AnotherProgramClosingTheFileLosesNothing) {
+    const std::string cookie = signedIn("Anna").cookie;
+    // Every worker of the pool opens its connection.
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 8; ++t) {
+        clients.emplace_back([&] {
+            ApiClient client(port(), true);
+            client.cookie = cookie;
+            for (int i = 0; i < 10; ++i) EXPECT_EQ(client.postResult(result()).status, 201);
+        });
+    }
+    for (auto& client : clients) client.join();
+    const std::string file = (dataDir / "pimlow.sqlite3").string();
+    auto storedRows = [&] {
+        SQLite::Database db(file, SQLite::OPEN_READWRITE);
+        db.setBusyTimeout(10'000);
+        return db.execAndGet("SELECT count(*) FROM results").getInt();
+    };
+    EXPECT_EQ(storedRows(), 80);
+
+    ApiClient client(port(), true);
+    client.cookie = cookie;
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(client.postResult(result()).status, 201);
+    EXPECT_EQ(storedRows(), 100);
+    EXPECT_EQ(exercisesStored(client.summary()), 100);
+    server->stop();
+    EXPECT_EQ(storedRows(), 100);
+    server->start();
+}
+
 TEST_F(SqliteServerTest, CrashMidBurstLosesNoAcknowledgedPost) {
     const std::string cookie = signedIn("Anna").cookie;
     std::atomic<int> acknowledged{0};

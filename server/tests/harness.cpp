@@ -562,6 +562,7 @@ void ServerTest::execSql(const std::string& sql) {
 std::string ServerTest::querySql(const std::string& sql) {
     if (schema) return schema->exec(sql);
     SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
+    db.setBusyTimeout(10'000);  // a running server may be writing
     SQLite::Statement query(db, sql);
     if (!query.executeStep() || query.getColumnCount() == 0) return "";
     return query.getColumn(0).getString();

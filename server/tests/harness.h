@@ -197,8 +197,8 @@ protected:
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port()); }
     std::unique_ptr<ServerProcess> makeServer(const fs::path& dataDir, const std::string& logName);
 
-    // SQL run straight on the pass's store (the server stopped, on SQLite), for what no request
-    // can do: the statement, and the first column of the first row of a query ("" when none).
+    // SQL run straight on the pass's store, for what no request can do (the server may be running):
+    // the statement, and the first column of the first row of a query ("" when none).
     void execSql(const std::string& sql);
     std::string querySql(const std::string& sql);
 
