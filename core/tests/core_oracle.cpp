@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "pimlow/account_settings.h"
+#include "pimlow/class_roster.h"
 #include "pimlow/curriculum.h"
 #include "pimlow/exercise_summary.h"
 #include "pimlow/interval_score.h"
@@ -190,6 +191,8 @@ WireJson call(const Arg& c) {
     }
     if (name == "dailyChart") return dailyChart(plain(a(0)));
     if (name == "degreeTable") return degreeTable(plain(a(0)));
+    // Class tab
+    if (name == "classRosterView") return classRosterView(plain(a(0)));
     throw std::invalid_argument("unknown call: " + name);
 }
 
