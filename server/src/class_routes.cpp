@@ -72,7 +72,8 @@ HttpResponse Api::listClasses(const HttpRequest&, const User& user) {
     for (const JoinedClass& c : classes.memberOf) {
         memberOf.push_back({{"id", c.id}, {"name", c.name}, {"teacher", c.teacher}});
     }
-    return sendJson(200, {{"teaching", teaching}, {"memberOf", memberOf}});
+    // The caller's own id: a student leaves through DELETE "…/members/{userId}".
+    return sendJson(200, {{"userId", user.id}, {"teaching", teaching}, {"memberOf", memberOf}});
 }
 
 HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {

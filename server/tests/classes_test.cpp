@@ -206,18 +206,20 @@ TEST_F(ClassesTest, EachSeesTheClassesTheyTeachAndBelongTo) {
     EXPECT_EQ(ana.call("POST", "/api/classes/join", {{"code", choir.code}}).status, 200);
 
     EXPECT_EQ(teacher.call("GET", "/api/classes").parsed(),
-              (json{{"teaching",
+              (json{{"userId", userId("Tess")},
+                    {"teaching",
                      {{{"id", choir.id}, {"name", "Choir 2B"}, {"joinCode", choir.code}, {"students", 1}},
                       {{"id", theory.id}, {"name", "Theory"}, {"joinCode", theory.code}, {"students", 1}}}},
                     {"memberOf", json::array()}}));
     // A student sees the teacher's name, never the code nor anyone else in the class.
     EXPECT_EQ(ana.call("GET", "/api/classes").parsed(),
-              (json{{"teaching", json::array()},
+              (json{{"userId", userId("Ana")},
+                    {"teaching", json::array()},
                     {"memberOf",
                      {{{"id", theory.id}, {"name", "Theory"}, {"teacher", "Tess"}},
                       {{"id", choir.id}, {"name", "Choir 2B"}, {"teacher", "Tess"}}}}}));
     EXPECT_EQ(stranger.call("GET", "/api/classes").parsed(),
-              (json{{"teaching", json::array()}, {"memberOf", json::array()}}));
+              (json{{"userId", userId("Stan")}, {"teaching", json::array()}, {"memberOf", json::array()}}));
 }
 
 TEST_F(ClassesTest, TheRosterShowsEachStudentsFiguresByName) {

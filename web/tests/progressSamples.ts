@@ -103,7 +103,14 @@ export const rosters: unknown[] = [
           { note: 'HighDo', successPercentage: 80, exercises: 10 },
         ],
       },
-      { userId: 9, username: 'Ben', overallRating: 'noData', exercisesLast7Days: 0, lastPracticeAt: null, weakestDegrees: [] },
+      {
+        userId: 9,
+        username: 'Ben',
+        overallRating: 'noData',
+        exercisesLast7Days: 0,
+        lastPracticeAt: null,
+        weakestDegrees: [],
+      },
       {
         userId: 4,
         username: 7,

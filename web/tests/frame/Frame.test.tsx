@@ -270,7 +270,7 @@ describe('the exercise summary and the practice note pool', () => {
 
     fireEvent.click(screen.getByRole('button', { name: 'Your Progress' }));
     await screen.findByTestId('progress-page');
-    act(() => seen.progress!.onGoToLesson(4, 5));
+    act(() => seen.progress!.onGoToLesson!(4, 5));
     await screen.findByTestId('practice-screen');
     expect(lastPractice().practiceNotePool).toBeNull();
     // The lesson is an input of the practice screen, which opens (and stores) it itself; once it

@@ -9,6 +9,7 @@ const SECTIONS: [heading: TextKey, body: TextKey][] = [
   ['chordsTopic', 'chordsBody'],
   ['accountsAndProgressTopic', 'accountsAndProgressBody'],
   ['masteryRulesTopic', 'masteryRulesBody'],
+  ['classesTopic', 'classesBody'],
 ];
 
 export function UserManualPage() {
