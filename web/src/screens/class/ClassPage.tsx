@@ -38,6 +38,8 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
   const [error, setError] = useState<string | null>(null);
   const [pending, setPending] = useState<PendingAction | null>(null);
   const [student, setStudent] = useState<{ userId: number; username: string } | null>(null);
+  // Every answer to the list asks the roster again: students join and leave on their own.
+  const [listed, setListed] = useState(0);
 
   const loadList = useCallback(
     (created?: number) =>
@@ -45,6 +47,7 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
         (answer) => {
           setList(answer.teaching);
           setShown((current) => chosenClass(answer.teaching, current, created));
+          setListed((n) => n + 1);
         },
         (failure) => {
           setList((current) => current ?? []);
@@ -70,12 +73,17 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
   );
   useEffect(() => {
     if (shown !== null && core) loadRoster(shown);
-  }, [shown, core, loadRoster]);
+  }, [shown, core, loadRoster, listed]);
 
   const studentSource = useMemo(
     () => (student && shown !== null ? api.studentProgress(shown, student.userId) : null),
     [api, shown, student],
   );
+
+  const backToClass = () => {
+    setStudent(null);
+    void loadList();
+  };
 
   if (failed) return <CoreUnavailable />;
   if (student && studentSource) {
@@ -85,8 +93,8 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
         username={null}
         noteNomenclature={noteNomenclature}
         onGoToLogin={() => undefined}
-        onBackToTraining={() => setStudent(null)}
-        student={{ name: student.username, source: studentSource, onBack: () => setStudent(null) }}
+        onBackToTraining={backToClass}
+        student={{ name: student.username, source: studentSource, onBack: backToClass }}
       />
     );
   }
@@ -118,10 +126,7 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
     } else {
       void act(
         () => api.removeMember(action.classId, action.userId),
-        () => {
-          void loadList();
-          loadRoster(action.classId);
-        },
+        () => void loadList(),
       );
     }
   };

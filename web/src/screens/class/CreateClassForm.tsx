@@ -31,12 +31,16 @@ export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onC
     }
   };
 
-  const helpId = `${idPrefix}-class-name-help`;
+  const inputId = `${idPrefix}-class-name`;
+  const helpId = `${inputId}-help`;
   return (
     <form class="class-form" onSubmit={submit}>
-      <label class="field">
-        <span class="field-label">{t('className')}</span>
+      <div class="field">
+        <label class="field-label" for={inputId}>
+          {t('className')}
+        </label>
         <input
+          id={inputId}
           class="field-input"
           name="className"
           required
@@ -49,7 +53,7 @@ export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onC
         <span class="field-help" id={helpId}>
           {t('classNameHelp')}
         </span>
-      </label>
+      </div>
       {error && (
         <p class="form-error" role="alert">
           {error}

@@ -67,9 +67,12 @@ export function ClassesCard({ onClassCreated }: { onClassCreated(): void }) {
     <div class="card settings-classes">
       <h2 class="card-title">{t('classesTitle')}</h2>
       <form class="class-join" onSubmit={join}>
-        <label class="field">
-          <span class="field-label">{t('joinCode')}</span>
+        <div class="field">
+          <label class="field-label" for="join-code">
+            {t('joinCode')}
+          </label>
           <input
+            id="join-code"
             class="field-input class-join__code"
             name="joinCode"
             required
@@ -83,7 +86,7 @@ export function ClassesCard({ onClassCreated }: { onClassCreated(): void }) {
           <span class="field-help" id="join-code-help">
             {t('joinCodeHelp')}
           </span>
-        </label>
+        </div>
         <button type="submit" class="btn btn-primary">
           {t('joinClass')}
         </button>
