@@ -53,9 +53,11 @@ export function ClassesCard({ onClassCreated }: { onClassCreated(): void }) {
   const leave = async () => {
     const target = leaving;
     setLeaving(null);
-    if (!target || list?.userId == null) return;
+    if (!target) return;
     setMessage(null);
     try {
+      // An answer without the caller's id cannot say whom to take out: that is a failure, not silence.
+      if (list?.userId == null) throw new Error('');
       await classes.removeMember(target.id, list.userId);
       await load();
     } catch (failure) {
