@@ -192,6 +192,8 @@ it('a teacher follows two students of a class from its code to their progress pa
   await teacher.page.getByRole('button', { name: 'Remove ana' }).click();
   await removal.getByRole('button', { name: 'Remove' }).click();
   await teacher.page.getByText('No student has joined yet', { exact: false }).waitFor();
+  // The focus is not lost with the row: it goes to the page's title.
+  await expect.poll(() => teacher.page.evaluate(() => document.activeElement?.textContent)).toBe('Class');
   await teacher.page.getByRole('button', { name: 'Delete class' }).click();
   await teacher.page
     .getByRole('dialog', { name: 'Delete Choir 2B?' })

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { TaughtClass } from '../../api/classes';
 import { useApi } from '../../api/context';
 import type { StudentRow } from '../../core';
@@ -40,6 +40,8 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
   const [student, setStudent] = useState<{ userId: number; username: string } | null>(null);
   // Every answer to the list asks the roster again: students join and leave on their own.
   const [listed, setListed] = useState(0);
+  // Where the focus goes once the button that asked is gone with its row or class.
+  const title = useRef<HTMLHeadingElement>(null);
 
   const loadList = useCallback(
     (created?: number) =>
@@ -115,25 +117,28 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
     const action = pending;
     setPending(null);
     if (!action) return;
+    const settled = () => {
+      void loadList();
+      title.current?.focus();
+    };
     if (action.kind === 'deleteClass') {
       void act(
         () => api.remove(action.classId),
         () => {
-          void loadList();
+          settled();
           onClassesChanged();
         },
       );
     } else {
-      void act(
-        () => api.removeMember(action.classId, action.userId),
-        () => void loadList(),
-      );
+      void act(() => api.removeMember(action.classId, action.userId), settled);
     }
   };
 
   return (
     <div class="progress-page class-page">
-      <h1 class="progress-title">{t('classTab')}</h1>
+      <h1 class="progress-title" tabIndex={-1} ref={title}>
+        {t('classTab')}
+      </h1>
       {error && (
         <p class="form-error" role="alert">
           {error}

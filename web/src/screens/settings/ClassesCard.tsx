@@ -23,6 +23,8 @@ export function ClassesCard({ onClassCreated }: { onClassCreated(): void }) {
   const [message, setMessage] = useState<Message>(null);
   const [leaving, setLeaving] = useState<JoinedClass | null>(null);
   const inFlight = useRef(false);
+  // Where the focus goes once the Leave button is gone with its class.
+  const memberships = useRef<HTMLHeadingElement>(null);
 
   const load = useCallback(
     () =>
@@ -60,6 +62,7 @@ export function ClassesCard({ onClassCreated }: { onClassCreated(): void }) {
       if (list?.userId == null) throw new Error('');
       await classes.removeMember(target.id, list.userId);
       await load();
+      memberships.current?.focus();
     } catch (failure) {
       setMessage({ kind: 'failed', text: errorText(failure) || t('classActionFailed') });
     }
@@ -101,7 +104,9 @@ export function ClassesCard({ onClassCreated }: { onClassCreated(): void }) {
           {message.kind === 'joined' ? fillPlaceholders(t('joinedClass'), { name: message.name }) : message.text}
         </p>
       )}
-      <h3 class="settings-subtitle">{t('classesYouBelongTo')}</h3>
+      <h3 class="settings-subtitle" tabIndex={-1} ref={memberships}>
+        {t('classesYouBelongTo')}
+      </h3>
       {list === null ? (
         <p class="loading-line">{t('loading')}</p>
       ) : list.memberOf.length === 0 ? (
