@@ -138,7 +138,9 @@ it('a teacher follows two students of a class from its code to their progress pa
   ] as const) {
     await openSettings(student.page);
     await student.page.getByLabel('Join code').fill(typed);
-    await student.page.getByRole('button', { name: 'Join class' }).click();
+    // Ben joins from the keyboard.
+    if (student === ben) await student.page.getByLabel('Join code').press('Enter');
+    else await student.page.getByRole('button', { name: 'Join class' }).click();
     await student.page.getByRole('status').filter({ hasText: 'You joined Choir 2B.' }).waitFor();
     await student.page.getByText('Teacher: tess').waitFor();
     // A student sees no Class tab: they teach none.
@@ -160,6 +162,15 @@ it('a teacher follows two students of a class from its code to their progress pa
     ['ben', benOwn.rating, '2', benOwn.latest, `${benNotes[0]} 0%`],
   ]);
   expect([anaOwn.rating, benOwn.rating]).toEqual(['Keep Training', 'Novice']);
+
+  // A second class: the tab shows the new one, and a choice list switches between them.
+  await teacher.page.getByLabel('Class name').fill('Theory');
+  await teacher.page.getByRole('button', { name: 'Create class' }).click();
+  await teacher.page.getByRole('heading', { name: 'Theory' }).waitFor();
+  await teacher.page.getByText('No student has joined yet', { exact: false }).waitFor();
+  await teacher.page.getByLabel('Class shown').selectOption({ label: 'Choir 2B' });
+  await teacher.page.locator('.class-row').nth(1).waitFor();
+  expect((await rosterRows(teacher.page)).map((row) => row[0])).toEqual(['ana', 'ben']);
 
   // Ben's page, as Ben sees it, but read-only: nothing on it changes anything.
   await teacher.page.getByRole('button', { name: 'ben', exact: true }).click();
@@ -199,7 +210,13 @@ it('a teacher follows two students of a class from its code to their progress pa
     .getByRole('dialog', { name: 'Delete Choir 2B?' })
     .getByRole('button', { name: 'Delete class' })
     .click();
+  // Theory is left, and with it the tab; deleting it too ends the teaching.
+  await teacher.page.getByRole('heading', { name: 'Theory' }).waitFor();
+  expect(await teacher.page.getByLabel('Class shown').count()).toBe(0);
+  await teacher.page.getByRole('button', { name: 'Delete class' }).click();
+  await teacher.page.getByRole('dialog').getByRole('button', { name: 'Delete class' }).click();
   await tab.waitFor({ state: 'detached' });
+  await teacher.page.getByRole('heading', { name: 'Teach a class' }).waitFor();
 
   // The old code joins nothing, and the refusal is shown.
   await ana.page.reload();
