@@ -11,6 +11,7 @@
 
 #include "pimlow/account_settings.h"
 #include "pimlow/cadence.h"
+#include "pimlow/class_roster.h"
 #include "pimlow/curriculum.h"
 #include "pimlow/exercise_summary.h"
 #include "pimlow/interval_score.h"
@@ -197,6 +198,8 @@ WireJson call(const Arg& c) {
     }
     if (name == "dailyChart") return dailyChart(plain(a(0)));
     if (name == "degreeTable") return degreeTable(plain(a(0)));
+    // Class tab
+    if (name == "classRosterView") return classRosterView(plain(a(0)));
     throw std::invalid_argument("unknown call: " + name);
 }
 

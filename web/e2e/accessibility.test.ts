@@ -155,6 +155,33 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
     await signedIn.page.getByRole('button', { name: 'Settings', exact: true }).click();
     await signedIn.page.getByLabel('Default Level').waitFor();
     await audit(signedIn.page, 'settings', found);
+
+    // Classes: a student of one class teaches another; the Class tab with a student's row, the
+    // confirmation, the student's page read-only, and a membership on the Settings page.
+    const student = await openContext(theme);
+    await seedResults(student.context, `pupil${theme}`);
+    const api = (path: string) => new URL(path, server.url).href;
+    const own = await (await student.context.request.post(api('/api/classes'), { data: { name: 'Theory' } })).json();
+    await signedIn.page.getByLabel('Class name').fill('Choir 2B');
+    await signedIn.page.getByRole('button', { name: 'Create class' }).click();
+    await signedIn.page.getByRole('heading', { name: 'Choir 2B' }).waitFor();
+    const code = await signedIn.page.locator('.class-code__value').textContent();
+    await student.context.request.post(api('/api/classes/join'), { data: { code } });
+    await signedIn.context.request.post(api('/api/classes/join'), { data: { code: own.joinCode } });
+    await signedIn.page.getByRole('button', { name: 'Renew code' }).click();
+    await signedIn.page.locator('.class-row').waitFor();
+    await audit(signedIn.page, 'class tab', found);
+    await signedIn.page.getByRole('button', { name: `Remove pupil${theme}` }).click();
+    await signedIn.page.getByRole('dialog').waitFor();
+    await audit(signedIn.page, 'class: confirmation', found);
+    await signedIn.page.keyboard.press('Escape');
+    await signedIn.page.getByRole('button', { name: `pupil${theme}`, exact: true }).click();
+    await signedIn.page.locator('.progress-overall').waitFor();
+    await audit(signedIn.page, "class: a student's progress", found);
+    await signedIn.page.getByRole('button', { name: 'Settings', exact: true }).click();
+    await signedIn.page.getByText('Teacher: ', { exact: false }).waitFor();
+    await audit(signedIn.page, 'settings: a class joined', found);
+    await student.context.close();
     await signedIn.context.close();
 
     // A narrow window: the lesson menu's position button and its side panel.

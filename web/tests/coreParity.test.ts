@@ -6,7 +6,7 @@ import { fileURLToPath } from 'node:url';
 import { beforeAll, expect, it } from 'vitest';
 import type { Degree, Key, Mode, PimlowCore } from '../src/core';
 import { coreUnderNode } from './loadCore';
-import { byDegrees, dailies, summaries } from './progressSamples';
+import { byDegrees, dailies, rosters, summaries } from './progressSamples';
 import { functionalRun, ordinaryRun, runInWasm, type SessionScript } from './sessionRun';
 
 const oracle =
@@ -119,6 +119,7 @@ function sampleCalls(): Call[] {
     calls.push(['formatMonthDayTime', month, day, hour, minute]);
   for (const daily of dailies) calls.push(['dailyChart', daily]);
   for (const byDegree of byDegrees) calls.push(['degreeTable', byDegree]);
+  for (const roster of rosters) calls.push(['classRosterView', roster]);
   calls.push(
     ['planNote', 'Sol', 'Eb', 'minor', -2, 'guitar', 'C4', 3.5],
     ['planNote', 'La', 'A', 'major', 1, 'violin', 'C3', 0],

@@ -87,3 +87,42 @@ export const byDegrees: unknown[] = [
   ],
   [],
 ];
+
+// Bodies of GET "/api/classes/{id}/students".
+export const rosters: unknown[] = [
+  {
+    students: [
+      {
+        userId: 3,
+        username: 'Ana',
+        overallRating: 'keepTraining',
+        exercisesLast7Days: 12,
+        lastPracticeAt: '2026-03-05T15:07:00.000Z',
+        weakestDegrees: [
+          { note: 'Fa', successPercentage: 40, exercises: 5 },
+          { note: 'HighDo', successPercentage: 80, exercises: 10 },
+        ],
+      },
+      {
+        userId: 9,
+        username: 'Ben',
+        overallRating: 'noData',
+        exercisesLast7Days: 0,
+        lastPracticeAt: null,
+        weakestDegrees: [],
+      },
+      {
+        userId: 4,
+        username: 7,
+        overallRating: 'superb',
+        exercisesLast7Days: -2,
+        lastPracticeAt: false,
+        weakestDegrees: [{ note: 'Ti' }, { note: 'Mi', successPercentage: 140 }, 5],
+      },
+      { username: 'no id' },
+      'not a row',
+    ],
+  },
+  { students: 'none' },
+  null,
+];

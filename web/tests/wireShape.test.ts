@@ -10,7 +10,7 @@ import ts from 'typescript';
 import { beforeAll, expect, it } from 'vitest';
 import type { PimlowCore } from '../src/core';
 import { coreUnderNode } from './loadCore';
-import { byDegrees, dailies, summaries } from './progressSamples';
+import { byDegrees, dailies, rosters, summaries } from './progressSamples';
 import { functionalRun, runInWasm } from './sessionRun';
 
 let core: PimlowCore;
@@ -89,6 +89,7 @@ it('gives the progress page and the settings form values of the declared shapes'
     ['Core.ProgressView[]', summaries.flatMap((s) => ['anglo', 'other'].map((n) => core.progressView(s, n)))],
     ['Core.DailyChart[]', dailies.map((d) => core.dailyChart(d))],
     ['Core.DegreeTable[]', byDegrees.map((d) => core.degreeTable(d))],
+    ['Core.ClassRosterView[]', rosters.map((r) => core.classRosterView(r))],
     ['Core.AccountSettingRange[]', core.accountSettingRanges()],
     ['Core.AccountSettingsRecord', core.defaultAccountSettings()],
     ['{ degree: Core.Degree; count: number }[]', core.sortMissedDegrees({ Sol: 1, Re: 3 })],
@@ -97,5 +98,6 @@ it('gives the progress page and the settings form values of the declared shapes'
   // The samples reach every kind of row.
   const [full] = summaries.map((s) => core.progressView(s, 'anglo'));
   expect([full!.lessons.length, full!.modes.length, full!.recent.length]).toEqual([5, 3, 3]);
+  expect(core.classRosterView(rosters[0]).students.map((s) => s.weakestDegrees.length)).toEqual([2, 0, 1]);
   expect(checkAs(...checks)).toEqual([]);
 });

@@ -341,6 +341,32 @@ export interface DegreeTable {
   }[];
 }
 
+// ---- The Class tab
+
+/** A degree a student has not mastered, over every chord type together. */
+export interface WeakDegree {
+  note: Degree;
+  successPercentage: number;
+  exercises: number;
+}
+
+/** One student of a class as the teacher sees them. */
+export interface StudentRow {
+  userId: number;
+  username: string;
+  /** The overall rating of the student's own progress page. */
+  overallRating: Rating;
+  exercisesLast7Days: number;
+  /** The latest result's `createdAt`, null before the first. */
+  lastPracticeAt: string | null;
+  /** At most three, lowest success rate first. */
+  weakestDegrees: WeakDegree[];
+}
+
+export interface ClassRosterView {
+  students: StudentRow[];
+}
+
 // ---- Pitch detection
 
 /** One sung or played note, held for 150 ms. */
@@ -488,6 +514,9 @@ export interface PimlowCore {
   formatMonthDayTime(month: number, day: number, hour: number, minute: number): string;
   dailyChart(daily: unknown): DailyChart;
   degreeTable(byDegree: unknown): DegreeTable;
+
+  /** The rows of GET "/api/classes/{id}/students", read leniently. */
+  classRosterView(body: unknown): ClassRosterView;
 }
 
 declare function createPimlowCore(overrides?: object): Promise<PimlowCore>;

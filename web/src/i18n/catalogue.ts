@@ -892,6 +892,201 @@ export const catalogue = {
     en: 'Connect a MIDI keyboard, even while the app is open: the line under the note buttons names the keyboards it receives from. Any key answers with the degree it plays in the exercise’s key, in any octave, as its note button would. In a web browser, press “Use a MIDI keyboard” once and allow the access.',
     it: 'Collega una tastiera MIDI, anche con l’app aperta: la riga sotto i pulsanti delle note indica le tastiere da cui riceve. Ogni tasto risponde con il grado che suona nella tonalità dell’esercizio, in qualsiasi ottava, come farebbe il suo pulsante. In un browser, premi una volta “Usa una tastiera MIDI” e consenti l’accesso.',
     pt: 'Conecte um teclado MIDI, mesmo com o app aberto: a linha abaixo dos botões das notas indica os teclados dos quais ele recebe. Qualquer tecla responde com o grau que toca no tom do exercício, em qualquer oitava, como o botão da nota faria. Em um navegador, pressione “Usar um teclado MIDI” uma vez e permita o acesso.',
+  // Classes: the Settings page's card, the Class tab, a student's progress page and the manual's section.
+  classTab: {
+    en: 'Class',
+    it: 'Classe',
+    pt: 'Turma',
+  },
+  classesTitle: {
+    en: 'Classes',
+    it: 'Classi',
+    pt: 'Turmas',
+  },
+  joinCode: {
+    en: 'Join code',
+    it: 'Codice di iscrizione',
+    pt: 'Código de acesso',
+  },
+  joinCodeHelp: {
+    en: 'The 8-character code your teacher gave you.',
+    it: 'Il codice di 8 caratteri che ti ha dato il tuo insegnante.',
+    pt: 'O código de 8 caracteres que seu professor lhe deu.',
+  },
+  joinClass: {
+    en: 'Join class',
+    it: 'Iscriviti alla classe',
+    pt: 'Entrar na turma',
+  },
+  joinedClass: {
+    en: 'You joined {name}.',
+    it: 'Ti sei iscritto a {name}.',
+    pt: 'Você entrou em {name}.',
+  },
+  classesYouBelongTo: {
+    en: 'Classes you belong to',
+    it: 'Classi a cui sei iscritto',
+    pt: 'Turmas de que você participa',
+  },
+  noClassesJoined: {
+    en: 'You belong to no class yet.',
+    it: 'Non sei ancora iscritto a nessuna classe.',
+    pt: 'Você ainda não participa de nenhuma turma.',
+  },
+  classTeacher: {
+    en: 'Teacher: {name}',
+    it: 'Insegnante: {name}',
+    pt: 'Professor: {name}',
+  },
+  leaveClass: {
+    en: 'Leave',
+    it: 'Lascia',
+    pt: 'Sair',
+  },
+  leaveClassNamed: {
+    en: 'Leave {name}',
+    it: 'Lascia {name}',
+    pt: 'Sair de {name}',
+  },
+  leaveClassTitle: {
+    en: 'Leave {name}?',
+    it: 'Lasciare {name}?',
+    pt: 'Sair de {name}?',
+  },
+  leaveClassMessage: {
+    en: 'Your teacher will no longer see your progress. You can join again with the code.',
+    it: 'Il tuo insegnante non vedrà più i tuoi progressi. Puoi iscriverti di nuovo con il codice.',
+    pt: 'Seu professor não verá mais o seu progresso. Você pode entrar de novo com o código.',
+  },
+  teachAClass: {
+    en: 'Teach a class',
+    it: 'Insegna a una classe',
+    pt: 'Dar aula a uma turma',
+  },
+  createAnotherClass: {
+    en: 'Create another class',
+    it: 'Crea un’altra classe',
+    pt: 'Criar outra turma',
+  },
+  className: {
+    en: 'Class name',
+    it: 'Nome della classe',
+    pt: 'Nome da turma',
+  },
+  classNameHelp: {
+    en: '1 to 64 characters. The class gets a join code for your students.',
+    it: 'Da 1 a 64 caratteri. La classe riceve un codice di iscrizione per i tuoi studenti.',
+    pt: 'De 1 a 64 caracteres. A turma recebe um código de acesso para seus alunos.',
+  },
+  createClass: {
+    en: 'Create class',
+    it: 'Crea classe',
+    pt: 'Criar turma',
+  },
+  chooseClass: {
+    en: 'Class shown',
+    it: 'Classe mostrata',
+    pt: 'Turma exibida',
+  },
+  joinCodeShareHelp: {
+    en: 'Give this code to your students: they join on their Settings page. A renewed code replaces the old one; students already in the class stay.',
+    it: 'Dai questo codice ai tuoi studenti: si iscrivono dalla loro pagina Impostazioni. Un codice rinnovato sostituisce il precedente; gli studenti già iscritti restano.',
+    pt: 'Passe este código aos seus alunos: eles entram pela página Configurações. Um código renovado substitui o anterior; os alunos que já estão na turma continuam nela.',
+  },
+  renewJoinCode: {
+    en: 'Renew code',
+    it: 'Rinnova codice',
+    pt: 'Renovar código',
+  },
+  deleteClass: {
+    en: 'Delete class',
+    it: 'Elimina classe',
+    pt: 'Excluir turma',
+  },
+  deleteClassTitle: {
+    en: 'Delete {name}?',
+    it: 'Eliminare {name}?',
+    pt: 'Excluir {name}?',
+  },
+  deleteClassMessage: {
+    en: 'The class and its list of students are deleted. Each student keeps their own results.',
+    it: 'La classe e il suo elenco di studenti vengono eliminati. Ogni studente conserva i propri risultati.',
+    pt: 'A turma e sua lista de alunos são excluídas. Cada aluno mantém os próprios resultados.',
+  },
+  students: {
+    en: 'Students',
+    it: 'Studenti',
+    pt: 'Alunos',
+  },
+  noStudentsYet: {
+    en: 'No student has joined yet: give them the join code.',
+    it: 'Nessuno studente si è ancora iscritto: dai loro il codice di iscrizione.',
+    pt: 'Nenhum aluno entrou ainda: passe a eles o código de acesso.',
+  },
+  exercisesLast7Days: {
+    en: 'Exercises, last 7 days',
+    it: 'Esercizi, ultimi 7 giorni',
+    pt: 'Exercícios, últimos 7 dias',
+  },
+  lastPractice: {
+    en: 'Last practice',
+    it: 'Ultimo allenamento',
+    pt: 'Último treino',
+  },
+  weakestDegrees: {
+    en: 'Weakest scale degrees',
+    it: 'Gradi della scala più deboli',
+    pt: 'Graus da escala mais fracos',
+  },
+  removeStudent: {
+    en: 'Remove',
+    it: 'Rimuovi',
+    pt: 'Remover',
+  },
+  removeStudentNamed: {
+    en: 'Remove {name}',
+    it: 'Rimuovi {name}',
+    pt: 'Remover {name}',
+  },
+  removeStudentTitle: {
+    en: 'Remove {name} from the class?',
+    it: 'Rimuovere {name} dalla classe?',
+    pt: 'Remover {name} da turma?',
+  },
+  removeStudentMessage: {
+    en: 'You will no longer see their progress. They can join again with the code.',
+    it: 'Non vedrai più i suoi progressi. Potrà iscriversi di nuovo con il codice.',
+    pt: 'Você não verá mais o progresso dele. Ele pode entrar de novo com o código.',
+  },
+  studentProgress: {
+    en: 'Progress of {name}',
+    it: 'Progressi di {name}',
+    pt: 'Progresso de {name}',
+  },
+  backToClass: {
+    en: 'Back to Class',
+    it: 'Torna alla classe',
+    pt: 'Voltar à turma',
+  },
+  classLoadFailed: {
+    en: 'The class could not be loaded. Try again in a moment.',
+    it: 'Non è stato possibile caricare la classe. Riprova tra poco.',
+    pt: 'Não foi possível carregar a turma. Tente novamente em instantes.',
+  },
+  classActionFailed: {
+    en: 'That did not work. Try again in a moment.',
+    it: 'Non è riuscito. Riprova tra poco.',
+    pt: 'Não deu certo. Tente novamente em instantes.',
+  },
+  classesTopic: {
+    en: 'Classes: for Teachers and Students',
+    it: 'Classi: per insegnanti e studenti',
+    pt: 'Turmas: para professores e alunos',
+  },
+  classesBody: {
+    en: 'A teacher can follow a whole class. Teachers: on the Settings page, under "Teach a class", give the class a name; the Class tab then appears. It shows the class’s join code, which you give to your students, and one row per student: the overall rating, the exercises of the last 7 days, the last practice and the three weakest scale degrees (over every chord type; a degree counts as weak below 95%). Select a student’s name to read their progress page; you cannot change anything there. "Renew code" makes the old code stop working (students already in the class stay), "Remove" takes a student out of the class, and "Delete class" ends it; each student keeps their own results. Students: enter the code under "Join code" on your Settings page. Your teacher then sees your progress page and nothing else of your account, and no other student sees you. "Leave" takes you out of a class.',
+    it: 'Un insegnante può seguire un’intera classe. Insegnanti: nella pagina Impostazioni, sotto "Insegna a una classe", date un nome alla classe; compare allora la scheda Classe. Mostra il codice di iscrizione della classe, da dare agli studenti, e una riga per studente: il giudizio complessivo, gli esercizi degli ultimi 7 giorni, l’ultimo allenamento e i tre gradi della scala più deboli (su tutti i tipi di accordo; un grado è debole sotto il 95%). Selezionate il nome di uno studente per leggere la sua pagina dei progressi; lì non potete cambiare nulla. "Rinnova codice" fa smettere di funzionare il vecchio codice (gli studenti già iscritti restano), "Rimuovi" toglie uno studente dalla classe ed "Elimina classe" la chiude; ogni studente conserva i propri risultati. Studenti: inserite il codice sotto "Codice di iscrizione" nella vostra pagina Impostazioni. Il vostro insegnante vede allora la vostra pagina dei progressi e nient’altro del vostro account, e nessun altro studente vi vede. "Lascia" vi toglie da una classe.',
+    pt: 'Um professor pode acompanhar uma turma inteira. Professores: na página Configurações, em "Dar aula a uma turma", deem um nome à turma; aparece então a aba Turma. Ela mostra o código de acesso da turma, que vocês passam aos alunos, e uma linha por aluno: a avaliação geral, os exercícios dos últimos 7 dias, o último treino e os três graus da escala mais fracos (em todos os tipos de acorde; um grau é fraco abaixo de 95%). Selecionem o nome de um aluno para ler a página de progresso dele; ali não é possível mudar nada. "Renovar código" faz o código antigo parar de funcionar (os alunos que já estão na turma continuam), "Remover" tira um aluno da turma e "Excluir turma" a encerra; cada aluno mantém os próprios resultados. Alunos: digitem o código em "Código de acesso" na sua página Configurações. O professor passa a ver a sua página de progresso e nada mais da sua conta, e nenhum outro aluno vê vocês. "Sair" tira vocês de uma turma.',
   },
 } as const satisfies Record<string, Record<Lang, string>>;
 

@@ -273,7 +273,7 @@ describe('the exercise summary and the practice note pool', () => {
 
     fireEvent.click(screen.getByRole('button', { name: 'Your Progress' }));
     await screen.findByTestId('progress-page');
-    act(() => seen.progress!.onGoToLesson(4, 5));
+    act(() => seen.progress!.onGoToLesson!(4, 5));
     await screen.findByTestId('practice-screen');
     expect(lastPractice().practiceNotePool).toBeNull();
     // The lesson is an input of the practice screen, which opens (and stores) it itself; once it
@@ -345,5 +345,31 @@ describe('header', () => {
       expect(link.getAttribute('rel')).toBe('noopener noreferrer');
       expect(link.getAttribute('href')).toMatch(/^https:\/\/drovik\.net/);
     }
+  });
+});
+
+describe('the Class tab', () => {
+  const choir = { id: 7, name: 'Choir', joinCode: 'ABCD2345', students: 2 };
+  it.each([
+    ['an account that teaches a class', true, [choir], true],
+    ['an account that teaches none', true, [], false],
+    ['nobody signed in', false, [choir], false],
+  ])('is there for %s only when it teaches', async (_, loggedIn, teaching, shown) => {
+    const { api, classes } = (loggedIn ? signedIn : scriptedApi)({
+      classes: () => Promise.resolve({ userId: 1, teaching, memberOf: [] }),
+    });
+    renderFrame(api);
+    await screen.findByRole('button', { name: 'User Manual' });
+    await waitFor(() => expect(classes.list).toHaveBeenCalledTimes(loggedIn ? 1 : 0));
+    await waitFor(() => expect(screen.queryAllByRole('button', { name: 'Class' })).toHaveLength(shown ? 1 : 0));
+  });
+
+  it('goes when its account signs out', async () => {
+    const { api } = signedIn({ classes: () => Promise.resolve({ userId: 1, teaching: [choir], memberOf: [] }) });
+    renderFrame(api);
+    fireEvent.click(await screen.findByRole('button', { name: 'Class' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Log Out' }));
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Class' })).toBeNull());
+    expect(screen.getByRole('button', { name: 'Log In / Register' })).toBeTruthy();
   });
 });

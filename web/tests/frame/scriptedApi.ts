@@ -1,5 +1,6 @@
 import { vi } from 'vitest';
 import type { AccountApi, AccountSettings, SessionAnswer } from '../../src/api/account';
+import type { ClassesApi, ClassList } from '../../src/api/classes';
 import type { Api } from '../../src/api/context';
 
 // Answers the frame's calls as a test scripts them and counts them; HTTP itself is covered by the
@@ -11,6 +12,7 @@ export function scriptedApi(script: {
   login?: (username: string, password: string) => Promise<unknown>;
   register?: (username: string, password: string) => Promise<unknown>;
   putSettings?: (settings: AccountSettings) => Promise<unknown>;
+  classes?: () => Promise<ClassList>;
 }) {
   const account = {
     querySession: vi.fn(script.session ?? (() => Promise.resolve({ loggedIn: false }))),
@@ -20,6 +22,17 @@ export function scriptedApi(script: {
     register: vi.fn(script.register ?? (() => Promise.resolve({}))),
     putSettings: vi.fn(script.putSettings ?? (() => Promise.resolve({}))),
   } satisfies AccountApi;
+  const refused = () => Promise.reject(new Error('Not scripted'));
+  const classes = {
+    list: vi.fn(script.classes ?? (() => Promise.resolve({ userId: 1, teaching: [], memberOf: [] }))),
+    create: vi.fn(refused),
+    join: vi.fn(refused),
+    renewCode: vi.fn(refused),
+    remove: vi.fn(refused),
+    removeMember: vi.fn(refused),
+    students: vi.fn(refused),
+    studentProgress: () => ({ getResults: refused, getResultsStats: refused }),
+  } satisfies ClassesApi;
   const api: Api = {
     account,
     results: {
@@ -28,8 +41,9 @@ export function scriptedApi(script: {
       getDegreeStats: () => Promise.resolve({}),
     },
     progress: { getResults: () => Promise.resolve({}), getResultsStats: () => Promise.resolve({}) },
+    classes,
   };
-  return { api, account };
+  return { api, account, classes };
 }
 
 export function memoryStorage(entries: Record<string, string> = {}) {

@@ -230,4 +230,20 @@ describe('progress page', () => {
     await waitFor(() => expect(screen.queryByTestId('success-by-day')).toBeNull());
     expect(screen.queryByTestId('success-by-degree')).toBeNull();
   });
+
+  it("reads a student's page through its own source, and only shows it", async () => {
+    const own = serverAnswering(new Error('not this one'));
+    const source = serverAnswering(fullSummary, { daily: [], byDegree: [] });
+    const onBack = vi.fn();
+    const handlers = show({ api: own, student: { name: 'ben', source, onBack } });
+    await screen.findByText('Major — Lesson 1');
+    expect(screen.getAllByRole('heading', { name: 'Progress of ben' }).length).toBeGreaterThan(0);
+    expect(own.getResults).not.toHaveBeenCalled();
+    expect(source.getResultsStats).toHaveBeenCalledTimes(1);
+    // No lesson opens from here: the page changes nothing of the teacher's own.
+    expect(screen.getAllByRole('button').map((b) => b.textContent)).toEqual(['Back to Class', 'Export to PDF']);
+    fireEvent.click(screen.getByRole('button', { name: 'Back to Class' }));
+    expect(onBack).toHaveBeenCalledTimes(1);
+    expect(handlers.onBackToTraining).not.toHaveBeenCalled();
+  });
 });

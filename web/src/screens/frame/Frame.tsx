@@ -3,6 +3,8 @@ import { useApi } from '../../api/context';
 import { useSession } from '../../api/session';
 import type { Degree, SessionTotals } from '../../core';
 import type { TextStorage } from '../../runtime/storage';
+import { ClassPage } from '../class';
+import { useTeaching } from '../class/useTeaching';
 import { UserManualPage } from '../manual';
 import { PracticeScreen } from '../practice';
 import { ProgressPage } from '../progress';
@@ -42,8 +44,9 @@ export interface FrameProps {
 }
 
 export function Frame({ storage, prefersDark }: FrameProps) {
-  const { account } = useApi();
+  const { account, classes } = useApi();
   const session = useSession(account);
+  const teaching = useTeaching(classes, session.checked && session.loggedIn);
   const { mode: themeMode, toggleTheme } = useTheme(storage, prefersDark);
   const [state, setState] = useState<FrameState>(initialFrameState);
 
@@ -102,6 +105,7 @@ export function Frame({ storage, prefersDark }: FrameProps) {
       // The practice screen opens the lesson itself, as its lesson menu would (and stores it).
       onGoToLesson: (level: number, lesson: number) => homeAfter((s) => goToLesson(s, level, lesson)),
       onLessonOpened: () => setState(lessonOpened),
+      onClassCreated: () => setState((s) => showPage(s, 'class')),
       onAuthed: () => {
         void sessionRef.current.refresh();
         home();
@@ -146,7 +150,16 @@ export function Frame({ storage, prefersDark }: FrameProps) {
   } else if (state.page === 'auth') {
     page = <SignInPage onAuthed={ops.onAuthed} />;
   } else if (state.page === 'settings') {
-    page = <SettingsPage />;
+    page = (
+      <SettingsPage
+        onClassCreated={() => {
+          teaching.refresh();
+          ops.onClassCreated();
+        }}
+      />
+    );
+  } else if (state.page === 'class' && loggedIn) {
+    page = <ClassPage noteNomenclature={noteNomenclature} onClassesChanged={teaching.refresh} />;
   } else if (loggedIn && !state.accountSettingsSettled) {
     page = <div class="practice-page" aria-busy="true" />;
   } else {
@@ -168,6 +181,7 @@ export function Frame({ storage, prefersDark }: FrameProps) {
         activeTab={state.page}
         setActiveTab={ops.setActiveTab}
         loggedIn={loggedIn}
+        teaching={teaching.teaching}
         username={username}
         onLogout={ops.onLogout}
         onGoHome={ops.onGoHome}

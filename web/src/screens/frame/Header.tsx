@@ -9,6 +9,8 @@ export interface HeaderProps {
   activeTab: PageId;
   setActiveTab(page: PageId): void;
   loggedIn: boolean;
+  // The "Class" tab is there only for an account that teaches a class.
+  teaching?: boolean;
   username: string | null;
   onLogout(): void;
   onGoHome(): void;
@@ -41,7 +43,7 @@ const TABS: { page: PageId; label: TextKey }[] = [
 ];
 
 export function Header(props: HeaderProps) {
-  const { activeTab, setActiveTab, loggedIn, username, onLogout, onGoHome, themeMode, onToggleTheme } = props;
+  const { activeTab, setActiveTab, loggedIn, teaching, username, onLogout, onGoHome, themeMode, onToggleTheme } = props;
   const { lang, setLang, t } = useLanguage();
 
   return (
@@ -76,6 +78,9 @@ export function Header(props: HeaderProps) {
           {TABS.map(({ page, label }) => (
             <Tab key={page} page={page} label={t(label)} activeTab={activeTab} setActiveTab={setActiveTab} />
           ))}
+          {loggedIn && teaching && (
+            <Tab page="class" label={t('classTab')} activeTab={activeTab} setActiveTab={setActiveTab} />
+          )}
           <div class="language-buttons" role="group" aria-label="Language">
             {LANGUAGES.map((code) => (
               <button

@@ -3,7 +3,7 @@
 import type { CurriculumPosition, Degree, Nomenclature, SessionTotals } from '../../core';
 import type { AccountSettings } from '../../api/account';
 
-export type PageId = 'landing' | 'your-progress' | 'user-manual' | 'auth' | 'settings';
+export type PageId = 'landing' | 'your-progress' | 'user-manual' | 'auth' | 'settings' | 'class';
 
 export interface FrameState {
   page: PageId;

@@ -12,6 +12,7 @@ const SECTIONS: [heading: TextKey, body: TextKey][] = [
   ['masteryRulesTopic', 'masteryRulesBody'],
   ['singingTopic', 'singingBody'],
   ['midiTopic', 'midiBody'],
+  ['classesTopic', 'classesBody'],
 ];
 
 export function UserManualPage() {

@@ -4,7 +4,7 @@ import { useLanguage } from '../../i18n';
 import { RatingBadge } from './RatingBadge';
 import { recentDate } from './recentDate';
 
-function Stat({ label, children }: { label: string; children: ComponentChildren }) {
+export function Stat({ label, children }: { label: string; children: ComponentChildren }) {
   return (
     <div class="progress-stat">
       <span class="progress-stat__label">{label}</span>
@@ -41,7 +41,8 @@ export function LessonCard({
 }: {
   core: PimlowCore;
   rows: LessonRow[];
-  onGoToLesson(level: number, lesson: number): void;
+  // None on a page that only shows (a student's, to their teacher): the labels are then no links.
+  onGoToLesson?(level: number, lesson: number): void;
 }) {
   const { t } = useLanguage();
   return (
@@ -55,7 +56,7 @@ export function LessonCard({
           return (
             <li class="progress-row progress-row--lesson" key={index}>
               <div class="progress-row__label">
-                {linkLevel !== null && lesson !== null ? (
+                {onGoToLesson && linkLevel !== null && lesson !== null ? (
                   <button type="button" class="btn btn-link" onClick={() => onGoToLesson(linkLevel, lesson)}>
                     {label}
                   </button>

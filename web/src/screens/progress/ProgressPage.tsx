@@ -3,7 +3,7 @@ import type { ProgressApi } from '../../api/results';
 import { useApi } from '../../api/context';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
-import { useLanguage } from '../../i18n';
+import { fillPlaceholders, useLanguage } from '../../i18n';
 import { LessonCard, ModeCard, RecentCard } from './ProgressCards';
 import { SuccessByDayChart, SuccessByDegreeTable } from './ProgressCharts';
 import { RatingBadge } from './RatingBadge';
@@ -16,8 +16,16 @@ export interface ProgressPageProps {
   username: string | null;
   noteNomenclature: string;
   onGoToLogin(): void;
-  onGoToLesson(level: number, lesson: number): void;
+  onGoToLesson?(level: number, lesson: number): void;
   onBackToTraining(): void;
+  // Another account's page, read through its own source: it only shows, and its way back is its own.
+  student?: StudentSource;
+}
+
+export interface StudentSource {
+  name: string;
+  source: ProgressApi;
+  onBack(): void;
 }
 
 const EMPTY_SUMMARY = { summary: [], summaryByMode: [], summaryByLesson: [], recent: [] };
@@ -71,9 +79,11 @@ export function ProgressPage({
   onGoToLogin,
   onGoToLesson,
   onBackToTraining,
+  student,
 }: ProgressPageProps) {
   const { t } = useLanguage();
-  const { progress: api } = useApi();
+  const { progress } = useApi();
+  const api = student?.source ?? progress;
   const { core, failed } = useCoreState();
   const { summary, stats, loading } = useResults(loggedIn, api);
 
@@ -103,15 +113,17 @@ export function ProgressPage({
   const view = core ? core.progressView(summary, noteNomenclature) : null;
   const chart = core && stats ? core.dailyChart(stats.daily) : null;
   const degrees = core && stats ? core.degreeTable(stats.byDegree) : null;
+  const title = student ? fillPlaceholders(t('studentProgress'), { name: student.name }) : t('yourProgress');
+  const printTitle = student || !username ? title : `${title} — ${username}`;
 
   return (
     <div class="progress-page">
-      <h1 class="progress-print-title">{username ? `${t('yourProgress')} — ${username}` : t('yourProgress')}</h1>
+      <h1 class="progress-print-title">{printTitle}</h1>
       <div class="progress-topbar">
-        <h1 class="progress-title">{t('yourProgress')}</h1>
+        <h1 class="progress-title">{title}</h1>
         <div class="progress-topbar__actions">
-          <button type="button" class="btn btn-outline" onClick={onBackToTraining}>
-            {t('backToTraining')}
+          <button type="button" class="btn btn-outline" onClick={student?.onBack ?? onBackToTraining}>
+            {student ? t('backToClass') : t('backToTraining')}
           </button>
           {view?.hasSummary && (
             <button type="button" class="btn btn-outline" onClick={() => window.print()}>
@@ -135,7 +147,7 @@ export function ProgressPage({
             <RatingBadge core={core} rating={view.overallRating} />
           </section>
           {chart?.visible && <SuccessByDayChart chart={chart} />}
-          <LessonCard core={core} rows={view.lessons} onGoToLesson={onGoToLesson} />
+          <LessonCard core={core} rows={view.lessons} onGoToLesson={student ? undefined : onGoToLesson} />
           <ModeCard core={core} rows={view.modes} />
           {degrees && degrees.rows.length > 0 && <SuccessByDegreeTable table={degrees} />}
           <RecentCard core={core} rows={view.recent} />

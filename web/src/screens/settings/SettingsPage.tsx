@@ -9,6 +9,7 @@ import { useLanguage, type TextKey } from '../../i18n';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
 import '../../components/field/field.css';
+import { ClassesCard } from './ClassesCard';
 import './SettingsPage.css';
 
 const NOMENCLATURES: { value: Nomenclature; label: TextKey }[] = [
@@ -41,7 +42,7 @@ type Message = { kind: 'saved' } | { kind: 'failed'; text: string } | null;
 // The account's values as fetched: pending, or none after a failed load.
 type Fetched = { settings: AccountSettings | null } | 'pending';
 
-export function SettingsPage() {
+export function SettingsPage({ onClassCreated = () => undefined }: { onClassCreated?(): void } = {}) {
   const { account } = useApi();
   const { t } = useLanguage();
   const { core, failed } = useCoreState();
@@ -169,6 +170,7 @@ export function SettingsPage() {
           </button>
         </form>
       </div>
+      <ClassesCard onClassCreated={onClassCreated} />
     </section>
   );
 }

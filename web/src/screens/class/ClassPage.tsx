@@ -1,0 +1,283 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import type { TaughtClass } from '../../api/classes';
+import { useApi } from '../../api/context';
+import type { StudentRow } from '../../core';
+import { useCoreState } from '../../core/useCore';
+import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
+import { ConfirmDialog } from '../../components/dialog/ConfirmDialog';
+import { SelectField } from '../../components/field/SelectField';
+import { fillPlaceholders, useLanguage } from '../../i18n';
+import { ProgressPage } from '../progress';
+import { Stat } from '../progress/ProgressCards';
+import { RatingBadge } from '../progress/RatingBadge';
+import { recentDate } from '../progress/recentDate';
+import { CreateClassForm } from './CreateClassForm';
+import { chosenClass, type PendingAction } from './classPageState';
+import '../../components/button/button.css';
+import '../../components/card/card.css';
+import '../progress/progress.css';
+import './ClassPage.css';
+
+export interface ClassPageProps {
+  noteNomenclature: string;
+  // A class was created or deleted: the frame asks again whether the "Class" tab stays.
+  onClassesChanged(): void;
+}
+
+type Roster = { students: StudentRow[] } | 'loading' | 'failed';
+
+const errorText = (failure: unknown) => (failure instanceof Error ? failure.message : '');
+
+export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps) {
+  const { classes: api } = useApi();
+  const { t } = useLanguage();
+  const { core, failed } = useCoreState();
+  const [list, setList] = useState<TaughtClass[] | null>(null);
+  const [shown, setShown] = useState<number | null>(null);
+  const [roster, setRoster] = useState<Roster>('loading');
+  const [error, setError] = useState<string | null>(null);
+  const [pending, setPending] = useState<PendingAction | null>(null);
+  const [student, setStudent] = useState<{ userId: number; username: string } | null>(null);
+  // Every answer to the list asks the roster again: students join and leave on their own.
+  const [listed, setListed] = useState(0);
+  // Where the focus goes once the button that asked is gone with its row or class.
+  const title = useRef<HTMLHeadingElement>(null);
+
+  const loadList = useCallback(
+    (created?: number) =>
+      api.list().then(
+        (answer) => {
+          setList(answer.teaching);
+          setShown((current) => chosenClass(answer.teaching, current, created));
+          setListed((n) => n + 1);
+        },
+        (failure) => {
+          setList((current) => current ?? []);
+          setError(errorText(failure) || t('classLoadFailed'));
+        },
+      ),
+    [api, t],
+  );
+  useEffect(() => void loadList(), [loadList]);
+
+  const loadRoster = useCallback(
+    (classId: number) => {
+      setRoster('loading');
+      api.students(classId).then(
+        (body) => setRoster(core ? core.classRosterView(body) : 'failed'),
+        (failure) => {
+          setRoster('failed');
+          setError(errorText(failure) || t('classLoadFailed'));
+        },
+      );
+    },
+    [api, core, t],
+  );
+  useEffect(() => {
+    if (shown !== null && core) loadRoster(shown);
+  }, [shown, core, loadRoster, listed]);
+
+  const studentSource = useMemo(
+    () => (student && shown !== null ? api.studentProgress(shown, student.userId) : null),
+    [api, shown, student],
+  );
+
+  const backToClass = () => {
+    setStudent(null);
+    void loadList();
+  };
+
+  if (failed) return <CoreUnavailable />;
+  if (student && studentSource) {
+    return (
+      <ProgressPage
+        loggedIn
+        username={null}
+        noteNomenclature={noteNomenclature}
+        onGoToLogin={() => undefined}
+        onBackToTraining={backToClass}
+        student={{ name: student.username, source: studentSource, onBack: backToClass }}
+      />
+    );
+  }
+
+  const current = list?.find((c) => c.id === shown) ?? null;
+
+  // Every change ends with the list asked again, so that the page shows what the server holds.
+  const act = async (change: () => Promise<unknown>, after: () => void) => {
+    setError(null);
+    try {
+      await change();
+      after();
+    } catch (failure) {
+      setError(errorText(failure) || t('classActionFailed'));
+    }
+  };
+  const confirm = () => {
+    const action = pending;
+    setPending(null);
+    if (!action) return;
+    const settled = () => {
+      void loadList();
+      title.current?.focus();
+    };
+    if (action.kind === 'deleteClass') {
+      void act(
+        () => api.remove(action.classId),
+        () => {
+          settled();
+          onClassesChanged();
+        },
+      );
+    } else {
+      void act(() => api.removeMember(action.classId, action.userId), settled);
+    }
+  };
+
+  return (
+    <div class="progress-page class-page">
+      <h1 class="progress-title" tabIndex={-1} ref={title}>
+        {t('classTab')}
+      </h1>
+      {error && (
+        <p class="form-error" role="alert">
+          {error}
+        </p>
+      )}
+      {list === null || !core ? (
+        <p class="progress-muted progress-centred">{t('loading')}</p>
+      ) : (
+        <>
+          {current && (
+            <section class="card card-compact class-overview" aria-labelledby="class-overview-title">
+              <h2 id="class-overview-title" class="progress-card__title">
+                {current.name}
+              </h2>
+              {list.length > 1 && (
+                <SelectField
+                  id="class-choice"
+                  label={t('chooseClass')}
+                  value={String(current.id)}
+                  options={list.map((c) => ({ value: String(c.id), label: c.name }))}
+                  onChange={(id) => setShown(Number(id))}
+                />
+              )}
+              <div class="class-code">
+                <span class="progress-stat__label" id="class-code-label">
+                  {t('joinCode')}
+                </span>
+                <output class="class-code__value" aria-labelledby="class-code-label">
+                  {current.joinCode}
+                </output>
+                <p class="field-help">{t('joinCodeShareHelp')}</p>
+              </div>
+              <div class="class-actions">
+                <button
+                  type="button"
+                  class="btn btn-outline"
+                  onClick={() =>
+                    void act(
+                      () => api.renewCode(current.id),
+                      () => void loadList(),
+                    )
+                  }
+                >
+                  {t('renewJoinCode')}
+                </button>
+                <button
+                  type="button"
+                  class="btn btn-danger"
+                  onClick={() => setPending({ kind: 'deleteClass', classId: current.id, name: current.name })}
+                >
+                  {t('deleteClass')}
+                </button>
+              </div>
+            </section>
+          )}
+          {current && (
+            <section class="card card-compact" aria-labelledby="class-students-title">
+              <h2 id="class-students-title" class="progress-card__title">
+                {t('students')}
+              </h2>
+              {roster === 'loading' ? (
+                <p class="progress-muted">{t('loading')}</p>
+              ) : roster === 'failed' ? null : roster.students.length === 0 ? (
+                <p class="progress-muted">{t('noStudentsYet')}</p>
+              ) : (
+                <ul class="progress-rows">
+                  {roster.students.map((row) => (
+                    <li class="progress-row class-row" key={row.userId}>
+                      <div class="progress-row__label">
+                        <button
+                          type="button"
+                          class="btn btn-link"
+                          onClick={() => setStudent({ userId: row.userId, username: row.username })}
+                        >
+                          {row.username}
+                        </button>
+                      </div>
+                      <Stat label={t('overallRating')}>
+                        <RatingBadge core={core} rating={row.overallRating} />
+                      </Stat>
+                      <Stat label={t('exercisesLast7Days')}>{row.exercisesLast7Days}</Stat>
+                      <Stat label={t('lastPractice')}>
+                        {row.lastPracticeAt === null ? '—' : recentDate(core, row.lastPracticeAt)}
+                      </Stat>
+                      <Stat label={t('weakestDegrees')}>
+                        {row.weakestDegrees.length === 0
+                          ? '—'
+                          : row.weakestDegrees.map((d) => `${d.note} ${d.successPercentage}%`).join(', ')}
+                      </Stat>
+                      <div class="class-row__action">
+                        <button
+                          type="button"
+                          class="btn btn-danger"
+                          aria-label={fillPlaceholders(t('removeStudentNamed'), { name: row.username })}
+                          onClick={() =>
+                            setPending({
+                              kind: 'removeStudent',
+                              classId: current.id,
+                              userId: row.userId,
+                              username: row.username,
+                            })
+                          }
+                        >
+                          {t('removeStudent')}
+                        </button>
+                      </div>
+                    </li>
+                  ))}
+                </ul>
+              )}
+            </section>
+          )}
+          <section class="card card-compact" aria-labelledby="class-create-title">
+            <h2 id="class-create-title" class="progress-card__title">
+              {list.length === 0 ? t('teachAClass') : t('createAnotherClass')}
+            </h2>
+            <CreateClassForm
+              idPrefix="class-page"
+              onCreated={(id) => {
+                void loadList(id);
+                onClassesChanged();
+              }}
+            />
+          </section>
+        </>
+      )}
+      {pending && (
+        <ConfirmDialog
+          title={
+            pending.kind === 'deleteClass'
+              ? fillPlaceholders(t('deleteClassTitle'), { name: pending.name })
+              : fillPlaceholders(t('removeStudentTitle'), { name: pending.username })
+          }
+          message={pending.kind === 'deleteClass' ? t('deleteClassMessage') : t('removeStudentMessage')}
+          confirmLabel={pending.kind === 'deleteClass' ? t('deleteClass') : t('removeStudent')}
+          onConfirm={confirm}
+          onCancel={() => setPending(null)}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,67 @@
+import { useRef, useState } from 'preact/hooks';
+import { useApi } from '../../api/context';
+import { useLanguage } from '../../i18n';
+import '../../components/button/button.css';
+import '../../components/field/field.css';
+
+// A class's name, 1 to 64 characters; the server's core judges it and its refusal is shown as it comes.
+export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onCreated(id: number): void }) {
+  const { classes } = useApi();
+  const { t } = useLanguage();
+  const [name, setName] = useState('');
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const inFlight = useRef(false);
+
+  const submit = async (event: Event) => {
+    event.preventDefault();
+    if (inFlight.current) return;
+    inFlight.current = true;
+    setBusy(true);
+    setError(null);
+    try {
+      const created = (await classes.create(name)) as { id?: unknown } | null;
+      setName('');
+      if (typeof created?.id === 'number') onCreated(created.id);
+    } catch (failure) {
+      setError((failure instanceof Error && failure.message) || t('classActionFailed'));
+    } finally {
+      inFlight.current = false;
+      setBusy(false);
+    }
+  };
+
+  const inputId = `${idPrefix}-class-name`;
+  const helpId = `${inputId}-help`;
+  return (
+    <form class="class-form" onSubmit={submit}>
+      <div class="field">
+        <label class="field-label" for={inputId}>
+          {t('className')}
+        </label>
+        <input
+          id={inputId}
+          class="field-input"
+          name="className"
+          required
+          maxLength={64}
+          autocomplete="off"
+          aria-describedby={helpId}
+          value={name}
+          onInput={(event) => setName(event.currentTarget.value)}
+        />
+        <span class="field-help" id={helpId}>
+          {t('classNameHelp')}
+        </span>
+      </div>
+      {error && (
+        <p class="form-error" role="alert">
+          {error}
+        </p>
+      )}
+      <button type="submit" class="btn btn-primary" disabled={busy}>
+        {t('createClass')}
+      </button>
+    </form>
+  );
+}
