@@ -892,6 +892,7 @@ export const catalogue = {
     en: 'Connect a MIDI keyboard, even while the app is open: the line under the note buttons names the keyboards it receives from. Any key answers with the degree it plays in the exercise’s key, in any octave, as its note button would. In a web browser, press “Use a MIDI keyboard” once and allow the access.',
     it: 'Collega una tastiera MIDI, anche con l’app aperta: la riga sotto i pulsanti delle note indica le tastiere da cui riceve. Ogni tasto risponde con il grado che suona nella tonalità dell’esercizio, in qualsiasi ottava, come farebbe il suo pulsante. In un browser, premi una volta “Usa una tastiera MIDI” e consenti l’accesso.',
     pt: 'Conecte um teclado MIDI, mesmo com o app aberto: a linha abaixo dos botões das notas indica os teclados dos quais ele recebe. Qualquer tecla responde com o grau que toca no tom do exercício, em qualquer oitava, como o botão da nota faria. Em um navegador, pressione “Usar um teclado MIDI” uma vez e permita o acesso.',
+  },
   // Classes: the Settings page's card, the Class tab, a student's progress page and the manual's section.
   classTab: {
     en: 'Class',
