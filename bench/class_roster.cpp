@@ -6,12 +6,6 @@
 //   pimlow-class-roster PIMLOW_SERVER DIST_DIR DATABASE_URL [STUDENTS [RESULTS_EACH]]
 //
 // DATABASE_URL names a database it may make a schema in (bench/run.sh gives it a throwaway cluster).
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -27,54 +21,13 @@
 
 #include <httplib.h>
 
+#include "bench_server.h"
+
 namespace {
 
+using namespace pimlow::bench;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
-pid_t startServer(const std::string& binary, const fs::path& dataDir, const fs::path& dist, int port,
-                  const std::string& databaseUrl) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!databaseUrl.empty()) setenv("DATABASE_URL", databaseUrl.c_str(), 1);
-        setenv("HOST", "127.0.0.1", 1);
-        setenv("PORT", std::to_string(port).c_str(), 1);
-        setenv("DATA_DIR", dataDir.c_str(), 1);
-        setenv("DIST_DIR", dist.c_str(), 1);
-        if (freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    httplib::Client probe("127.0.0.1", port);
-    for (int i = 0; i < 500; ++i) {
-        if (auto res = probe.Get("/api/auth/session")) return pid;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::fprintf(stderr, "server did not start\n");
-    std::exit(1);
-}
-
-std::string cookieOf(const httplib::Result& res) {
-    const std::string header = res->get_header_value("Set-Cookie");
-    return header.substr(0, header.find(';'));
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
-}
 
 const httplib::Headers kJson{{"Content-Type", "application/json"}};
 
@@ -176,18 +129,12 @@ void storePractice(const fs::path& data, const std::string& databaseUrl, int stu
     pqxx::nontransaction(connection).exec("VACUUM ANALYZE");
 }
 
-std::string freshSchema(const std::string& url, const std::string& name) {
-    pqxx::connection connection(url);
-    pqxx::nontransaction(connection).exec("DROP SCHEMA IF EXISTS " + name + " CASCADE; CREATE SCHEMA " + name);
-    return url + (url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + name;
-}
-
 // The median of the roster request on one store, after printing its figures.
 double measureRoster(const char* store, const std::string& binary, const fs::path& dist, const fs::path& work,
                      const std::string& databaseUrl, int students, int resultsEach) {
     const fs::path data = work / "data";
-    const int port = freePort();
-    pid_t server = startServer(binary, data, dist, port, databaseUrl);
+    Server server = startServer(binary, data, dist, ServerOptions{databaseUrl, 0});
+    const int port = server.port;
 
     httplib::Client admin("127.0.0.1", port);
     auto registered = [&](const std::string& name) {
@@ -249,8 +196,7 @@ double measureRoster(const char* store, const std::string& binary, const fs::pat
         percentile(latencies, 0.95), percentile(latencies, 1.0), bytes);
     std::fflush(stdout);
 
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    stopServer(server);
     return percentile(latencies, 0.5);
 }
 

@@ -6,13 +6,6 @@
 //   pimlow-results-throughput SERVER DIST DATABASE_URL [POSTS_PER_CLIENT] [CLIENTS]
 //
 // DATABASE_URL names a database it may make schemas in (bench/run.sh gives it a throwaway cluster).
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -27,93 +20,19 @@
 
 #include <httplib.h>
 
+#include "bench_server.h"
+
 namespace {
 
+using namespace pimlow::bench;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
-bool accepts(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
-
-struct Server {
-    pid_t pid = -1;
-    int port = 0;
-};
-
-Server start(const std::string& binary, const fs::path& dataDir, const fs::path& distDir,
-             const std::string& databaseUrl) {
-    Server s;
-    s.port = freePort();
-    std::vector<std::string> env{"HOST=127.0.0.1", "PORT=" + std::to_string(s.port), "DATA_DIR=" + dataDir.string(),
-                                 "DIST_DIR=" + distDir.string(), "PATH=/usr/bin:/bin"};
-    if (!databaseUrl.empty()) env.push_back("DATABASE_URL=" + databaseUrl);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = binary;
-    char* argv[] = {program.data(), nullptr};
-    fs::create_directories(dataDir.parent_path());
-    const std::string log = dataDir.string() + "-" + std::to_string(s.port) + ".log";
-    const auto t0 = Clock::now();
-    s.pid = fork();
-    if (s.pid < 0) {
-        std::perror("fork");
-        std::exit(1);
-    }
-    if (s.pid == 0) {
-        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        execve(program.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    while (!accepts(s.port)) {
-        if (Clock::now() - t0 > std::chrono::seconds(20)) {
-            std::fprintf(stderr, "the server did not start; see %s\n", log.c_str());
-            std::exit(1);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return s;
-}
-
-void stop(Server& s) {
-    kill(s.pid, SIGTERM);
-    waitpid(s.pid, nullptr, 0);
-}
 
 const std::string kResult = json{{"level", 1},        {"lesson", 1},    {"note", "Mi"},           {"correct", true},
                                  {"timedOut", false}, {"attempts", 1},  {"responseTimeMs", 1100}, {"octaves", "1"},
                                  {"key", "C"},        {"mode", "major"}}
                                 .dump();
-
-std::string cookieOf(const httplib::Result& res) {
-    const std::string header = res->get_header_value("Set-Cookie");
-    return header.substr(0, header.find(';'));
-}
 
 // Posts per second with `clients` accounts, each posting `posts` results round-robin over the servers.
 double throughput(const std::vector<Server>& servers, int clients, int posts) {
@@ -170,12 +89,6 @@ double throughput(const std::vector<Server>& servers, int clients, int posts) {
     return clients * posts / seconds;
 }
 
-std::string freshSchema(const std::string& url, const std::string& name) {
-    pqxx::connection connection(url);
-    pqxx::nontransaction(connection).exec("DROP SCHEMA IF EXISTS " + name + " CASCADE; CREATE SCHEMA " + name);
-    return url + (url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + name;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,11 +121,11 @@ int main(int argc, char** argv) {
         const std::string database = setup.postgres ? freshSchema(url, "throughput_" + index) : "";
         std::vector<Server> servers;
         for (int i = 0; i < setup.servers; ++i)
-            servers.push_back(start(binary, root / ("data-" + index), dist, database));
+            servers.push_back(startServer(binary, root / ("data-" + index), dist, ServerOptions{database, 0}));
         const double perSecond = throughput(servers, clients, posts);
         std::printf("  %-26s %8.0f posts/s\n", setup.name, perSecond);
         std::fflush(stdout);
-        for (Server& server : servers) stop(server);
+        for (Server& server : servers) stopServer(server);
     }
     fs::remove_all(root);
     return 0;

@@ -28,84 +28,15 @@
 
 #include <httplib.h>
 
+#include "bench_server.h"
+
 extern char** environ;
 
 namespace {
 
+using namespace pimlow::bench;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
-bool accepts(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
-
-struct Server {
-    pid_t pid = -1;
-    int port = 0;
-    double startMs = 0;
-};
-
-// `fileLimit`, when set, is the descriptor limit (soft and hard) the server starts under.
-Server start(const std::string& binary, const fs::path& dataDir, const fs::path& distDir, int fileLimit = 0) {
-    Server s;
-    s.port = freePort();
-    std::vector<std::string> env{"HOST=127.0.0.1", "PORT=" + std::to_string(s.port), "DATA_DIR=" + dataDir.string(),
-                                 "DIST_DIR=" + distDir.string(), "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = binary;
-    char* argv[] = {program.data(), nullptr};
-    fs::create_directories(dataDir.parent_path());
-    const std::string log = dataDir.string() + ".log";
-    const rlimit files{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
-    auto t0 = Clock::now();
-    s.pid = fork();
-    if (s.pid < 0) {
-        std::perror("fork");
-        std::exit(1);
-    }
-    if (s.pid == 0) {
-        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd >= 0) dup2(fd, 1);
-        if (fileLimit > 0) setrlimit(RLIMIT_NOFILE, &files);
-        execve(program.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    while (!accepts(s.port)) {
-        if (Clock::now() - t0 > std::chrono::seconds(10)) {
-            std::fprintf(stderr, "server did not start\n");
-            std::exit(1);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    s.startMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    return s;
-}
-
-void stop(Server& s) {
-    kill(s.pid, SIGTERM);
-    waitpid(s.pid, nullptr, 0);
-}
 
 long statusKiB(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -133,11 +64,6 @@ int connectTo(int port) {
     return fd;
 }
 
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
-
 // Each result carries its own id, as the interface sends it (an earlier server ignores it).
 std::string resultId(int i) {
     char id[40];
@@ -161,7 +87,7 @@ double msSince(Clock::time_point t0) {
 
 // Four connections each send one chunk extension of 250 MB.
 void measureExtensionFlood(const std::string& binary, const fs::path& dist, const fs::path& work) {
-    auto server = start(binary, work / "flood", dist);
+    auto server = startServer(binary, work / "flood", dist);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const long idle = rssKiB(server.pid);
     const std::string head = "POST /api/results HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) +
@@ -185,12 +111,12 @@ void measureExtensionFlood(const std::string& binary, const fs::path& dist, cons
         "(%.1f MB idle); %ld of 1000 MiB sent before the server closed\n",
         static_cast<double>(statusKiB(server.pid, "VmHWM:")) / 1024.0, static_cast<double>(idle) / 1024.0,
         acceptedMiB.load());
-    stop(server);
+    stopServer(server);
 }
 
 // Silent connections that never send a byte, then one request; `fileLimit` 0 keeps the default limit.
 void measureIdleSockets(const std::string& binary, const fs::path& dist, const fs::path& work, int fileLimit) {
-    auto server = start(binary, work / ("idle-" + std::to_string(fileLimit)), dist, fileLimit);
+    auto server = startServer(binary, work / ("idle-" + std::to_string(fileLimit)), dist, ServerOptions{"", fileLimit});
     std::vector<int> silent;
     for (int i = 0; i < 3990; ++i) {
         const int fd = connectTo(server.port);
@@ -207,19 +133,19 @@ void measureIdleSockets(const std::string& binary, const fs::path& dist, const f
     std::printf("GET /api/auth/session beside %zu silent connections (server under %s): %.1f ms%s\n", silent.size(),
                 limit.c_str(), msSince(t0), res && res->status == 200 ? "" : " (failed)");
     for (int fd : silent) close(fd);
-    stop(server);
+    stopServer(server);
 }
 
 // 300 failing log-ins under different names at once, then a good one, which retries as Retry-After says.
 void measureLogInFlood(const std::string& binary, const fs::path& dist, const fs::path& work) {
-    auto server = start(binary, work / "logins", dist);
+    auto server = startServer(binary, work / "logins", dist);
     const httplib::Headers json{{"Content-Type", "application/json"}};
     const std::string good = R"({"username":"good","password":"benchmark-password"})";
     httplib::Client admin("127.0.0.1", server.port);
     auto reg = admin.Post("/api/auth/register", json, good, "application/json");
     if (!reg || reg->status != 201) {
         std::fprintf(stderr, "register failed\n");
-        stop(server);
+        stopServer(server);
         return;
     }
     std::atomic<bool> go{false};
@@ -262,7 +188,7 @@ void measureLogInFlood(const std::string& binary, const fs::path& dist, const fs
         "a good log-in beside 300 failing ones at once: first answer %d after %.1f ms, signed in after %.1f ms "
         "(%d tries; %d of the 300 turned away with 503)\n",
         firstStatus, firstMs, signedInMs, tries, busy.load());
-    stop(server);
+    stopServer(server);
 }
 
 int measure(const std::string& binary, const fs::path& dist, int results, const fs::path& work) {
@@ -273,14 +199,14 @@ int measure(const std::string& binary, const fs::path& dist, int results, const 
     measureLogInFlood(binary, dist, work);
     std::vector<double> starts;
     for (int i = 0; i < 15; ++i) {
-        auto s = start(binary, work / ("start-" + std::to_string(i)), dist);
+        auto s = startServer(binary, work / ("start-" + std::to_string(i)), dist);
         starts.push_back(s.startMs);
-        stop(s);
+        stopServer(s);
     }
     std::printf("start-up to first accepted connection: median %.1f ms, max %.1f ms (15 fresh starts)\n",
                 percentile(starts, 0.5), percentile(starts, 0.999));
 
-    auto server = start(binary, work / "load", dist);
+    auto server = startServer(binary, work / "load", dist);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::printf("idle resident memory: %.1f MB\n", static_cast<double>(rssKiB(server.pid)) / 1024.0);
 
@@ -408,7 +334,7 @@ int measure(const std::string& binary, const fs::path& dist, int results, const 
                     results, percentile(latencies, 0.5), percentile(latencies, 0.95));
     }
     std::printf("resident memory after the load: %.1f MB\n", static_cast<double>(rssKiB(server.pid)) / 1024.0);
-    stop(server);
+    stopServer(server);
     return failures.load() == 0 ? 0 : 1;
 }
 
