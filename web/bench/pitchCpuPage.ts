@@ -2,6 +2,8 @@
 // of a sung note in noise, timed second by second; then live, fed by an AudioWorklet in blocks of
 // the detector's hop from a sawtooth oscillator, as the microphone would feed it.
 import { loadCore } from '../src/core';
+// The page's own worklet, as the microphone loads it.
+import workletUrl from '../src/runtime/pitchBlocks.worklet.js?url&no-inline';
 
 const rate = 48000;
 
@@ -41,39 +43,12 @@ function sungNotes(seconds: number): Float32Array {
   return out;
 }
 
-const worklet = `
-class Blocks extends AudioWorkletProcessor {
-  constructor(options) {
-    super();
-    this.hop = options.processorOptions.hop;
-    this.block = new Float32Array(this.hop);
-    this.filled = 0;
-  }
-  process(inputs) {
-    const input = inputs[0] && inputs[0][0];
-    if (!input) return true;
-    for (let i = 0; i < input.length; i++) {
-      this.block[this.filled++] = input[i];
-      if (this.filled === this.hop) {
-        // Transferred, not copied: the block is the main thread's from here on.
-        this.port.postMessage(this.block, [this.block.buffer]);
-        this.block = new Float32Array(this.hop);
-        this.filled = 0;
-      }
-    }
-    return true;
-  }
-}
-registerProcessor('blocks', Blocks);
-`;
-
 async function live(seconds: number): Promise<PitchCpuReport['live']> {
   const core = await loadCore();
   const listener = new core.HeldNoteListener(rate);
   const context = new AudioContext({ sampleRate: rate });
-  const url = URL.createObjectURL(new Blob([worklet], { type: 'application/javascript' }));
-  await context.audioWorklet.addModule(url);
-  const node = new AudioWorkletNode(context, 'blocks', { processorOptions: { hop: listener.hopSize() } });
+  await context.audioWorklet.addModule(workletUrl);
+  const node = new AudioWorkletNode(context, 'pitch-blocks', { processorOptions: { hop: listener.hopSize() } });
   const oscillator = new OscillatorNode(context, { type: 'sawtooth', frequency: 220 });
   const gain = new GainNode(context, { gain: 0.1 });
   const silent = new GainNode(context, { gain: 0 });
