@@ -2,30 +2,18 @@
 // serious or critical violation of WCAG 2.2 A and AA.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import type { Degree, PimlowCore } from '../src/core';
-import { coreUnderNode } from '../tests/loadCore';
-import { launchChromium } from './browser';
+import { describe, expect, it } from 'vitest';
+import type { BrowserContext, Page } from 'playwright-core';
+import type { Degree } from '../src/core';
 import { fakeMidi } from './fakeMidi';
 import { preparePage } from './practicePage';
-import { startServer, type RunningServer } from './server';
+import { serverBrowserAndCore } from './suite';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const U = 0.6;
 const LETTER: Record<Degree, string> = { Do: 'c', Re: 'd', Mi: 'e', Fa: 'f', Sol: 'g', La: 'a', Si: 'b', HighDo: 'c' };
 
-let server: RunningServer;
-let browser: Browser;
-let core: PimlowCore;
-
-beforeAll(async () => {
-  [server, browser, core] = await Promise.all([startServer(), launchChromium(), coreUnderNode()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = serverBrowserAndCore();
 
 interface Finding {
   screen: string;
@@ -58,7 +46,7 @@ async function audit(page: Page, screen: string, found: Finding[]): Promise<void
 }
 
 async function openContext(theme: 'light' | 'dark', viewport = { width: 1200, height: 860 }) {
-  const context = await browser.newContext({ viewport, colorScheme: theme });
+  const context = await suite.browser.newContext({ viewport, colorScheme: theme });
   const page = await context.newPage();
   await preparePage(page, { random: [], fallback: U });
   await fakeMidi(page);
@@ -71,12 +59,12 @@ async function openContext(theme: 'light' | 'dark', viewport = { width: 1200, he
   return { context, page };
 }
 
-const lessonOne = () => core.lessonNoteSet(1, core.lessonById(1));
-const firstTarget = () => core.pickTargetDegree(lessonOne(), 'major', null, U)!;
+const lessonOne = () => suite.core.lessonNoteSet(1, suite.core.lessonById(1));
+const firstTarget = () => suite.core.pickTargetDegree(lessonOne(), 'major', null, U)!;
 const wrongFor = (target: Degree) => lessonOne().find((d) => LETTER[d] !== LETTER[target])!;
 
 async function seedResults(context: BrowserContext, username: string) {
-  const api = (path: string) => new URL(path, server.url).href;
+  const api = (path: string) => new URL(path, suite.server.url).href;
   await context.request.post(api('/api/auth/register'), { data: { username, password: 'a long password' } });
   const result = (lesson: number, correct: boolean, timedOut = false) => ({
     level: 1,
@@ -106,7 +94,7 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
     // Practice screen, signed out: ready, the dialog, awaiting an answer, the retry message,
     // finished with the staff, and the exercise summary.
     const { context, page } = await openContext(theme);
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     await page.getByRole('button', { name: 'Start' }).waitFor();
     await audit(page, 'practice: ready', found);
     await page.getByRole('button', { name: 'Training Parameters' }).click();
@@ -140,7 +128,7 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
     await page.getByRole('button', { name: 'Log In / Register' }).click();
     await page.getByLabel('Username').waitFor();
     await audit(page, 'sign-in', found);
-    await page.goto(new URL('/no-such-page', server.url).href);
+    await page.goto(new URL('/no-such-page', suite.server.url).href);
     await page.getByText('Oops! Page not found').waitFor();
     await audit(page, 'not found', found);
     await context.close();
@@ -148,7 +136,7 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
     // Signed in: the progress page with every rating, and the settings page.
     const signedIn = await openContext(theme);
     await seedResults(signedIn.context, `axe${theme}`);
-    await signedIn.page.goto(server.url);
+    await signedIn.page.goto(suite.server.url);
     await signedIn.page.getByRole('button', { name: 'Your Progress' }).click();
     await signedIn.page.locator('.progress-overall').waitFor();
     await audit(signedIn.page, 'progress', found);
@@ -160,7 +148,7 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
     // confirmation, the student's page read-only, and a membership on the Settings page.
     const student = await openContext(theme);
     await seedResults(student.context, `pupil${theme}`);
-    const api = (path: string) => new URL(path, server.url).href;
+    const api = (path: string) => new URL(path, suite.server.url).href;
     const own = await (await student.context.request.post(api('/api/classes'), { data: { name: 'Theory' } })).json();
     await signedIn.page.getByLabel('Class name').fill('Choir 2B');
     await signedIn.page.getByRole('button', { name: 'Create class' }).click();
@@ -186,7 +174,7 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
 
     // A narrow window: the lesson menu's position button and its side panel.
     const narrow = await openContext(theme, { width: 600, height: 860 });
-    await narrow.page.goto(server.url);
+    await narrow.page.goto(suite.server.url);
     await narrow.page.getByRole('button', { name: 'Level 1 — Lesson 1' }).waitFor();
     await audit(narrow.page, 'practice: narrow', found);
     await narrow.page.getByRole('button', { name: 'Level 1 — Lesson 1' }).click();

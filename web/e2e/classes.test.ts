@@ -2,28 +2,16 @@
 // join with its code and practise on the practice screen, and the teacher's Class tab shows both
 // with the figures their own progress pages show, opens one's page read-only, and loses each
 // student as they leave or are removed.
-import { afterAll, beforeAll, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import type { Degree, PimlowCore } from '../src/core';
-import { coreUnderNode } from '../tests/loadCore';
-import { launchChromium } from './browser';
+import { expect, it } from 'vitest';
+import type { BrowserContext, Page } from 'playwright-core';
+import type { Degree } from '../src/core';
 import { preparePage } from './practicePage';
-import { startServer, type RunningServer } from './server';
+import { serverBrowserAndCore } from './suite';
 
 const U = 0.6; // every draw of the random source
 const LETTER: Record<Degree, string> = { Do: 'c', Re: 'd', Mi: 'e', Fa: 'f', Sol: 'g', La: 'a', Si: 'b', HighDo: 'c' };
 
-let server: RunningServer;
-let browser: Browser;
-let core: PimlowCore;
-
-beforeAll(async () => {
-  [server, browser, core] = await Promise.all([startServer(), launchChromium(), coreUnderNode()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = serverBrowserAndCore();
 
 interface Person {
   context: BrowserContext;
@@ -33,7 +21,7 @@ interface Person {
 
 // A new account, signed in in a browser of its own; the practice screen's random source is fixed.
 async function signedIn(username: string): Promise<Person> {
-  const context = await browser.newContext({ viewport: { width: 1200, height: 860 } });
+  const context = await suite.browser.newContext({ viewport: { width: 1200, height: 860 } });
   const page = await context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -41,23 +29,23 @@ async function signedIn(username: string): Promise<Person> {
   await page.addInitScript(() => {
     localStorage.setItem('ear-training-parameters', JSON.stringify({ playbackScaleOnError: false }));
   });
-  const registered = await context.request.post(new URL('/api/auth/register', server.url).href, {
+  const registered = await context.request.post(new URL('/api/auth/register', suite.server.url).href, {
     data: { username, password: 'a long password' },
   });
   expect(registered.ok()).toBe(true);
-  await page.goto(server.url);
+  await page.goto(suite.server.url);
   await page.getByRole('button', { name: 'Start' }).waitFor();
   return { context, page, errors };
 }
 
 function targets(count: number): Degree[] {
-  const notes = core.lessonNoteSet(1, core.lessonById(1));
+  const notes = suite.core.lessonNoteSet(1, suite.core.lessonById(1));
   const out: Degree[] = [];
-  for (let i = 0; i < count; i++) out.push(core.pickTargetDegree(notes, 'major', out[i - 1] ?? null, U)!);
+  for (let i = 0; i < count; i++) out.push(suite.core.pickTargetDegree(notes, 'major', out[i - 1] ?? null, U)!);
   return out;
 }
 const wrongFor = (target: Degree) =>
-  core.lessonNoteSet(1, core.lessonById(1)).find((d) => LETTER[d] !== LETTER[target])!;
+  suite.core.lessonNoteSet(1, suite.core.lessonById(1)).find((d) => LETTER[d] !== LETTER[target])!;
 
 // Exercises of lesson 1 on the practice screen; a miss is answered wrong once, then right.
 async function practise(page: Page, misses: boolean[]) {

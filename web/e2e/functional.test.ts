@@ -1,33 +1,21 @@
 // The functional method in Chromium against the real server: the cadence and the walk to Do on the
 // audio clock, recorded oscillator by oscillator while the main thread is busy, and the weak-note
 // focus over a signed-in run whose history the server holds.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import type { Degree, PimlowCore } from '../src/core';
-import { coreUnderNode } from '../tests/loadCore';
-import { launchChromium } from './browser';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import type { Degree } from '../src/core';
 import { preparePage, recordedTones, type RecordedTone } from './practicePage';
-import { startServer, type RunningServer } from './server';
+import { serverBrowserAndCore } from './suite';
 
 const U = 0.6; // every draw: lesson 1 asks Sol first
 
-let server: RunningServer;
-let browser: Browser;
-let core: PimlowCore;
-
-beforeAll(async () => {
-  [server, browser, core] = await Promise.all([startServer(), launchChromium(), coreUnderNode()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = serverBrowserAndCore();
 
 const parameters = (changes: Record<string, unknown>) =>
-  JSON.stringify({ ...core.loadSettingsRecord(null), instrument: 'piano', ...changes });
+  JSON.stringify({ ...suite.core.loadSettingsRecord(null), instrument: 'piano', ...changes });
 
 async function openPage(stored: string, options: { random: number[]; busy: boolean }): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1200, height: 860 } });
+  const context = await suite.browser.newContext({ viewport: { width: 1200, height: 860 } });
   const page = await context.newPage();
   await preparePage(page, { random: options.random, fallback: U, busy: options.busy });
   await page.addInitScript((text) => {
@@ -59,7 +47,7 @@ function lowestAt(tones: RecordedTone[]): number[] {
 describe('on the audio clock, from the first exercise after the page loads, with the main thread busy', () => {
   it('plays the cadence’s four chords 600 ms apart and the note 900 ms after the last', async () => {
     const page = await openPage(parameters({ referenceSound: 'cadence' }), { random: [], busy: true });
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     await page.getByRole('button', { name: 'Start' }).click();
     await page.getByRole('button', { name: 'Re-Play' }).waitFor();
     await page.waitForTimeout(3300);
@@ -71,8 +59,8 @@ describe('on the audio clock, from the first exercise after the page loads, with
     expect(onsets).toHaveLength(beats.length);
     onsets.forEach((onset, i) => expect(Math.abs(onset - beats[i]!)).toBeLessThanOrEqual(5));
     // Each chord's bass is its root, I, IV, V, I of C major; then the note, Sol.
-    const bass = core.cadenceChords('C', 'major', 'C3').map((chord) => core.midiToFrequency(chord[0]!));
-    const expected = [...bass, core.midiToFrequency(core.degreeMidi('Sol', 'C', 'major', 'C3'))];
+    const bass = suite.core.cadenceChords('C', 'major', 'C3').map((chord) => suite.core.midiToFrequency(chord[0]!));
+    const expected = [...bass, suite.core.midiToFrequency(suite.core.degreeMidi('Sol', 'C', 'major', 'C3'))];
     lowestAt(tones).forEach((f, i) => expect(f).toBeCloseTo(expected[i]!, 3));
     // Four voices of six piano partials per chord, then the note's six.
     expect(tones).toHaveLength(4 * 4 * 6 + 6);
@@ -81,7 +69,7 @@ describe('on the audio clock, from the first exercise after the page loads, with
 
   it('walks a right answer to Do, 300 ms a step, with Continue there at once', async () => {
     const page = await openPage(parameters({ resolveToDo: true, referenceSound: 'none' }), { random: [], busy: true });
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     await page.getByRole('button', { name: 'Start' }).click();
     await page.getByRole('button', { name: 'Re-Play' }).waitFor();
     await page.waitForTimeout(500);
@@ -96,9 +84,9 @@ describe('on the audio clock, from the first exercise after the page loads, with
     const onsets = onsetsMs(walk);
     expect(onsets).toHaveLength(4);
     onsets.forEach((onset, i) => expect(Math.abs(onset - 300 * i)).toBeLessThanOrEqual(5));
-    const path = core.resolutionToDo('major', 'Sol');
+    const path = suite.core.resolutionToDo('major', 'Sol');
     expect(path).toEqual(['Sol', 'La', 'Si', 'HighDo']);
-    const expected = path.map((d) => core.midiToFrequency(core.degreeMidi(d, 'C', 'major', 'C3')));
+    const expected = path.map((d) => suite.core.midiToFrequency(suite.core.degreeMidi(d, 'C', 'major', 'C3')));
     lowestAt(walk).forEach((f, i) => expect(f).toBeCloseTo(expected[i]!, 3));
     await page.context().close();
   }, 60_000);
@@ -122,7 +110,7 @@ describe('focus on my weak notes, signed in', () => {
       random: seededDraws(18, 2 * exercises + 10),
       busy: false,
     });
-    const api = (path: string) => new URL(path, server.url).href;
+    const api = (path: string) => new URL(path, suite.server.url).href;
     const request = page.context().request;
     expect(
       (await request.post(api('/api/auth/register'), { data: { username: 'weak', password: 'secret-pass-1' } })).ok(),
@@ -145,7 +133,7 @@ describe('focus on my weak notes, signed in', () => {
       if (url.pathname === '/api/settings') answered.push('settings');
       if (url.pathname === '/api/results/stats') answered.push(`stats ${url.searchParams.get('days')}`);
     });
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     await expect.poll(() => answered.slice(answered.indexOf('settings') + 1)).toContain('stats 90');
     await page.getByRole('button', { name: 'Start' }).waitFor();
 

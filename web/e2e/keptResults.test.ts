@@ -1,26 +1,15 @@
 // Results made while the server is down wait in the window and reach the server once it is back,
 // each exactly once: also the one whose answer was lost after the server had stored it.
-import { afterAll, beforeAll, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import type { ExerciseResult, PimlowCore } from '../src/core';
-import { coreUnderNode } from '../tests/loadCore';
-import { launchChromium } from './browser';
+import { expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import type { ExerciseResult } from '../src/core';
 import { preparePage } from './practicePage';
-import { startServer, type RunningServer } from './server';
+import { startServer } from './server';
+import { serverBrowserAndCore } from './suite';
 
 const PENDING_KEY = 'ear-training-pending-results';
 
-let server: RunningServer;
-let browser: Browser;
-let core: PimlowCore;
-
-beforeAll(async () => {
-  [server, browser, core] = await Promise.all([startServer(), launchChromium(), coreUnderNode()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = serverBrowserAndCore();
 
 // One exercise: the lead-in, then any note; with the scale on error every answer ends it.
 async function answerOne(page: Page, first: boolean) {
@@ -37,7 +26,7 @@ const pendingIn = async (page: Page) =>
   }[];
 
 it('keeps what the server did not acknowledge and sends it again once the server is back', async () => {
-  const context = await browser.newContext({ viewport: { width: 1200, height: 860 } });
+  const context = await suite.browser.newContext({ viewport: { width: 1200, height: 860 } });
   const page = await context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -52,10 +41,10 @@ it('keeps what the server did not acknowledge and sends it again once the server
     (parameters) => {
       if (!localStorage.getItem('ear-training-parameters')) localStorage.setItem('ear-training-parameters', parameters);
     },
-    JSON.stringify({ ...core.loadSettingsRecord(null), playbackScaleOnError: true }),
+    JSON.stringify({ ...suite.core.loadSettingsRecord(null), playbackScaleOnError: true }),
   );
 
-  const api = (path: string) => new URL(path, server.url).href;
+  const api = (path: string) => new URL(path, suite.server.url).href;
   const registered = await context.request.post(api('/api/auth/register'), {
     data: { username: 'ada', password: 'secret-pass-1' },
   });
@@ -63,7 +52,7 @@ it('keeps what the server did not acknowledge and sends it again once the server
   const settings = { defaultLevel: 1, iterationsPerLevel: 20, responseTimeSeconds: 120, noteNomenclature: 'latin' };
   expect((await context.request.put(api('/api/settings'), { data: settings })).ok()).toBe(true);
 
-  await page.goto(server.url);
+  await page.goto(suite.server.url);
   await page.getByRole('button', { name: 'Start' }).waitFor();
 
   // 1: acknowledged at once.
@@ -85,14 +74,14 @@ it('keeps what the server did not acknowledge and sends it again once the server
   await page.unrouteAll({ behavior: 'wait' });
 
   // 3 and 4: the server is gone.
-  await server.kill();
+  await suite.server.kill();
   await answerOne(page, false);
   await answerOne(page, false);
   await expect.poll(async () => (await pendingIn(page)).length).toBeGreaterThanOrEqual(2);
   expect((await pendingIn(page)).every((entry) => entry.account === 'ada')).toBe(true);
 
   // Back on the same address and data; the next acknowledged result brings the others along.
-  server = await startServer({ port: server.port, dataDir: server.dataDir });
+  suite.server = await startServer({ port: suite.server.port, dataDir: suite.server.dataDir });
   await answerOne(page, false);
   await expect.poll(async () => (await pendingIn(page)).length, { timeout: 10_000 }).toBe(0);
 

@@ -1,45 +1,35 @@
 // Complete runs of the practice screen in Chromium, against the real server: the random source is
 // fixed, so every target is known in advance, and the oscillators that start are recorded.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import type { Degree, ExerciseResult, PimlowCore } from '../src/core';
-import { coreUnderNode } from '../tests/loadCore';
-import { launchChromium } from './browser';
+import { describe, expect, it } from 'vitest';
+import type { BrowserContext, Page } from 'playwright-core';
+import type { Degree, ExerciseResult } from '../src/core';
 import { preparePage, recordedTones } from './practicePage';
-import { startServer, type RunningServer } from './server';
+import { serverBrowserAndCore } from './suite';
 
 const U = 0.6; // every draw of the random source
 const LETTER: Record<Degree, string> = { Do: 'c', Re: 'd', Mi: 'e', Fa: 'f', Sol: 'g', La: 'a', Si: 'b', HighDo: 'c' };
 
-let server: RunningServer;
-let browser: Browser;
-let core: PimlowCore;
-
-beforeAll(async () => {
-  [server, browser, core] = await Promise.all([startServer(), launchChromium(), coreUnderNode()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = serverBrowserAndCore();
 
 // The targets the engine draws with U from the given notes, each never the previous one.
 function targets(notes: Degree[], count: number): Degree[] {
   const out: Degree[] = [];
-  for (let i = 0; i < count; i++) out.push(core.pickTargetDegree(notes, 'major', out[i - 1] ?? null, U)!);
+  for (let i = 0; i < count; i++) out.push(suite.core.pickTargetDegree(notes, 'major', out[i - 1] ?? null, U)!);
   return out;
 }
-const lessonOne = () => core.lessonNoteSet(1, core.lessonById(1));
+const lessonOne = () => suite.core.lessonNoteSet(1, suite.core.lessonById(1));
 const wrongFor = (target: Degree) => lessonOne().find((d) => LETTER[d] !== LETTER[target])!;
 const noteFrequency = (degree: Degree) =>
-  core.midiToFrequency(core.degreeMidi(degree, 'C', 'major', 'C3') + 12 * core.randomOctaveOffset(1, U));
+  suite.core.midiToFrequency(
+    suite.core.degreeMidi(degree, 'C', 'major', 'C3') + 12 * suite.core.randomOctaveOffset(1, U),
+  );
 
 async function openPage(
   viewport = { width: 1200, height: 860 },
   storage: Record<string, string> = {},
   busy = false,
 ): Promise<{ context: BrowserContext; page: Page; posted: ExerciseResult[]; errors: string[] }> {
-  const context = await browser.newContext({ viewport });
+  const context = await suite.browser.newContext({ viewport });
   const page = await context.newPage();
   const posted: ExerciseResult[] = [];
   const errors: string[] = [];
@@ -59,7 +49,7 @@ async function openPage(
 }
 
 const parameters = (scaleOnError: boolean) =>
-  JSON.stringify({ ...core.loadSettingsRecord(null), playbackScaleOnError: scaleOnError });
+  JSON.stringify({ ...suite.core.loadSettingsRecord(null), playbackScaleOnError: scaleOnError });
 
 async function start(page: Page) {
   await page.getByRole('button', { name: 'Start' }).click();
@@ -75,7 +65,7 @@ describe('signed out', () => {
     const { context, page, posted, errors } = await openPage(undefined, {
       'ear-training-parameters': parameters(false),
     });
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     await page.getByRole('button', { name: 'Start' }).waitFor();
     expect(await page.locator('.lesson-menu .lock-icon').count()).toBe(0);
     await page.getByRole('button', { name: 'Level 3 — Dominant 7' }).click();
@@ -112,7 +102,7 @@ describe('signed out', () => {
     expect(await page.locator('.note-button-active:not([disabled])').count()).toBe(4);
     await page.keyboard.press(LETTER[wrongFor(second!)]);
     await page.getByText('Sbagliato — ecco la scala fino alla nota giusta.', { exact: true }).waitFor();
-    const scale = core.scaleUpTo('major', second!).map((d) => core.degreeLabel(d, 'latin', 'C', 'major'));
+    const scale = suite.core.scaleUpTo('major', second!).map((d) => suite.core.degreeLabel(d, 'latin', 'C', 'major'));
     await expect.poll(() => page.locator('.scale-run').textContent(), { timeout: 5000 }).toBe(scale.join(', '));
     await page.getByRole('button', { name: 'EN', exact: true }).click();
     expect(await counters(page)).toBe('Exercises completed: 1Total attempts: 3');
@@ -123,7 +113,7 @@ describe('signed out', () => {
     expect(await page.getByRole('button', { name: 'See Your Progress' }).count()).toBe(0);
     await page.getByRole('button', { name: 'Practice Mistaken Notes' }).click();
 
-    const label = core.degreeLabel(second!, 'latin', 'C', 'major');
+    const label = suite.core.degreeLabel(second!, 'latin', 'C', 'major');
     await page.getByText(`Practice Session — focusing on: ${label}`).waitFor();
     await start(page);
     await page.keyboard.press(LETTER[second!]);
@@ -145,7 +135,7 @@ describe('signed in', () => {
     const { context, page, posted, errors } = await openPage(undefined, {
       'ear-training-parameters': parameters(true),
     });
-    const api = (path: string) => new URL(path, server.url).href;
+    const api = (path: string) => new URL(path, suite.server.url).href;
     expect(
       (
         await context.request.post(api('/api/auth/register'), { data: { username: 'ada', password: 'secret-pass-1' } })
@@ -156,7 +146,7 @@ describe('signed in', () => {
 
     // The practice screen is made again when the account settings arrive: the test starts on that one.
     const settingsLoaded = page.waitForResponse((response) => new URL(response.url()).pathname === '/api/settings');
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     await settingsLoaded;
     await page.getByRole('button', { name: 'Start' }).waitFor();
     await expect.poll(() => page.locator('.level-header .lock-icon').count()).toBe(4);
@@ -166,7 +156,7 @@ describe('signed in', () => {
     expect(await page.locator('.status-row').textContent()).toMatch(/^Session: 0 \/ 3/);
     // The note buttons are named by number and label: Do 1 … Si 7, and Do again as 8.
     const number = (['Do', 'Re', 'Mi', 'Fa', 'Sol', 'La', 'Si', 'HighDo'] as Degree[]).indexOf(first!) + 1;
-    const name = `${number} ${core.degreeLabel(first!, 'latin', 'C', 'major')}`;
+    const name = `${number} ${suite.core.degreeLabel(first!, 'latin', 'C', 'major')}`;
     await page.getByRole('button', { name, exact: true }).click();
     await feedback(page, 'Correct!').waitFor();
 
@@ -195,9 +185,9 @@ describe('signed in', () => {
     await page.getByRole('button', { name: 'See Results' }).click();
     await page.getByText('Exercise Summary').waitFor();
     expect(await page.getByTestId('success-rate').textContent()).toBe('50%');
-    const missed = core.sortMissedDegrees(second === third ? { [second!]: 2 } : { [second!]: 1, [third!]: 1 });
+    const missed = suite.core.sortMissedDegrees(second === third ? { [second!]: 2 } : { [second!]: 1, [third!]: 1 });
     expect(await page.locator('.missed-row').allTextContents()).toEqual(
-      missed.map((m) => `${core.degreeLabel(m.degree, 'latin', 'C', 'major')}${m.count}×`),
+      missed.map((m) => `${suite.core.degreeLabel(m.degree, 'latin', 'C', 'major')}${m.count}×`),
     );
     await page.getByRole('button', { name: 'See Your Progress' }).waitFor();
     await page.getByRole('button', { name: 'Practice Mistaken Notes' }).click();
@@ -224,11 +214,11 @@ describe('signed in', () => {
 describe('the first exercise after the page loads', () => {
   it('keeps every distance of its sounds on the audio clock while the main thread is busy', async () => {
     const { context, page } = await openPage(undefined, { 'ear-training-parameters': parameters(true) }, true);
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     const [target] = targets(lessonOne(), 1);
     await start(page);
     await page.keyboard.press(LETTER[wrongFor(target!)]);
-    const scale = core.scaleUpTo('major', target!);
+    const scale = suite.core.scaleUpTo('major', target!);
     await page.waitForTimeout(450 * scale.length + 300);
     const tones = await recordedTones(page);
     // Each oscillator was started on a running clock, at a time still ahead of it.
@@ -247,7 +237,7 @@ describe('the first exercise after the page loads', () => {
 
   it('answers only by the degree letters: Enter and Space after Start answer nothing', async () => {
     const { context, page, posted } = await openPage();
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     await page.getByRole('button', { name: 'Start' }).focus();
     await page.keyboard.press('Enter');
     await page.waitForTimeout(1700);
@@ -279,7 +269,7 @@ describe('staff', () => {
     [390, 9.5],
   ])('spans its panel at %i px wide, staff spaces of %s px or more, the notes on the staff', async (width, space) => {
     const { context, page } = await openPage({ width, height: 860 });
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     const [target] = targets(lessonOne(), 1);
     await start(page);
     await page.keyboard.press(LETTER[target!]);
@@ -316,7 +306,7 @@ describe('staff', () => {
 describe('lesson menu', () => {
   it('narrow windows open the levels in a sliding panel that a choice closes', async () => {
     const { context, page } = await openPage({ width: 600, height: 860 });
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     const position = page.getByRole('button', { name: 'Level 1 — Lesson 1' });
     await position.click();
     const panel = page.getByRole('dialog', { name: 'Level Lesson' });
@@ -325,7 +315,7 @@ describe('lesson menu', () => {
     expect(await panel.count()).toBe(0);
     await page.getByRole('button', { name: 'Level 1 — Lesson 2' }).waitFor();
     expect(await page.evaluate(() => localStorage.getItem('ear-training-level-lesson'))).toBe(
-      core.saveCurriculumPosition({ level: 1, lesson: 2 }),
+      suite.core.saveCurriculumPosition({ level: 1, lesson: 2 }),
     );
     // Escape closes it and gives the focus back to the button that opened it.
     await page.getByRole('button', { name: 'Level 1 — Lesson 2' }).click();
@@ -338,7 +328,7 @@ describe('lesson menu', () => {
 
   it('the dialog’s Cancel leaves the stored parameters as they were', async () => {
     const { context, page } = await openPage(undefined, { 'ear-training-parameters': parameters(true) });
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     const before = await page.evaluate(() => localStorage.getItem('ear-training-parameters'));
     await page.getByRole('button', { name: 'Training Parameters' }).click();
     await page.getByLabel('Key').selectOption('G');
