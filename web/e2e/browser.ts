@@ -1,8 +1,8 @@
 import { chromium, type Browser } from 'playwright-core';
 
 // Debian's Chromium: test tools cannot download a browser of their own here. Playwright gives
-// each launch a fresh profile of its own.
-export async function launchChromium(): Promise<Browser> {
+// each launch a fresh profile of its own. `extraArgs` add to the usual flags.
+export async function launchChromium(extraArgs: string[] = []): Promise<Browser> {
   return chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     headless: true,
@@ -14,6 +14,7 @@ export async function launchChromium(): Promise<Browser> {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      ...extraArgs,
     ],
   });
 }
