@@ -3,7 +3,18 @@
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
+#include <chrono>
+
 namespace pimlow::server {
+
+namespace {
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 StorageFault storageFault(int resultCode) {
     switch (resultCode & 0xff) {
@@ -38,10 +49,23 @@ HttpResponse StorageHealth::failed(int resultCode, std::string_view detail) {
 }
 
 HttpResponse StorageHealth::failed(const StorageFault& fault, int cause, std::string_view detail) {
-    if (reported_.exchange(cause, std::memory_order_relaxed) != cause) {
-        spdlog::error("database: {} ({})", fault.message, detail);
-    }
+    if (log_.report(cause, steadyMs())) spdlog::error("database: {} ({})", fault.message, detail);
     return errorResponse(fault.status, fault.message);
+}
+
+void StorageHealth::served() {
+    log_.served(steadyMs());
+}
+
+bool FaultLog::report(int cause, std::int64_t nowMs) {
+    lastFailureMs_.store(nowMs, std::memory_order_relaxed);
+    return reported_.exchange(cause, std::memory_order_relaxed) != cause;
+}
+
+void FaultLog::served(std::int64_t nowMs) {
+    if (reported_.load(std::memory_order_relaxed) == 0) return;
+    if (nowMs - lastFailureMs_.load(std::memory_order_relaxed) >= kQuietMs)
+        reported_.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace pimlow::server

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string_view>
 
 #include "http_message.h"
@@ -28,17 +29,32 @@ enum class StorageCause : int {
 };
 StorageFault storageFault(StorageCause cause);
 
+// Decides which failures the log names: a cause once, until the database has served requests for a
+// quiet second since the last failure. A database going down serves a request now and then between
+// its failures (a transaction already under way commits); that is still the same outage.
+class FaultLog {
+public:
+    static constexpr std::int64_t kQuietMs = 1000;
+    // Whether a failure of `cause` (never 0) at `nowMs` is news.
+    bool report(int cause, std::int64_t nowMs);
+    void served(std::int64_t nowMs);
+
+private:
+    std::atomic<int> reported_{0};
+    std::atomic<std::int64_t> lastFailureMs_{0};
+};
+
 class StorageHealth {
 public:
     // The answer to a request the database failed; logged when the cause is new.
     HttpResponse failed(int resultCode, std::string_view detail);
     // The same for a fault already named, and a cause that tells it apart in the log.
     HttpResponse failed(const StorageFault& fault, int cause, std::string_view detail);
-    // A request the database served: a cause seen again after this is logged again.
-    void served() { reported_.store(0, std::memory_order_relaxed); }
+    // A request the database served.
+    void served();
 
 private:
-    std::atomic<int> reported_{0};
+    FaultLog log_;
 };
 
 }  // namespace pimlow::server

@@ -36,5 +36,36 @@ TEST(StorageFaults, TheAnswerIsJsonNamingTheCause) {
     EXPECT_EQ(res.body, std::string("{\"error\":\"") + storageFault(SQLITE_FULL).message + "\"}");
 }
 
+// A cause is logged once per outage: a request served in between, while the database goes down,
+// does not make the next failure news; a quiet second of service does.
+TEST(StorageFaults, EachOutageIsLoggedOnce) {
+    struct Step {
+        const char* what;
+        std::int64_t atMs;
+        int cause;  // 0: a request served
+        bool logged;
+    };
+    const Step steps[] = {
+        {"the first failure", 0, 1, true},
+        {"the same again", 5, 1, false},
+        {"served while it goes down", 8, 0, false},
+        {"failing again right after", 12, 1, false},
+        {"another cause", 20, 2, true},
+        {"served, not yet a quiet second after the last failure", 1019, 0, false},
+        {"the same cause", 1030, 2, false},
+        {"served a quiet second later", 2030, 0, false},
+        {"a new outage", 2040, 2, true},
+    };
+    FaultLog log;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.cause == 0) {
+            log.served(step.atMs);
+        } else {
+            EXPECT_EQ(log.report(step.cause, step.atMs), step.logged);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pimlow::server
