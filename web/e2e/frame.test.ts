@@ -33,6 +33,8 @@ it('shows the frame at "/" and the not-found page elsewhere', async () => {
   await expect(page.title()).resolves.toBe('Drovik - Pimlow 1');
   await expect(page.getByRole('banner').isVisible()).resolves.toBe(true);
   await expect(page.getByRole('contentinfo').isVisible()).resolves.toBe(true);
+  // The maker's link is read as it is shown: its logo is decorative beside the word mark.
+  await expect(page.getByRole('banner').getByRole('link', { name: 'Drovik', exact: true }).count()).resolves.toBe(1);
 
   await page.goto(new URL('/foo', server.url).href);
   await expect(page.getByText('Oops! Page not found').isVisible()).resolves.toBe(true);
