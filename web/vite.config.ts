@@ -39,6 +39,19 @@ function preloadCore(): Plugin {
               href: find(/^assets\/pimlow-core-.*\.wasm$/),
             },
           },
+          {
+            tag: 'link',
+            injectTo: 'head',
+            // The typeface arrives before the first layout instead of being found by it: the page is
+            // laid out once, in Inter, rather than in a fallback face and again when Inter swaps in.
+            attrs: {
+              rel: 'preload',
+              as: 'font',
+              type: 'font/woff2',
+              crossorigin: '',
+              href: find(/^assets\/inter-.*\.woff2$/),
+            },
+          },
         ];
       },
     },
