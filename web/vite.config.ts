@@ -6,8 +6,9 @@ import { VitePWA } from 'vite-plugin-pwa';
 const description =
   'Ear training exercises from Drovik -- recognize intervals by ear, level up from three notes to the full diatonic scale.';
 
-// The practice screen, shown first, needs the core: the page's head asks for its script and binary
-// beside the interface's own script, rather than once that has run. A build without them fails.
+// The practice screen, shown first, needs the core and the typeface: the page's head asks for the
+// core's script and binary and for the Inter file beside the interface's own script, rather than once
+// that has run or laid out the page. A build without them fails.
 function preloadCore(): Plugin {
   return {
     name: 'pimlow-preload-core',
