@@ -206,6 +206,9 @@ it('registers the offline worker, and loads again with the server stopped but ne
     const response = await binary;
     expect(response.fromServiceWorker()).toBe(true);
     expect(response.headers()['content-type']).toBe('application/wasm');
+    // A page loaded only when first shown comes from the worker's cache as well.
+    await page.getByRole('button', { name: 'Your Progress', exact: true }).click();
+    await page.getByRole('heading', { name: 'Your Progress', exact: true }).waitFor();
     const api = await page.evaluate(() =>
       fetch('/api/auth/session').then(
         (r) => `answered ${r.status}`,
