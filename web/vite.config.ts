@@ -6,8 +6,9 @@ import { VitePWA } from 'vite-plugin-pwa';
 const description =
   'Ear training exercises from Drovik -- recognize intervals by ear, level up from three notes to the full diatonic scale.';
 
-// The practice screen, shown first, needs the core: the page's head asks for its script and binary
-// beside the interface's own script, rather than once that has run. A build without them fails.
+// The practice screen, shown first, needs the core and the typeface: the page's head asks for the
+// core's script and binary and for the Inter file beside the interface's own script, rather than once
+// that has run or laid out the page. A build without them fails.
 function preloadCore(): Plugin {
   return {
     name: 'pimlow-preload-core',
@@ -37,6 +38,19 @@ function preloadCore(): Plugin {
               type: 'application/wasm',
               crossorigin: '',
               href: find(/^assets\/pimlow-core-.*\.wasm$/),
+            },
+          },
+          {
+            tag: 'link',
+            injectTo: 'head',
+            // The typeface arrives before the first layout instead of being found by it: the page is
+            // laid out once, in Inter, rather than in a fallback face and again when Inter swaps in.
+            attrs: {
+              rel: 'preload',
+              as: 'font',
+              type: 'font/woff2',
+              crossorigin: '',
+              href: find(/^assets\/inter-.*\.woff2$/),
             },
           },
         ];

@@ -33,6 +33,8 @@ it('shows the frame at "/" and the not-found page elsewhere', async () => {
   await expect(page.title()).resolves.toBe('Drovik - Pimlow 1');
   await expect(page.getByRole('banner').isVisible()).resolves.toBe(true);
   await expect(page.getByRole('contentinfo').isVisible()).resolves.toBe(true);
+  // The maker's link is read as it is shown: its logo is decorative beside the word mark.
+  await expect(page.getByRole('banner').getByRole('link', { name: 'Drovik', exact: true }).count()).resolves.toBe(1);
 
   await page.goto(new URL('/foo', server.url).href);
   await expect(page.getByText('Oops! Page not found').isVisible()).resolves.toBe(true);
@@ -204,6 +206,9 @@ it('registers the offline worker, and loads again with the server stopped but ne
     const response = await binary;
     expect(response.fromServiceWorker()).toBe(true);
     expect(response.headers()['content-type']).toBe('application/wasm');
+    // A page loaded only when first shown comes from the worker's cache as well.
+    await page.getByRole('button', { name: 'Your Progress', exact: true }).click();
+    await page.getByRole('heading', { name: 'Your Progress', exact: true }).waitFor();
     const api = await page.evaluate(() =>
       fetch('/api/auth/session').then(
         (r) => `answered ${r.status}`,

@@ -1,6 +1,6 @@
 import { useLanguage } from '../../i18n';
 
-// What a screen shows in place of itself when the core module could not load.
+// What a screen shows in place of itself when the core module, or the screen's own code, could not load.
 export function CoreUnavailable() {
   const { t } = useLanguage();
   return (

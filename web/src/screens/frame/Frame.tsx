@@ -1,14 +1,12 @@
+import type { ComponentProps } from 'preact';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
 import { useSession } from '../../api/session';
 import type { Degree, SessionTotals } from '../../core';
 import type { TextStorage } from '../../runtime/storage';
-import { ClassPage } from '../class';
 import { useTeaching } from '../class/useTeaching';
 import { UserManualPage } from '../manual';
 import { PracticeScreen } from '../practice';
-import { ProgressPage } from '../progress';
-import { SettingsPage } from '../settings';
 import { SignInPage } from '../sign-in';
 import { ExerciseSummary } from '../summary';
 import { Footer } from './Footer';
@@ -34,8 +32,17 @@ import {
 } from './frameState';
 import { Header } from './Header';
 import { ServerBar } from './ServerBar';
+import { lazyPage } from './lazyPage';
+import type { SettingsPage as Settings } from '../settings';
 import { useTheme } from './theme';
 import './Frame.css';
+
+// Pages reached only from the header or a finished run: the practice screen starts without them.
+const ProgressPage = lazyPage(() => import('../progress').then((m) => m.ProgressPage));
+const SettingsPage = lazyPage<NonNullable<ComponentProps<typeof Settings>>>(() =>
+  import('../settings').then((m) => m.SettingsPage),
+);
+const ClassPage = lazyPage(() => import('../class').then((m) => m.ClassPage));
 
 export interface FrameProps {
   // The window's storage unless a test gives its own.

@@ -52,13 +52,14 @@ export function Header(props: HeaderProps) {
         <div class="app-header-group">
           <DrovikLink class="maker-link">
             {/* A rendition of the logo's size, not the full 88 KB picture; its proportions keep the
-                header still while it loads. */}
+                header still while it loads. Decorative: the word mark beside it names the link, which
+                would otherwise be read "Drovik Drovik". */}
             <img
               src="/drovik-logo.png"
               srcset="/drovik-logo-32.png 1x, /drovik-logo-64.png 2x, /drovik-logo-96.png 3x"
               width={1063}
               height={1280}
-              alt="Drovik"
+              alt=""
               class="maker-logo"
             />
             <span class="maker-wordmark">
