@@ -18,8 +18,10 @@ WireJson typed(const char* type) {
 }
 
 struct EffectJson {
-    WireJson operator()(const effect::PlayChord& e) const {
-        WireJson j = typed("playChord");
+    // A chord and a cadence are told by their type alone.
+    template <class Chords>
+    static WireJson chords(const char* type, const Chords& e) {
+        WireJson j = typed(type);
         j["key"] = e.key;
         j["mode"] = e.mode;
         j["instrument"] = e.instrument;
@@ -27,6 +29,7 @@ struct EffectJson {
         j["octaveReference"] = e.octaveReference;
         return j;
     }
+    WireJson operator()(const effect::PlayChord& e) const { return chords("playChord", e); }
     WireJson operator()(const effect::PlayTonic& e) const {
         WireJson j = typed("playTonic");
         j["key"] = e.key;
@@ -35,15 +38,7 @@ struct EffectJson {
         j["octaveReference"] = e.octaveReference;
         return j;
     }
-    WireJson operator()(const effect::PlayCadence& e) const {
-        WireJson j = typed("playCadence");
-        j["key"] = e.key;
-        j["mode"] = e.mode;
-        j["instrument"] = e.instrument;
-        j["volume"] = e.volume;
-        j["octaveReference"] = e.octaveReference;
-        return j;
-    }
+    WireJson operator()(const effect::PlayCadence& e) const { return chords("playCadence", e); }
     WireJson operator()(const effect::PlayNote& e) const {
         WireJson j = typed("playNote");
         j["degree"] = e.degree;
