@@ -10,10 +10,12 @@ export function sharedAudioContext(): AudioContext {
   return shared;
 }
 
+// `at` is added to every time of the plan.
 export function scheduleTone(
   context: BaseAudioContext,
   plan: TonePlan,
   destination: AudioNode = context.destination,
+  at = 0,
 ): void {
   let vibrato: AudioNode | undefined;
   if (plan.vibrato && plan.partials.length > 0) {
@@ -24,8 +26,8 @@ export function scheduleTone(
     const depth = context.createGain();
     depth.gain.value = v.depth;
     oscillator.connect(depth);
-    oscillator.start(v.start);
-    oscillator.stop(v.stop);
+    oscillator.start(at + v.start);
+    oscillator.stop(at + v.stop);
     vibrato = depth;
   }
   for (const partial of plan.partials) {
@@ -35,13 +37,14 @@ export function scheduleTone(
     vibrato?.connect(oscillator.frequency);
     const gain = context.createGain();
     for (const step of partial.gain) {
-      if (step.kind === 'setTargetAtTime') gain.gain.setTargetAtTime(step.value, step.time, step.timeConstant ?? 0);
-      else gain.gain[step.kind](step.value, step.time);
+      if (step.kind === 'setTargetAtTime')
+        gain.gain.setTargetAtTime(step.value, at + step.time, step.timeConstant ?? 0);
+      else gain.gain[step.kind](step.value, at + step.time);
     }
     oscillator.connect(gain);
     gain.connect(destination);
-    oscillator.start(partial.start);
-    oscillator.stop(partial.stop);
+    oscillator.start(at + partial.start);
+    oscillator.stop(at + partial.stop);
   }
 }
 
@@ -71,7 +74,7 @@ export function planSound(core: PimlowCore, sound: SoundEffect, t0: number): Ton
 }
 
 // How far ahead of the audio clock a batch of sounds is scheduled. The clock the page reads lags the
-// audio thread by up to one output buffer, and planning the tones takes time too: a sound scheduled
+// audio thread by up to one output buffer, and making the nodes takes time too: a sound scheduled
 // at the time just read would start late, and its distance to the next one would shrink.
 export const LOOKAHEAD_SECONDS = 0.05;
 
@@ -110,11 +113,12 @@ export class Synthesiser {
     void this.starting.then(() => this.schedule(context, sounds));
   }
 
+  // The tones are planned before the clock is read: planning a cadence's hundred partials, the first
+  // time above all, can take longer than the look-ahead on a slow machine.
   private schedule(context: BaseAudioContext, sounds: readonly SoundEffect[]): void {
+    const plans = sounds.flatMap((sound) => planSound(this.core, sound, 0));
     const t0 = context.currentTime + (isOffline(context) ? 0 : LOOKAHEAD_SECONDS);
-    for (const sound of sounds) {
-      for (const plan of planSound(this.core, sound, t0)) scheduleTone(context, plan);
-    }
+    for (const plan of plans) scheduleTone(context, plan, context.destination, t0);
   }
 }
 
