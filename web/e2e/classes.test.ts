@@ -184,7 +184,8 @@ it('a teacher follows two students of a class from its code to their progress pa
   await expect.poll(() => rosterRows(teacher.page).then((rows) => rows.map((r) => r[0]))).toEqual(['ana']);
   await teacher.page.getByRole('button', { name: 'Remove ana' }).click();
   const removal = teacher.page.getByRole('dialog', { name: 'Remove ana from the class?' });
-  // Escape keeps her.
+  // Escape, pressed the moment the question shows, keeps her.
+  await removal.waitFor();
   await teacher.page.keyboard.press('Escape');
   await removal.waitFor({ state: 'detached' });
   expect(await teacher.page.locator('.class-row').count()).toBe(1);

@@ -1,16 +1,17 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 
 const FOCUSABLE =
   'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 // Keeps Tab inside the container while it is open, closes it on Escape, and gives the focus back
-// to whatever had it before the container opened.
+// to whatever had it before the container opened. It takes hold as the container is put in the page,
+// not after the next paint, so that a key pressed the moment it shows already reaches it.
 export function useFocusTrap<T extends HTMLElement>(onClose: () => void) {
   const container = useRef<T>(null);
   const close = useRef(onClose);
   close.current = onClose;
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     const opener = document.activeElement as HTMLElement | null;
     const box = container.current;
     const focusables = () => (box ? Array.from(box.querySelectorAll<HTMLElement>(FOCUSABLE)) : []);
