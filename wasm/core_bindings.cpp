@@ -11,6 +11,7 @@
 #include "pimlow/curriculum.h"
 #include "pimlow/exercise_summary.h"
 #include "pimlow/interval_score.h"
+#include "pimlow/mastery.h"
 #include "pimlow/pitch.h"
 #include "pimlow/settings_record.h"
 #include "pimlow/tone_plan.h"
@@ -175,6 +176,10 @@ std::string saveSettingsRecordJs(val record) {
     return saveSettingsRecord(r);
 }
 
+val masteryRuleJs() {
+    return wire(kMasteryRule);
+}
+
 // ---- Exercise summary
 
 int successRateJs(val exercises, val attempts) {
@@ -216,6 +221,7 @@ EMSCRIPTEN_BINDINGS(pimlow_core) {
     function("lessonNoteSet", &lessonNoteSetJs);
     function("isLessonUnlocked", &isLessonUnlockedJs);
     function("masteredLessonsFromSummary", &masteredLessonsFromSummaryJs);
+    function("masteryRule", &masteryRuleJs);
     function("loadCurriculumPosition", &loadCurriculumPositionJs);
     function("saveCurriculumPosition", &saveCurriculumPositionJs);
 

@@ -15,6 +15,7 @@
 #include "pimlow/curriculum.h"
 #include "pimlow/exercise_summary.h"
 #include "pimlow/interval_score.h"
+#include "pimlow/mastery.h"
 #include "pimlow/pitch.h"
 #include "pimlow/progress.h"
 #include "pimlow/progress_stats.h"
@@ -131,6 +132,7 @@ WireJson call(const Arg& c) {
         for (const auto& t : a(3)) mastered.insert(t.get<std::string>());
         return isLessonUnlocked(a(0).get<int>(), a(1).get<int>(), a(2).get<bool>(), mastered);
     }
+    if (name == "masteryRule") return kMasteryRule;
     if (name == "masteredLessonsFromSummary") {
         return masteredLessonsFromSummary(readResultsSummary(json{{"summaryByLesson", plain(a(0))}}));
     }

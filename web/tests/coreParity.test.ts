@@ -56,6 +56,7 @@ function sampleCalls(): Call[] {
       for (let lesson = 1; lesson <= 6; lesson++) calls.push(['isLessonUnlocked', level, lesson, true, set]);
     }
   }
+  calls.push(['masteryRule']);
   calls.push([
     'masteredLessonsFromSummary',
     [

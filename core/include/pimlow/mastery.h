@@ -1,7 +1,10 @@
 // When a lesson counts as mastered, and the success rates the progress page shows.
 #pragma once
 
+#include <array>
 #include <span>
+
+#include "pimlow/pitch.h"
 
 namespace pimlow {
 
@@ -15,13 +18,30 @@ struct LessonMastery {
     bool operator==(const LessonMastery&) const = default;
 };
 
+// A run of a lesson's latest outcomes that masters it: the last `exercises` with at most `maxErrors`
+// wrong among them.
+struct MasteryRun {
+    int exercises;
+    int maxErrors;
+};
+
+// A lesson is mastered by a lifetime rate of `masteredPercentage` or more, or by any of `runs`.
+struct MasteryRule {
+    int masteredPercentage;
+    std::array<MasteryRun, 3> runs;
+};
+inline constexpr MasteryRule kMasteryRule{95, {{{10, 0}, {15, 1}, {20, 2}}}};
+
 // `recentSuccesses` holds the outcomes of the lesson's latest results, newest first (at least the
-// last 20 when there are that many). A lesson is mastered by a lifetime rate of 95% or more, however
-// few its exercises, or by a run: the last 10 without error, at most 1 error in the last 15, or at
-// most 2 in the last 20. Mastered by a run, it reports the best qualifying run's rate.
+// last kMasteryWindowMax when there are that many). The lifetime rate counts however few the
+// exercises; mastered by a run, a lesson reports the best qualifying run's rate.
 LessonMastery lessonMastery(long long exercises, long long successes, std::span<const bool> recentSuccesses);
 
 // The longest run the rule looks at: how many latest outcomes the store must hand over.
-inline constexpr int kMasteryWindowMax = 20;
+inline constexpr int kMasteryWindowMax = kMasteryRule.runs.back().exercises;
+
+// `{masteredPercentage, runs: [{exercises, maxErrors}]}`, which the user manual states.
+void to_json(WireJson& j, const MasteryRun& run);
+void to_json(WireJson& j, const MasteryRule& rule);
 
 }  // namespace pimlow

@@ -438,6 +438,8 @@ export interface PimlowCore {
   readonly lessonCount: number;
   isLessonUnlocked(level: number, lesson: number, loggedIn: boolean, mastered: string[]): boolean;
   masteredLessonsFromSummary(summaryByLesson: LessonSummaryEntry[] | null | undefined): string[];
+  /** The mastery rule's figures: a lifetime rate, or any run of latest exercises with few errors. */
+  masteryRule(): { masteredPercentage: number; runs: { exercises: number; maxErrors: number }[] };
   loadCurriculumPosition(stored: string | null, defaultLevel: number): CurriculumPosition;
   saveCurriculumPosition(position: CurriculumPosition): string;
 

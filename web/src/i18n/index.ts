@@ -9,3 +9,4 @@ export {
   type LanguageProviderProps,
 } from './language';
 export { fillPlaceholders, placeholdersOf } from './placeholders';
+export { masteryFigures } from './masteryFigures';

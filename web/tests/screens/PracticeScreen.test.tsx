@@ -272,6 +272,8 @@ describe('status row', () => {
       ['1s', true],
       ['', false],
     ]);
+    // Signed in, the notice states the mastery rule's rate from the core.
+    expect(document.querySelector('.progress-notice')!.textContent).toContain('(score 95%+ in a scored session)');
   });
 
   it('is never shown signed out, where the notice says so', async () => {

@@ -5,7 +5,7 @@ import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { useApi } from '../../api/context';
 import type { PracticeInputs } from '../frame/frameState';
-import { useLanguage, type TextKey } from '../../i18n';
+import { fillPlaceholders, masteryFigures, useLanguage, type TextKey } from '../../i18n';
 import { LessonMenu } from '../../components/lesson-menu/LessonMenu';
 import { StaffDisplay } from '../../components/staff/StaffDisplay';
 import { parameterLine } from '../../components/parameterLine';
@@ -227,7 +227,11 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
         </div>
       )}
 
-      <p class="progress-notice">{t(view.loggedIn ? 'loggedInProgressionNotice' : 'anonymousNoProgressLockNotice')}</p>
+      <p class="progress-notice">
+        {view.loggedIn
+          ? fillPlaceholders(t('loggedInProgressionNotice'), masteryFigures(core))
+          : t('anonymousNoProgressLockNotice')}
+      </p>
       <div class="shortcut-line">
         <Keyboard size={16} aria-hidden="true" />
         <span>
