@@ -83,8 +83,10 @@ for (let run = 0; run <= runs; run += 1) {
   });
   await page.goto(server.url);
   await page.waitForFunction(() => window.__headerReady !== undefined);
+  // The header can be in the page before the paint that shows it has been recorded.
+  await page.waitForFunction(() => performance.getEntriesByName('first-paint').length > 0);
   const figures = await page.evaluate(() => ({
-    paint: performance.getEntriesByName('first-paint')[0]?.startTime ?? NaN,
+    paint: performance.getEntriesByName('first-paint')[0].startTime,
     header: window.__headerReady,
   }));
   // The first run warms the server's file cache and Chromium's code cache; it is not counted.
