@@ -1,7 +1,7 @@
 // Benchmark page: runs the session runtime with the real synthesiser while the main thread is
 // busy, and records when each oscillator starts on the audio clock: the time asked for, or the
 // clock's time at the call when that had already passed (the oscillator then starts at once).
-import { loadCore, type ExerciseResult } from '../src/core';
+import { loadCore, type ExerciseResult, type PimlowCore } from '../src/core';
 import { startSession } from '../src/runtime/session';
 import { Synthesiser } from '../src/runtime/synth';
 
@@ -48,37 +48,41 @@ function report(name: string, recorded: { when: number; clock: number }[], inten
   return { name, intended: intendedMs, measured, worstErrorMs: worst, worstLateMs };
 }
 
+// A session on the real synthesiser with `parameters` stored and the random source drawing `draws`.
+function benchSession(core: PimlowCore, synth: Synthesiser, parameters: string, draws: number[]) {
+  return startSession(
+    {
+      core,
+      sound: synth,
+      api: {
+        postResult: (_: ExerciseResult) => Promise.resolve(),
+        getResults: () => Promise.reject(new Error('none')),
+        getDegreeStats: () => Promise.reject(new Error('none')),
+      },
+      storage: { getItem: (k) => (k === core.parametersStorageKey ? parameters : null), setItem: () => undefined },
+      random: () => draws.shift() ?? 0,
+    },
+    {},
+    { onView: () => undefined, onComplete: () => undefined, onClearPracticeNotePool: () => undefined },
+  );
+}
+
 async function run(rounds: number): Promise<GroupReport[]> {
   const core = await loadCore();
   // The context is made by the first sound, as on the page: the first round is the first exercise.
   const synth = new Synthesiser(core);
   const stopBusy = keepMainThreadBusy();
   const reports: GroupReport[] = [];
+  const group = async (name: string, intended: number[], act: () => void, waitMs: number) => {
+    starts = [];
+    act();
+    await sleep(waitMs);
+    reports.push(report(name, starts, intended));
+  };
   try {
     for (let round = 0; round < rounds; round++) {
-      const draws = [3.5 / 4, 0.5]; // HighDo of lesson 1, no octave offset
-      const stored = new Map([['ear-training-parameters', '{"instrument":"piano","playbackScaleOnError":true}']]);
-      const session = startSession(
-        {
-          core,
-          sound: synth,
-          api: {
-            postResult: (_: ExerciseResult) => Promise.resolve(),
-            getResults: () => Promise.reject(new Error('none')),
-            getDegreeStats: () => Promise.reject(new Error('none')),
-          },
-          storage: { getItem: (k) => stored.get(k) ?? null, setItem: () => undefined },
-          random: () => draws.shift() ?? 0,
-        },
-        {},
-        { onView: () => undefined, onComplete: () => undefined, onClearPracticeNotePool: () => undefined },
-      );
-      const group = async (name: string, intended: number[], act: () => void, waitMs: number) => {
-        starts = [];
-        act();
-        await sleep(waitMs);
-        reports.push(report(name, starts, intended));
-      };
+      // HighDo of lesson 1, no octave offset.
+      const session = benchSession(core, synth, '{"instrument":"piano","playbackScaleOnError":true}', [3.5 / 4, 0.5]);
       await group('note after the lead-in', [0, 1500], () => session.dispatch({ type: 'startPractice' }), 1800);
       await group(
         'scale run',
@@ -95,24 +99,12 @@ async function run(rounds: number): Promise<GroupReport[]> {
       session.close();
 
       // The functional method: the cadence before the note, the walk to Do after a right answer.
-      const functionalDraws = [2.5 / 4, 0.5]; // Sol of lesson 1, no octave offset
-      const functionalStored = new Map([
-        ['ear-training-parameters', '{"instrument":"piano","referenceSound":"cadence","resolveToDo":true}'],
-      ]);
-      const functional = startSession(
-        {
-          core,
-          sound: synth,
-          api: {
-            postResult: (_: ExerciseResult) => Promise.resolve(),
-            getResults: () => Promise.reject(new Error('none')),
-            getDegreeStats: () => Promise.reject(new Error('none')),
-          },
-          storage: { getItem: (k) => functionalStored.get(k) ?? null, setItem: () => undefined },
-          random: () => functionalDraws.shift() ?? 0,
-        },
-        {},
-        { onView: () => undefined, onComplete: () => undefined, onClearPracticeNotePool: () => undefined },
+      // Sol of lesson 1, no octave offset.
+      const functional = benchSession(
+        core,
+        synth,
+        '{"instrument":"piano","referenceSound":"cadence","resolveToDo":true}',
+        [2.5 / 4, 0.5],
       );
       await group(
         'cadence and note',

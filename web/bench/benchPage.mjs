@@ -1,8 +1,8 @@
 // A benchmark page of bench/ served by Vite from the sources and opened in Debian's Chromium, where
 // sound may start without a gesture. `run(page)` does the measuring; everything is closed after it.
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import { createServer } from 'vite';
+import { launchBenchChromium } from './chromium.mjs';
 
 export async function withBenchPage(html, run, { headers } = {}) {
   const server = await createServer({
@@ -11,18 +11,7 @@ export async function withBenchPage(html, run, { headers } = {}) {
     logLevel: 'silent',
   });
   await server.listen();
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--autoplay-policy=no-user-gesture-required',
-    ],
-  });
+  const browser = await launchBenchChromium(['--autoplay-policy=no-user-gesture-required']);
   try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => console.error(`${html}: ${e.message}`));

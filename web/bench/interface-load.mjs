@@ -4,14 +4,12 @@
 // interactive header.
 // Usage (from web/): node bench/interface-load.mjs <pimlow-server> <dist> [runs]
 import { readFileSync, readdirSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
-import { createRequire } from 'node:module';
+import { launchBenchChromium } from './chromium.mjs';
 import { startServer } from './server.mjs';
 
 const [serverBin, dist, runsText = '15'] = process.argv.slice(2);
-const require = createRequire(resolve(dist, '..', 'package.json'));
-const { chromium } = require('playwright-core');
 
 const gzip = (bytes) => gzipSync(bytes, { level: 9 }).length;
 const brotli = (bytes) =>
@@ -54,17 +52,7 @@ for (const name of coreFiles) {
 
 const server = await startServer(serverBin, dist);
 
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-  headless: true,
-  args: [
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--no-first-run',
-  ],
-});
+const browser = await launchBenchChromium();
 const firstPaint = [];
 const headerReady = [];
 const runs = Number(runsText);
