@@ -1,5 +1,5 @@
 import { Keyboard, Music, Timer } from 'lucide-preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useMemo, useRef } from 'preact/hooks';
 import type { PimlowCore, SessionEvent, SessionTotals, SessionView } from '../../core';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
@@ -94,6 +94,8 @@ interface CardProps {
 
 function ExerciseCard({ core, view, dispatch }: CardProps) {
   const { t } = useLanguage();
+  // The card draws on every tick of the countdown; the rule's figures do not change.
+  const mastery = useMemo(() => masteryFigures(core), [core]);
   const finished = view.state === 'finished';
   const interval = view.interval;
   const intervalText = view.interval ? `${t('interval')}: ${t(view.interval.nameKey as TextKey)}` : '';
@@ -228,9 +230,7 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
       )}
 
       <p class="progress-notice">
-        {view.loggedIn
-          ? fillPlaceholders(t('loggedInProgressionNotice'), masteryFigures(core))
-          : t('anonymousNoProgressLockNotice')}
+        {view.loggedIn ? fillPlaceholders(t('loggedInProgressionNotice'), mastery) : t('anonymousNoProgressLockNotice')}
       </p>
       <div class="shortcut-line">
         <Keyboard size={16} aria-hidden="true" />
