@@ -124,4 +124,26 @@ describe('settings page', () => {
     expect(input('Iterations per Level').value).toBe('42');
     await waitFor(() => expect(screen.getByRole('button', { name: 'Save Settings' })).toBeTruthy());
   });
+
+  it('a class that cannot be joined says so in the language shown, and a switch asks the server nothing', async () => {
+    const { api, classes } = scriptedApi({ settings: () => Promise.resolve(stored) });
+    classes.join.mockImplementation(() => Promise.reject(new Error('')));
+    render(
+      <ApiProvider api={api}>
+        <LanguageProvider storage={memoryStorage().storage}>
+          <LanguageSwitch />
+          <SettingsPage />
+        </LanguageProvider>
+      </ApiProvider>,
+    );
+    await screen.findByRole('heading', { name: 'Settings' });
+    fireEvent.input(input('Join code'), { target: { value: 'ABCD2345' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Join class' }));
+    expect((await screen.findByText('That did not work. Try again in a moment.')).getAttribute('role')).toBe('alert');
+    const asked = classes.list.mock.calls.length;
+    fireEvent.click(screen.getByRole('button', { name: 'switch to it' }));
+    expect(screen.getByText('Non è riuscito. Riprova tra poco.')).toBeTruthy();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(classes.list).toHaveBeenCalledTimes(asked);
+  });
 });

@@ -13,6 +13,7 @@ import { RatingBadge } from '../progress/RatingBadge';
 import { recentDate } from '../progress/recentDate';
 import { CreateClassForm } from './CreateClassForm';
 import { chosenClass, type PendingAction } from './classPageState';
+import { failureOf, type Failure } from './failure';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
 import '../progress/progress.css';
@@ -26,8 +27,6 @@ export interface ClassPageProps {
 
 type Roster = { students: StudentRow[] } | 'loading' | 'failed';
 
-const errorText = (failure: unknown) => (failure instanceof Error ? failure.message : '');
-
 export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps) {
   const { classes: api } = useApi();
   const { t } = useLanguage();
@@ -35,7 +34,7 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
   const [list, setList] = useState<TaughtClass[] | null>(null);
   const [shown, setShown] = useState<number | null>(null);
   const [roster, setRoster] = useState<Roster>('loading');
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<Failure | null>(null);
   const [pending, setPending] = useState<PendingAction | null>(null);
   const [student, setStudent] = useState<{ userId: number; username: string } | null>(null);
   // Every answer to the list asks the roster again: students join and leave on their own.
@@ -53,10 +52,10 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
         },
         (failure) => {
           setList((current) => current ?? []);
-          setError(errorText(failure) || t('classLoadFailed'));
+          setError(failureOf(failure, 'classLoadFailed'));
         },
       ),
-    [api, t],
+    [api],
   );
   useEffect(() => void loadList(), [loadList]);
 
@@ -67,11 +66,11 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
         (body) => setRoster(core ? core.classRosterView(body) : 'failed'),
         (failure) => {
           setRoster('failed');
-          setError(errorText(failure) || t('classLoadFailed'));
+          setError(failureOf(failure, 'classLoadFailed'));
         },
       );
     },
-    [api, core, t],
+    [api, core],
   );
   useEffect(() => {
     if (shown !== null && core) loadRoster(shown);
@@ -110,7 +109,7 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
       await change();
       after();
     } catch (failure) {
-      setError(errorText(failure) || t('classActionFailed'));
+      setError(failureOf(failure, 'classActionFailed'));
     }
   };
   const confirm = () => {
@@ -141,7 +140,7 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
       </h1>
       {error && (
         <p class="form-error" role="alert">
-          {error}
+          {error.said || t(error.fallback)}
         </p>
       )}
       {list === null || !core ? (

@@ -1,6 +1,7 @@
 import { useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
 import { useLanguage } from '../../i18n';
+import { failureOf, type Failure } from './failure';
 import '../../components/button/button.css';
 import '../../components/field/field.css';
 
@@ -9,7 +10,7 @@ export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onC
   const { classes } = useApi();
   const { t } = useLanguage();
   const [name, setName] = useState('');
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<Failure | null>(null);
   const [busy, setBusy] = useState(false);
   const inFlight = useRef(false);
 
@@ -24,7 +25,7 @@ export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onC
       setName('');
       if (typeof created?.id === 'number') onCreated(created.id);
     } catch (failure) {
-      setError((failure instanceof Error && failure.message) || t('classActionFailed'));
+      setError(failureOf(failure, 'classActionFailed'));
     } finally {
       inFlight.current = false;
       setBusy(false);
@@ -56,7 +57,7 @@ export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onC
       </div>
       {error && (
         <p class="form-error" role="alert">
-          {error}
+          {error.said || t(error.fallback)}
         </p>
       )}
       <button type="submit" class="btn btn-primary" disabled={busy}>

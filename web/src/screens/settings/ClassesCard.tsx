@@ -4,14 +4,13 @@ import { useApi } from '../../api/context';
 import { ConfirmDialog } from '../../components/dialog/ConfirmDialog';
 import { fillPlaceholders, useLanguage } from '../../i18n';
 import { CreateClassForm } from '../class/CreateClassForm';
+import { failureOf, type Failure } from '../class/failure';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
 import '../../components/field/field.css';
 
 // A joined class is said by name, so that the message follows a change of language.
-type Message = { kind: 'joined'; name: string } | { kind: 'failed'; text: string } | null;
-
-const errorText = (failure: unknown) => (failure instanceof Error ? failure.message : '');
+type Message = { kind: 'joined'; name: string } | ({ kind: 'failed' } & Failure) | null;
 
 // A student's side of classes: join with a code, the classes one belongs to, leave; and a way to
 // start teaching one.
@@ -30,8 +29,8 @@ export function ClassesCard({ onClassCreated }: { onClassCreated(): void }) {
     () =>
       classes
         .list()
-        .then(setList, (failure) => setMessage({ kind: 'failed', text: errorText(failure) || t('classLoadFailed') })),
-    [classes, t],
+        .then(setList, (failure) => setMessage({ kind: 'failed', ...failureOf(failure, 'classLoadFailed') })),
+    [classes],
   );
   useEffect(() => void load(), [load]);
 
@@ -46,7 +45,7 @@ export function ClassesCard({ onClassCreated }: { onClassCreated(): void }) {
       setMessage({ kind: 'joined', name: typeof joined?.name === 'string' ? joined.name : '' });
       await load();
     } catch (failure) {
-      setMessage({ kind: 'failed', text: errorText(failure) || t('classActionFailed') });
+      setMessage({ kind: 'failed', ...failureOf(failure, 'classActionFailed') });
     } finally {
       inFlight.current = false;
     }
@@ -64,7 +63,7 @@ export function ClassesCard({ onClassCreated }: { onClassCreated(): void }) {
       await load();
       memberships.current?.focus();
     } catch (failure) {
-      setMessage({ kind: 'failed', text: errorText(failure) || t('classActionFailed') });
+      setMessage({ kind: 'failed', ...failureOf(failure, 'classActionFailed') });
     }
   };
 
@@ -101,7 +100,9 @@ export function ClassesCard({ onClassCreated }: { onClassCreated(): void }) {
           class={message.kind === 'joined' ? 'form-message' : 'form-message form-error'}
           role={message.kind === 'joined' ? 'status' : 'alert'}
         >
-          {message.kind === 'joined' ? fillPlaceholders(t('joinedClass'), { name: message.name }) : message.text}
+          {message.kind === 'joined'
+            ? fillPlaceholders(t('joinedClass'), { name: message.name })
+            : message.said || t(message.fallback)}
         </p>
       )}
       <h3 class="settings-subtitle" tabIndex={-1} ref={memberships}>
