@@ -1,4 +1,4 @@
-#include "hashing_queue.h"
+#include "api/hashing_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "http_message.h"
+#include "http/http_message.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "static_files.h"
+#include "http/static_files.h"
 
 namespace pimlow::server {
 namespace {

@@ -1,4 +1,4 @@
-#include "login_throttle.h"
+#include "api/login_throttle.h"
 
 #include <gtest/gtest.h>
 

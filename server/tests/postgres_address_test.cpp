@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "postgres_store.h"
+#include "store/postgres/postgres_store.h"
 
 namespace pimlow::server {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "config.h"
+#include "program/config.h"
 
 namespace pimlow::server {
 namespace {

@@ -1,4 +1,4 @@
-#include "route_path.h"
+#include "api/route_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "storage_faults.h"
+#include "store/storage_faults.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

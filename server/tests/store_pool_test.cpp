@@ -1,4 +1,4 @@
-#include "store_pool.h"
+#include "store/store_pool.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

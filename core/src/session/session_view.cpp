@@ -1,0 +1,109 @@
+// What the practice screen draws, derived from the model on every call.
+#include <algorithm>
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "pimlow/pitch_degree.h"
+#include "pimlow/session_engine.h"
+#include "records/names.h"
+#include "session/session_model.h"
+
+namespace pimlow {
+namespace {
+
+constexpr std::array<std::string_view, 4> kRunStateNames{"ready", "awaitingAnswer", "finished", "sessionComplete"};
+
+bool contains(const std::vector<Degree>& list, Degree d) {
+    return std::find(list.begin(), list.end(), d) != list.end();
+}
+
+}  // namespace
+
+std::string_view runStateName(RunState state) {
+    return detail::nameOf(kRunStateNames, state);
+}
+
+SessionView SessionEngine::view() const {
+    const Model& m = *model_;
+    const ExerciseState& ex = m.exercise;
+    const RunState state = m.state();
+    const Mode mode = m.mode();
+    std::optional<Key> shownKey;
+    if (ex.keyDrawn) {
+        shownKey = ex.key;
+    } else if (!m.parameters.randomKey) {
+        shownKey = m.parameters.key;
+    }
+    const Key key = shownKey.value_or(m.parameters.key);
+    const Nomenclature nomenclature = m.inputs.noteNomenclature;
+    auto labelled = [&](Degree d) { return LabelledDegree{d, degreeLabel(d, nomenclature, key, mode)}; };
+
+    SessionView v{};
+    v.state = state;
+    v.loggedIn = m.inputs.loggedIn;
+    v.noteNomenclature = nomenclature;
+    v.level = m.level;
+    v.lesson = m.lesson;
+    v.mode = mode;
+    v.octaves = m.octaves();
+    v.key = shownKey;
+    v.keyLabel = shownKey ? std::string(keyLabel(*shownKey, nomenclature)) : std::string();
+    v.trainingParameters = m.parameters;
+    v.masteredLessons = m.mastered;
+    v.isPracticeSession = m.practice;
+    if (m.practice) {
+        std::vector<Degree> seen;
+        for (Degree d : m.inputs.practiceNotePool) {
+            if (contains(seen, d)) continue;
+            seen.push_back(d);
+            v.practiceBanner.push_back(labelled(d));
+        }
+    }
+
+    v.iterationsPerLevel = m.iterationsPerLevel();
+    const auto responseTime = m.responseTimeSeconds();
+    v.showStatusRow = m.started && state != RunState::SessionComplete && (v.iterationsPerLevel || responseTime);
+    v.scoredCount = m.scoredCount;
+    if (responseTime && m.started && !ex.finished) v.secondsLeft = ex.secondsLeft;
+
+    v.incorrectMark = ex.incorrect;
+    v.correctMark = ex.correct;
+    v.showRetryMessage = ex.incorrect && !ex.finished;
+    v.showScaleBlock = ex.incorrect && ex.finished;
+    if (ex.pitchOutsideLesson && state == RunState::AwaitingAnswer) {
+        v.pitchOutsideLesson = pitchLabel(*ex.pitchOutsideLesson, ex.key, mode, nomenclature);
+    }
+    for (int i = 0; i < ex.scaleStarted && i < static_cast<int>(ex.scaleRun.size()); ++i) {
+        v.scaleRunStarted.push_back(labelled(ex.scaleRun[static_cast<std::size_t>(i)]));
+    }
+    if (ex.finished && ex.target) {
+        v.interval = IntervalView{std::string(intervalNameKey(*ex.target, mode)),
+                                  degreeMidi(Degree::Do, ex.key, mode, ex.octaveReference),
+                                  degreeMidi(*ex.target, ex.key, mode, ex.octaveReference), ex.key, mode};
+    }
+
+    for (std::size_t i = 0; i < kAllDegrees.size(); ++i) {
+        const Degree degree = kAllDegrees[i];
+        const Degree note = answerFor(degree);
+        const bool active = m.isAnswerable(degree);
+        v.noteButtons.push_back(NoteButton{static_cast<int>(i) + 1, note, degree, labelled(note).label, active,
+                                           active && state == RunState::AwaitingAnswer});
+    }
+
+    std::vector<Degree> listed;
+    for (Degree d : m.effectiveNotes()) {
+        if (isDegreeExcluded(d, mode) || contains(listed, d)) continue;
+        listed.push_back(d);
+        v.shortcuts.push_back(Shortcut{shortcutLetter(d), d, labelled(d).label});
+    }
+
+    v.exercisesCompleted = m.exercisesCompleted;
+    v.totalAttempts = m.totalAttempts;
+    if (state == RunState::SessionComplete) {
+        v.sessionSummary = SessionSummaryView{m.scoredCount, m.level, m.lesson, m.exercisesCompleted, m.totalAttempts};
+    }
+    return v;
+}
+
+}  // namespace pimlow

@@ -1,0 +1,104 @@
+// The JSON API under "/api/", the guards every request passes first, and the route table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "api/crypto.h"
+#include "api/hashing_queue.h"
+#include "api/login_throttle.h"
+#include "http/http_message.h"
+#include "http/http_server.h"
+#include "http/static_files.h"
+#include "program/config.h"
+#include "store/storage_faults.h"
+#include "store/store_pool.h"
+
+namespace pimlow::server {
+
+class Api {
+public:
+    Api(const Config& config, StorePool& stores);
+    // Applies the guards and picks the handler and the lane it runs on.
+    Dispatch route(HttpRequest&& request);
+
+    // Who may call a route: anyone, or only a signed-in user, whom the handler then receives.
+    struct Anyone {
+        HttpResponse (Api::*handler)(const HttpRequest&);
+    };
+    struct SignedIn {
+        HttpResponse (Api::*handler)(const HttpRequest&, const User&);
+    };
+    // A route under one class ("/api/classes/{class}…"): signed in, the class exists (else 404),
+    // and the caller is its teacher or, where the route allows it, the user its path names (else 403).
+    enum class ClassCaller { Teacher, TeacherOrThatUser };
+    struct ClassTarget {
+        ClassRecord record;
+        std::optional<std::int64_t> userId;  // the path's {user}
+    };
+    struct InClass {
+        ClassCaller who;
+        HttpResponse (Api::*handler)(const HttpRequest&, const User&, const ClassTarget&);
+    };
+    struct Route {
+        const char* method;
+        const char* path;
+        Lane lane;
+        std::variant<Anyone, SignedIn, InClass> caller;
+    };
+
+private:
+    std::optional<HttpResponse> hostRefusal(const HttpRequest& req) const;
+    std::optional<HttpResponse> changeRefusal(const HttpRequest& req) const;
+    bool hostAllowed(const HttpRequest& req) const;
+    bool originAllowed(const std::string& origin) const;
+    bool secureCookies() const { return config_.publicOrigin.has_value(); }
+    Dispatch pick(HttpRequest&& request);
+    Dispatch dispatch(const Route& route, HttpRequest&& request);
+    HttpResponse call(const Route& route, const HttpRequest& req);
+    bool nameHasFailed(const HttpRequest& req);
+    std::optional<User> currentUser(const HttpRequest& req);
+    void openSession(HttpResponse& res, std::int64_t userId);
+
+    HttpResponse registerUser(const HttpRequest& req);
+    HttpResponse logIn(const HttpRequest& req);
+    HttpResponse logOut(const HttpRequest& req);
+    HttpResponse session(const HttpRequest& req);
+    HttpResponse getSettings(const HttpRequest& req, const User& user);
+    HttpResponse putSettings(const HttpRequest& req, const User& user);
+    HttpResponse postResult(const HttpRequest& req, const User& user);
+    HttpResponse getResults(const HttpRequest& req, const User& user);
+    HttpResponse getResultsStats(const HttpRequest& req, const User& user);
+    HttpResponse statsOf(const HttpRequest& req, std::int64_t userId);
+
+    // Classes (class_routes.cpp).
+    HttpResponse classCall(const Route& route, const HttpRequest& req, const User& user);
+    HttpResponse createClass(const HttpRequest& req, const User& user);
+    HttpResponse listClasses(const HttpRequest& req, const User& user);
+    HttpResponse joinClass(const HttpRequest& req, const User& user);
+    HttpResponse deleteClass(const HttpRequest& req, const User& user, const ClassTarget& target);
+    HttpResponse renewJoinCode(const HttpRequest& req, const User& user, const ClassTarget& target);
+    HttpResponse removeMember(const HttpRequest& req, const User& user, const ClassTarget& target);
+    HttpResponse classStudents(const HttpRequest& req, const User& user, const ClassTarget& target);
+    HttpResponse studentResults(const HttpRequest& req, const User& user, const ClassTarget& target);
+    HttpResponse studentStats(const HttpRequest& req, const User& user, const ClassTarget& target);
+
+    static const std::vector<Route>& routes();
+
+    Config config_;
+    StorePool& stores_;
+    TokenHasher hasher_;
+    LoginThrottle throttle_;
+    // Wrong join codes, per account: guessing a class's code takes as long as guessing a password.
+    LoginThrottle joinThrottle_;
+    HashingQueue hashing_;
+    StorageHealth storage_;
+    StaticFiles files_;
+    std::vector<std::string> hosts_;
+    std::vector<std::string> origins_;
+};
+
+}  // namespace pimlow::server

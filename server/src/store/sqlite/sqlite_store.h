@@ -1,0 +1,91 @@
+// The store in one SQLite file: the desktop's, and the default. A SqliteStore is one connection:
+// use one per thread.
+#pragma once
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <SQLiteCpp/VariadicBind.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "store/store.h"
+
+namespace pimlow::server {
+
+class SqliteStore final : public Store {
+public:
+    // Opens (creating it and its directory when needed) and brings the schema up to date. The
+    // directory is open to its owner only and the database files are readable by the owner only.
+    // A file that is not a Pimlow database, or that a newer Pimlow has written, is refused with a
+    // StoreRefusal and left exactly as it was.
+    explicit SqliteStore(const std::filesystem::path& file);
+
+    static std::filesystem::path fileIn(const std::filesystem::path& dataDir);
+
+    NameClash nameClash(const std::string& folded, const std::string& skeleton) override;
+    CreatedUser createUser(const std::string& username, const std::string& folded, const std::string& skeleton,
+                           const std::string& passwordHash, std::int64_t nowMs) override;
+    void setPasswordHash(std::int64_t userId, const std::string& passwordHash) override;
+    std::optional<User> findUser(const std::string& username, const std::string& folded) override;
+
+    void createSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expiresAtMs,
+                       std::int64_t nowMs) override;
+    std::optional<User> sessionUser(const std::string& tokenHash, std::int64_t nowMs) override;
+    void deleteSession(const std::string& tokenHash) override;
+
+    long long loginWaitSeconds(const std::string& name) override;
+    void recordLoginFailure(const std::string& name) override;
+    void forgetLoginFailures(const std::string& name) override;
+
+    std::optional<AccountSettings> accountSettings(std::int64_t userId) override;
+    void saveAccountSettings(std::int64_t userId, const AccountSettings& settings) override;
+
+    bool addResult(std::int64_t userId, const ExerciseResult& result, const std::optional<std::string>& clientId,
+                   std::int64_t nowMs) override;
+    ResultsSummary resultsSummary(std::int64_t userId) override;
+    ResultsStats resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes,
+                              std::optional<int> days) override;
+
+    std::optional<ClassRecord> createClass(std::int64_t teacherId, const std::string& name, const JoinCodeDraw& draw,
+                                           std::int64_t nowMs) override;
+    std::optional<ClassRecord> classById(std::int64_t classId) override;
+    std::optional<ClassRecord> classByCode(const std::string& joinCode) override;
+    ClassesOf classesOf(std::int64_t userId) override;
+    JoinOutcome joinClass(std::int64_t classId, std::int64_t userId, std::int64_t nowMs) override;
+    bool isClassMember(std::int64_t classId, std::int64_t userId) override;
+    bool removeClassMember(std::int64_t classId, std::int64_t userId) override;
+    std::optional<std::string> renewJoinCode(std::int64_t classId, const JoinCodeDraw& draw) override;
+    void deleteClass(std::int64_t classId) override;
+    std::vector<StudentActivity> classActivity(std::int64_t classId, std::int64_t sinceMs) override;
+
+private:
+    // A cached statement, reset when the lease ends: a statement left mid-step would hold its read
+    // snapshot open, and a later write on this connection would fail as "database is locked".
+    class Lease {
+    public:
+        explicit Lease(SQLite::Statement& statement) : statement_(statement) {}
+        ~Lease() { statement_.tryReset(); }  // every use binds all its parameters again
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        SQLite::Statement* operator->() { return &statement_; }
+        SQLite::Statement& operator*() { return statement_; }
+
+    private:
+        SQLite::Statement& statement_;
+    };
+
+    void checkOwnership();
+    void migrate();
+    void fillNameForms();
+    Lease statement(const std::string& sql);
+    // Runs `work` in a write transaction, committed when it returns true; its result.
+    bool writeTransaction(const std::function<bool()>& work);
+
+    SQLite::Database db_;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
+};
+
+}  // namespace pimlow::server

@@ -1,0 +1,155 @@
+// Everything the server keeps, behind one interface with an implementation per database: SQLite
+// (sqlite_store.h, the desktop's file) and PostgreSQL (postgres_store.h, shared by any number of
+// servers). The queries come in groups; a new group is one more base of Store, implemented once in
+// each dialect, and leaves the others alone.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pimlow/account_settings.h"
+#include "pimlow/exercise_result.h"
+#include "pimlow/progress_stats.h"
+#include "pimlow/results_summary.h"
+#include "store/class_store.h"
+#include "store/storage_faults.h"
+
+namespace pimlow::server {
+
+struct User {
+    std::int64_t id;
+    std::string username;
+    std::string passwordHash;
+};
+
+// Whether a new name may be registered: not when an account has the same folded name, nor when
+// one has a name that can pass for it.
+enum class NameClash { None, Taken, LookAlike };
+
+struct CreatedUser {
+    NameClash clash;
+    std::int64_t id;  // when `clash` is None
+};
+
+// Why a database was not opened: not Pimlow's, or written by a newer version.
+class StoreRefusal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A database that failed a request, with what to tell the user; `cause` tells causes apart in the
+// log, which names each once.
+class StoreFailure : public std::runtime_error {
+public:
+    StoreFailure(StorageFault fault, int cause, const std::string& detail)
+        : std::runtime_error(detail), fault_(fault), cause_(cause) {}
+    const StorageFault& fault() const { return fault_; }
+    int cause() const { return cause_; }
+
+private:
+    StorageFault fault_;
+    int cause_;
+};
+
+class AccountQueries {
+public:
+    virtual ~AccountQueries() = default;
+    // `folded` and `skeleton` are the name's foldedUsername() and usernameSkeleton().
+    virtual NameClash nameClash(const std::string& folded, const std::string& skeleton) = 0;
+    virtual CreatedUser createUser(const std::string& username, const std::string& folded, const std::string& skeleton,
+                                   const std::string& passwordHash, std::int64_t nowMs) = 0;
+    virtual void setPasswordHash(std::int64_t userId, const std::string& passwordHash) = 0;
+    // Accounts made before names were folded may share a folded form: then the name as typed decides.
+    virtual std::optional<User> findUser(const std::string& username, const std::string& folded) = 0;
+};
+
+class SessionQueries {
+public:
+    virtual ~SessionQueries() = default;
+    virtual void createSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expiresAtMs,
+                               std::int64_t nowMs) = 0;
+    virtual std::optional<User> sessionUser(const std::string& tokenHash, std::int64_t nowMs) = 0;
+    virtual void deleteSession(const std::string& tokenHash) = 0;
+};
+
+// Failed log-ins per folded name, where every server that shares the data sees them.
+class LoginFailureQueries {
+public:
+    virtual ~LoginFailureQueries() = default;
+    // Seconds still to wait before `name` may try again; 0 when it may try now.
+    virtual long long loginWaitSeconds(const std::string& name) = 0;
+    virtual void recordLoginFailure(const std::string& name) = 0;
+    virtual void forgetLoginFailures(const std::string& name) = 0;
+};
+
+class SettingsQueries {
+public:
+    virtual ~SettingsQueries() = default;
+    virtual std::optional<AccountSettings> accountSettings(std::int64_t userId) = 0;
+    virtual void saveAccountSettings(std::int64_t userId, const AccountSettings& settings) = 0;
+};
+
+class ResultQueries {
+public:
+    virtual ~ResultQueries() = default;
+    // A result with a client's id is stored once per user: false when that id is already there.
+    virtual bool addResult(std::int64_t userId, const ExerciseResult& result,
+                           const std::optional<std::string>& clientId, std::int64_t nowMs) = 0;
+    virtual ResultsSummary resultsSummary(std::int64_t userId) = 0;
+    // `tzOffsetMinutes` must satisfy isValidTzOffset(). With `days` (1 to kStatsDays) both lists
+    // count only the last `days` local days; without, the daily counts cover kStatsDays days and
+    // the degree counts every result.
+    virtual ResultsStats resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes,
+                                      std::optional<int> days) = 0;
+};
+
+// Classes and their members (class_store.h). Each change is one transaction, so that servers
+// sharing the data never see half of one.
+class ClassQueries {
+public:
+    virtual ~ClassQueries() = default;
+    // None when the teacher already teaches kMaxClassesTaught classes.
+    virtual std::optional<ClassRecord> createClass(std::int64_t teacherId, const std::string& name,
+                                                   const JoinCodeDraw& draw, std::int64_t nowMs) = 0;
+    virtual std::optional<ClassRecord> classById(std::int64_t classId) = 0;
+    virtual std::optional<ClassRecord> classByCode(const std::string& joinCode) = 0;
+    virtual ClassesOf classesOf(std::int64_t userId) = 0;
+    virtual JoinOutcome joinClass(std::int64_t classId, std::int64_t userId, std::int64_t nowMs) = 0;
+    virtual bool isClassMember(std::int64_t classId, std::int64_t userId) = 0;
+    // False when the user was not a member.
+    virtual bool removeClassMember(std::int64_t classId, std::int64_t userId) = 0;
+    // The new code; none when the class is gone.
+    virtual std::optional<std::string> renewJoinCode(std::int64_t classId, const JoinCodeDraw& draw) = 0;
+    virtual void deleteClass(std::int64_t classId) = 0;
+    // Each member's figures, by name, with the exercises stored since `sinceMs`.
+    virtual std::vector<StudentActivity> classActivity(std::int64_t classId, std::int64_t sinceMs) = 0;
+};
+
+// One connection's worth of the queries: used by one thread at a time.
+class Store : public AccountQueries,
+              public SessionQueries,
+              public LoginFailureQueries,
+              public SettingsQueries,
+              public ResultQueries,
+              public ClassQueries {};
+
+// An account found by its folded name, with its first-schema key.
+struct UserRow {
+    User user;
+    std::string usernameKey;
+};
+// The account a log-in under `username` means among those of one folded name (in order of
+// creation): the only one, else the one of that exact name, else the one of its first-schema key.
+std::optional<User> pickUser(const std::vector<UserRow>& found, const std::string& username);
+
+// Folds ASCII letters only: the account key of the first schema, still unique and kept for
+// the accounts that look-alike names were once allowed to create.
+std::string usernameKey(std::string_view username);
+// ISO 8601 in UTC with milliseconds, e.g. 2026-12-14T05:04:55.123Z.
+std::string isoTimestamp(std::int64_t msSinceEpoch);
+
+}  // namespace pimlow::server
