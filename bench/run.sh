@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and prints the benchmark figures: server load, POST throughput on SQLite and on
+# Builds everything and prints the benchmark figures: server load and guessing attacks, POST throughput on SQLite and on
 # PostgreSQL with one and two servers, the Class tab's roster request on each store, shell start-up, and the onset
 # timing of scheduled sounds with a busy main thread, the interface's first-load size and times, and
 # the pitch detector's accuracy on a generated corpus of held notes and its CPU in Chromium; Lighthouse's
@@ -8,8 +8,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" > /dev/null
-"$root/build/bench/pimlow-server-load" "$root/build/server/pimlow-server" "$root/web/dist" "${RESULTS:-100000}" \
-  ${EARLIER_SERVER:+"$EARLIER_SERVER"}
+# Its guessing attacks run on SQLite and on a throwaway PostgreSQL cluster.
+"$root/scripts/test-postgres.sh" run "$root/build/bench/pimlow-server-load" "$root/build/server/pimlow-server" \
+  "$root/web/dist" "${RESULTS:-100000}" ${EARLIER_SERVER:+"$EARLIER_SERVER"}
 # One durable throwaway cluster for both: POST throughput, then the Class tab's roster on each store.
 PIMLOW_POSTGRES_DURABLE=1 "$root/scripts/test-postgres.sh" run bash -c \
   '"$0"/build/bench/pimlow-results-throughput "$0"/build/server/pimlow-server "$0"/web/dist "$PIMLOW_TEST_DATABASE_URL" \

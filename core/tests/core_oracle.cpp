@@ -202,6 +202,7 @@ WireJson call(const Arg& c) {
     if (name == "degreeTable") return degreeTable(plain(a(0)));
     // Class tab
     if (name == "classRosterView") return classRosterView(plain(a(0)));
+    if (name == "classNameFits") return classNameFits(a(0).get<std::string>());
     throw std::invalid_argument("unknown call: " + name);
 }
 

@@ -135,6 +135,7 @@ TEST_F(SqliteServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
         // Back to the first schema of an older version, with the names an older server let
         // through: every later migration's objects go, so that the server runs them all again.
         SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TABLE throttles");
         db.exec("DROP TABLE class_members");
         db.exec("DROP TABLE classes");
         db.exec("DROP TABLE login_failures");

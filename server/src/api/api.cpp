@@ -10,10 +10,12 @@
 #include "api/result_id.h"
 #include "api/route_path.h"
 #include "api/username.h"
+#include "http/client_address.h"
 #include "http/query.h"
 #include "http/session_cookie.h"
 #include "pimlow/account_settings.h"
 #include "pimlow/exercise_result.h"
+#include "pimlow/printable_text.h"
 #include "pimlow/progress_stats.h"
 #include "pimlow/results_summary.h"
 
@@ -25,10 +27,17 @@ using nlohmann::json;
 constexpr std::size_t kMinPasswordChars = 8;
 constexpr std::size_t kMaxPasswordBytes = 4096;
 constexpr std::size_t kMaxTokenChars = 128;
-// Two hashes running and four waiting: a full queue clears within a second.
+// Two hashes running and four waiting: a full queue clears within a second. Two places are kept for
+// log-ins likely to be their owner's, and one address holds at most two.
 constexpr int kHashingPlaces = 6;
-constexpr int kHashingPlacesReserved = 1;
+constexpr int kHashingPlacesReserved = 2;
+constexpr int kHashingPlacesPerAddress = 2;
 constexpr const char* kHashingRetryAfterSeconds = "1";
+
+// Results an account may store in a minute: far above anyone's pace (an exercise takes seconds), and
+// enough for a window's kept results to go at once; a bound on how fast one account grows the data.
+constexpr int kResultsPerMinute = 600;
+constexpr std::int64_t kMinuteMs = 60'000;
 
 const std::string kPasswordTooShort = "Password must be at least " + std::to_string(kMinPasswordChars) + " characters";
 const std::string kBadTzOffset = "tzOffsetMinutes must be a multiple of " + std::to_string(kTzOffsetStepMinutes) +
@@ -61,30 +70,6 @@ std::variant<json, HttpResponse> jsonBody(const HttpRequest& req) {
 }
 
 namespace {
-
-// Code points of valid UTF-8 (the JSON parser has checked it), or none if a control character is there.
-std::optional<std::size_t> printableLength(const std::string& text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        std::uint32_t cp = c;
-        std::size_t len = 1;
-        if (c >= 0xF0) {
-            len = 4, cp = c & 0x07;
-        } else if (c >= 0xE0) {
-            len = 3, cp = c & 0x0F;
-        } else if (c >= 0xC0) {
-            len = 2, cp = c & 0x1F;
-        }
-        for (std::size_t k = 1; k < len && i + k < text.size(); ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return std::nullopt;
-        i += len;
-        ++count;
-    }
-    return count;
-}
 
 struct Credentials {
     std::string username;
@@ -121,13 +106,26 @@ Dispatch answer(HttpResponse response) {
     return {Lane::Inline, [response = std::move(response)] { return response; }};
 }
 
+HttpResponse busyHashing() {
+    HttpResponse busy = errorResponse(503, "The server is busy checking other passwords. Try again in a moment.");
+    busy.headers.emplace_back("Retry-After", kHashingRetryAfterSeconds);
+    return busy;
+}
+
+HttpResponse tooManyLogIns(long long wait) {
+    HttpResponse res = errorResponse(
+        429, "Too many failed log-ins. Try again in " + std::to_string(wait) + (wait == 1 ? " second." : " seconds."));
+    res.headers.emplace_back("Retry-After", std::to_string(wait));
+    return res;
+}
+
 }  // namespace
 
 Api::Api(const Config& config, StorePool& stores)
     : config_(config),
       stores_(stores),
       hasher_(config.sessionSecret),
-      hashing_(kHashingPlaces, kHashingPlacesReserved),
+      hashing_(kHashingPlaces, kHashingPlacesReserved, kHashingPlacesPerAddress),
       files_(config.distDir) {
     if (config.publicOrigin) {
         // Behind its proxy a hosted server answers to its public name alone, with or without the
@@ -148,7 +146,8 @@ Api::Api(const Config& config, StorePool& stores)
 const std::vector<Api::Route>& Api::routes() {
     static const std::vector<Route> table = {
         {"POST", "/api/auth/register", Lane::Hashing, Anyone{&Api::registerUser}},
-        {"POST", "/api/auth/login", Lane::Hashing, Anyone{&Api::logIn}},
+        // Reads the account first, then goes on on the hashing lane when there is a hash to check.
+        {"POST", "/api/auth/login", Lane::Store, Anyone{&Api::logIn}},
         {"POST", "/api/auth/logout", Lane::Store, Anyone{&Api::logOut}},
         {"GET", "/api/auth/session", Lane::Store, Anyone{&Api::session}},
         {"GET", "/api/settings", Lane::Store, SignedIn{&Api::getSettings}},
@@ -249,28 +248,26 @@ Dispatch Api::dispatch(const Route& route, HttpRequest&& request) {
     if (route.lane != Lane::Hashing) {
         return {route.lane, [this, &route, req = std::move(request)] { return call(route, req); }};
     }
-    auto place = hashing_.enter(nameHasFailed(request));
-    if (!place) {
-        HttpResponse busy = errorResponse(503, "The server is busy checking other passwords. Try again in a moment.");
-        busy.headers.emplace_back("Retry-After", kHashingRetryAfterSeconds);
-        return answer(std::move(busy));
-    }
+    auto place = hashing_.enter(clientKey(request), false);
+    if (!place) return answer(busyHashing());
     return {route.lane, [this, &route, place, req = std::move(request)] { return call(route, req); }};
 }
 
 // On the route's lane: the signed-in check, and the answer when the database fails.
 HttpResponse Api::call(const Route& route, const HttpRequest& req) {
+    return guarded([&] {
+        if (const auto* anyone = std::get_if<Anyone>(&route.caller)) return (this->*anyone->handler)(req);
+        auto user = currentUser(req);
+        if (!user) return errorResponse(401, "Not logged in");
+        return std::holds_alternative<InClass>(route.caller)
+                   ? classCall(route, req, *user)
+                   : (this->*std::get<SignedIn>(route.caller).handler)(req, *user);
+    });
+}
+
+HttpResponse Api::guarded(const std::function<HttpResponse()>& work) {
     try {
-        HttpResponse res;
-        if (const auto* anyone = std::get_if<Anyone>(&route.caller)) {
-            res = (this->*anyone->handler)(req);
-        } else if (auto user = currentUser(req)) {
-            res = std::holds_alternative<InClass>(route.caller)
-                      ? classCall(route, req, *user)
-                      : (this->*std::get<SignedIn>(route.caller).handler)(req, *user);
-        } else {
-            return errorResponse(401, "Not logged in");
-        }
+        HttpResponse res = work();
         storage_.served();
         return res;
     } catch (const SQLite::Exception& e) {
@@ -280,12 +277,18 @@ HttpResponse Api::call(const Route& route, const HttpRequest& req) {
     }
 }
 
-// Only a name without a failed log-in may take the last places of the hashing queue. Read from
-// the body here, before the queue; a body without a name gets no reserved place.
-bool Api::nameHasFailed(const HttpRequest& req) {
-    const json body = json::parse(req.body, nullptr, false);
-    if (!body.is_object() || !body.contains("username") || !body["username"].is_string()) return true;
-    return throttle_.hasFailed(foldedUsername(body["username"].get<std::string>()));
+std::string Api::clientKey(const HttpRequest& req) const {
+    return addressKey(clientAddress(req, config_.trustedProxies));
+}
+
+void Api::countFailures(const std::vector<std::pair<Throttle, std::string>>& keys) {
+    std::vector<std::pair<std::string, ThrottleStep>> steps;
+    for (const auto& [throttle, key] : keys) {
+        const ThrottleRule& rule = throttleRule(throttle);
+        steps.emplace_back(
+            key, [&rule](const ThrottleState& before, std::int64_t now) { return afterFailure(rule, before, now); });
+    }
+    stores_.lease()->countFailures(steps);
 }
 
 std::optional<User> Api::currentUser(const HttpRequest& req) {
@@ -305,9 +308,11 @@ HttpResponse Api::registerUser(const HttpRequest& req) {
     auto parsed = credentials(req);
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
     const auto& creds = std::get<Credentials>(parsed);
-    if (auto problem = usernameRefusal(creds.username)) return errorResponse(400, *problem);
+    if (auto refused = nameRefusal(creds.username, NameKind::Username)) {
+        return errorResponse(400, refused->message, refused->code);
+    }
     const std::string password = normalizedPassword(creds.password);
-    auto passwordLength = printableLength(password).value_or(password.size());
+    auto passwordLength = printableChars(password).value_or(password.size());
     if (passwordLength < kMinPasswordChars) return errorResponse(400, kPasswordTooShort);
     if (creds.password.size() > kMaxPasswordBytes) return errorResponse(400, "Password is too long");
     const std::string folded = foldedUsername(creds.username);
@@ -328,38 +333,72 @@ HttpResponse Api::registerUser(const HttpRequest& req) {
     return res;
 }
 
+// On the store lane: the throttles, then the account. Only a known account's password is hashed,
+// on the hashing lane; an unknown name is refused after as long as a check takes, without one.
 HttpResponse Api::logIn(const HttpRequest& req) {
     auto parsed = credentials(req);
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
-    const auto& creds = std::get<Credentials>(parsed);
+    auto& creds = std::get<Credentials>(parsed);
     const std::string name = foldedUsername(creds.username);
-    const auto now = LoginThrottle::Clock::now();
-    // The database counts for every server on it; this process's count also guards a name while
-    // its failures are being written.
-    const long long wait = std::max(throttle_.waitSeconds(name, now), stores_.lease()->loginWaitSeconds(name));
-    if (wait > 0) {
-        HttpResponse res = errorResponse(429, "Too many failed log-ins. Try again in " + std::to_string(wait) +
-                                                  (wait == 1 ? " second." : " seconds."));
-        res.headers.emplace_back("Retry-After", std::to_string(wait));
+    const std::string client = clientKey(req);
+    LogInAttempt attempt{std::nullopt, std::move(creds.password),
+                         throttleKey(Throttle::LogInNameFromAddress, client + " " + nameDigest(name)),
+                         throttleKey(Throttle::LogInFromAddress, client)};
+    const ThrottleReading reading = stores_.lease()->readThrottles({attempt.nameKey, attempt.addressKey});
+    const ThrottleState& nameState = reading.states[0];
+    // A signed-in user checking their own password again is its owner, whatever else their address tried.
+    const bool checkingAgain = !sessionTokens(req).empty() && [&] {
+        auto signedIn = currentUser(req);
+        return signedIn && foldedUsername(signedIn->username) == name;
+    }();
+    const long long wait = std::max(waitSeconds(nameState, reading.nowMs),
+                                    checkingAgain ? 0 : waitSeconds(reading.states[1], reading.nowMs));
+    if (wait > 0) return tooManyLogIns(wait);
+    if (attempt.password.size() <= kMaxPasswordBytes) attempt.user = stores_.lease()->findUser(creds.username, name);
+    const long long checkMicros = checkMicros_.load();
+    if (!attempt.user && checkMicros > 0) {
+        countFailures(
+            {{Throttle::LogInNameFromAddress, attempt.nameKey}, {Throttle::LogInFromAddress, attempt.addressKey}});
+        HttpResponse res = errorResponse(401, "Invalid username or password");
+        res.notBefore = std::chrono::steady_clock::now() + std::chrono::microseconds(checkMicros);
         return res;
     }
-    auto user =
-        creds.password.size() <= kMaxPasswordBytes ? stores_.lease()->findUser(creds.username, name) : std::nullopt;
-    const PasswordCheck check = user ? checkPassword(user->passwordHash, creds.password)
-                                     : (checkAgainstDummy(creds.password), PasswordCheck::Wrong);
+    auto place = hashing_.enter(client, checkingAgain || (attempt.user && nameState.count == 0));
+    if (!place) return busyHashing();
+    HttpResponse res;
+    res.next = std::make_shared<Dispatch>(Dispatch{Lane::Hashing, [this, attempt = std::move(attempt), place] {
+                                                       return guarded([&] { return finishLogIn(attempt); });
+                                                   }});
+    return res;
+}
+
+HttpResponse Api::finishLogIn(const LogInAttempt& attempt) {
+    const PasswordCheck check = timedCheck(attempt.user, attempt.password);
     if (check == PasswordCheck::Wrong) {
-        throttle_.recordFailure(name, now);
-        stores_.lease()->recordLoginFailure(name);
+        countFailures(
+            {{Throttle::LogInNameFromAddress, attempt.nameKey}, {Throttle::LogInFromAddress, attempt.addressKey}});
         return errorResponse(401, "Invalid username or password");
     }
-    throttle_.recordSuccess(name);
-    stores_.lease()->forgetLoginFailures(name);
+    stores_.lease()->forgetThrottle(attempt.nameKey);
     if (check == PasswordCheck::RightAsTyped) {
-        if (auto hash = hashPassword(creds.password)) stores_.lease()->setPasswordHash(user->id, *hash);
+        if (auto hash = hashPassword(attempt.password)) stores_.lease()->setPasswordHash(attempt.user->id, *hash);
     }
     HttpResponse res = sendJson(200, {{"ok", true}});
-    openSession(res, user->id);
+    openSession(res, attempt.user->id);
     return res;
+}
+
+// Without an account the password is checked against a made-up hash: the same work, once, to learn
+// how long a check takes.
+PasswordCheck Api::timedCheck(const std::optional<User>& user, const std::string& password) {
+    const auto start = std::chrono::steady_clock::now();
+    const PasswordCheck check =
+        user ? checkPassword(user->passwordHash, password) : (checkAgainstDummy(password), PasswordCheck::Wrong);
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    const long long before = checkMicros_.load();
+    checkMicros_.store(before == 0 ? micros : (7 * before + micros) / 8);
+    return check;
 }
 
 HttpResponse Api::logOut(const HttpRequest& req) {
@@ -406,7 +445,25 @@ HttpResponse Api::postResult(const HttpRequest& req, const User& user) {
         if (id->is_string()) clientId = canonicalUuid(id->get_ref<const std::string&>());
         if (!clientId) return errorResponse(400, "id must be a UUID such as 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b");
     }
-    stores_.lease()->addResult(user.id, std::get<ExerciseResult>(parsed), clientId, nowMs());
+    // Optional too: the account the result was made under. A window that still shows another
+    // account than its cookie's (a sign-in in another window) must not store its results here.
+    if (auto account = fields.find("account"); account != fields.end() && !account->is_null()) {
+        if (!account->is_string())
+            return errorResponse(400, "account must be the name of the account it was made under");
+        if (account->get_ref<const std::string&>() != user.username) {
+            return errorResponse(409, "This result belongs to another account", "serverErrorResultAccount");
+        }
+    }
+    const std::int64_t now = nowMs();
+    if (auto oldest = stores_.lease()->nthNewestResultAt(user.id, kResultsPerMinute);
+        oldest && *oldest > now - kMinuteMs) {
+        const long long wait = std::max<long long>(1, (*oldest + kMinuteMs - now + 999) / 1000);
+        HttpResponse res =
+            errorResponse(429, "Too many results at once. Try again in a moment.", "serverErrorResultRate");
+        res.headers.emplace_back("Retry-After", std::to_string(wait));
+        return res;
+    }
+    stores_.lease()->addResult(user.id, std::get<ExerciseResult>(parsed), clientId, now);
     return sendJson(201, {{"ok", true}});
 }
 

@@ -1,7 +1,9 @@
 // The JSON API under "/api/", the guards every request passes first, and the route table.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -9,7 +11,7 @@
 
 #include "api/crypto.h"
 #include "api/hashing_queue.h"
-#include "api/login_throttle.h"
+#include "api/throttles.h"
 #include "http/http_message.h"
 #include "http/http_server.h"
 #include "http/static_files.h"
@@ -59,9 +61,25 @@ private:
     Dispatch pick(HttpRequest&& request);
     Dispatch dispatch(const Route& route, HttpRequest&& request);
     HttpResponse call(const Route& route, const HttpRequest& req);
-    bool nameHasFailed(const HttpRequest& req);
+    // The answer of `work`, or of the database's failure.
+    HttpResponse guarded(const std::function<HttpResponse()>& work);
     std::optional<User> currentUser(const HttpRequest& req);
     void openSession(HttpResponse& res, std::int64_t userId);
+    // The client as the throttles and the hashing queue count it (addressKey()).
+    std::string clientKey(const HttpRequest& req) const;
+    // One more failure for each throttle, under its key.
+    void countFailures(const std::vector<std::pair<Throttle, std::string>>& keys);
+
+    // A log-in's second half, on the hashing lane: the password checked against the account's hash
+    // (or against none, for an unknown name), and the session opened.
+    struct LogInAttempt {
+        std::optional<User> user;
+        std::string password;
+        std::string nameKey;
+        std::string addressKey;
+    };
+    HttpResponse finishLogIn(const LogInAttempt& attempt);
+    PasswordCheck timedCheck(const std::optional<User>& user, const std::string& password);
 
     HttpResponse registerUser(const HttpRequest& req);
     HttpResponse logIn(const HttpRequest& req);
@@ -91,10 +109,10 @@ private:
     Config config_;
     StorePool& stores_;
     TokenHasher hasher_;
-    LoginThrottle throttle_;
-    // Wrong join codes, per account: guessing a class's code takes as long as guessing a password.
-    LoginThrottle joinThrottle_;
     HashingQueue hashing_;
+    // How long checking a password takes here (a moving average, in microseconds; 0 before the
+    // first): a log-in under an unknown name is refused after as long, without hashing anything.
+    std::atomic<long long> checkMicros_{0};
     StorageHealth storage_;
     StaticFiles files_;
     std::vector<std::string> hosts_;

@@ -7,6 +7,7 @@
 #include "api/api.h"
 #include "api/api_json.h"
 #include "api/route_path.h"
+#include "api/username.h"
 #include "pimlow/class_roster.h"
 
 namespace pimlow::server {
@@ -32,15 +33,20 @@ json membershipJson(const ClassRecord& c) {
     return {{"id", c.id}, {"name", c.name}, {"teacher", c.teacherName}};
 }
 
+HttpResponse notAStudent() {
+    return errorResponse(404, "That account is not a student of this class");
+}
+
 }  // namespace
 
 HttpResponse Api::classCall(const Route& route, const HttpRequest& req, const User& user) {
     const InClass& rule = std::get<InClass>(route.caller);
     const PathIds ids = matchPath(route.path, req.path).value();
     auto record = stores_.lease()->classById(ids.classId.value());
-    if (!record) return errorResponse(404, "No such class");
-    const bool teacher = record->teacherId == user.id;
     const bool thatUser = rule.who == ClassCaller::TeacherOrThatUser && ids.userId == user.id;
+    // Leaving a class one is not in answers alike whether it exists or not: no probing for classes.
+    if (!record) return thatUser ? notAStudent() : errorResponse(404, "No such class");
+    const bool teacher = record->teacherId == user.id;
     if (!teacher && !thatUser) {
         return errorResponse(403, rule.who == ClassCaller::Teacher
                                       ? "Only the teacher of this class may do this"
@@ -54,6 +60,10 @@ HttpResponse Api::createClass(const HttpRequest& req, const User& user) {
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto name = parseClassName(std::get<json>(body));
     if (auto* error = std::get_if<FieldError>(&name)) return errorResponse(400, error->message);
+    // Others read it as they read user names: the same rule keeps it readable and in its place.
+    if (auto refused = nameRefusal(std::get<std::string>(name), NameKind::ClassName)) {
+        return errorResponse(400, refused->message, refused->code);
+    }
     auto created = stores_.lease()->createClass(user.id, std::get<std::string>(name), newJoinCode, nowMs());
     if (!created) {
         return errorResponse(409, "You already teach " + std::to_string(kMaxClassesTaught) +
@@ -81,9 +91,15 @@ HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto code = parseJoinCode(std::get<json>(body));
     if (auto* error = std::get_if<FieldError>(&code)) return errorResponse(400, error->message);
-    const std::string account = std::to_string(user.id);
-    const auto now = LoginThrottle::Clock::now();
-    if (auto wait = joinThrottle_.waitSeconds(account, now); wait > 0) {
+    // Wrong codes are counted per account and per address, and never forgiven by a join: an account
+    // can join its own classes, or rejoin one, at will.
+    const std::vector<std::pair<Throttle, std::string>> keys = {
+        {Throttle::JoinCodeOfAccount, throttleKey(Throttle::JoinCodeOfAccount, std::to_string(user.id))},
+        {Throttle::JoinCodeFromAddress, throttleKey(Throttle::JoinCodeFromAddress, clientKey(req))}};
+    const ThrottleReading reading = stores_.lease()->readThrottles({keys[0].second, keys[1].second});
+    const long long wait =
+        std::max(waitSeconds(reading.states[0], reading.nowMs), waitSeconds(reading.states[1], reading.nowMs));
+    if (wait > 0) {
         HttpResponse res = errorResponse(429, "Too many wrong join codes. Try again in " + std::to_string(wait) +
                                                   (wait == 1 ? " second." : " seconds."));
         res.headers.emplace_back("Retry-After", std::to_string(wait));
@@ -91,10 +107,9 @@ HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
     }
     auto record = stores_.lease()->classByCode(std::get<std::string>(code));
     if (!record) {
-        joinThrottle_.recordFailure(account, now);
+        countFailures(keys);
         return errorResponse(404, "No class has this join code");
     }
-    joinThrottle_.recordSuccess(account);
     if (record->teacherId == user.id) return errorResponse(409, "You teach this class");
     switch (stores_.lease()->joinClass(record->id, user.id, nowMs())) {
         case JoinOutcome::Joined:
@@ -121,7 +136,7 @@ HttpResponse Api::renewJoinCode(const HttpRequest&, const User&, const ClassTarg
 
 HttpResponse Api::removeMember(const HttpRequest&, const User&, const ClassTarget& target) {
     if (!stores_.lease()->removeClassMember(target.record.id, target.userId.value())) {
-        return errorResponse(404, "That account is not a student of this class");
+        return notAStudent();
     }
     return sendJson(200, {{"ok", true}});
 }
@@ -138,14 +153,14 @@ HttpResponse Api::classStudents(const HttpRequest&, const User&, const ClassTarg
 HttpResponse Api::studentResults(const HttpRequest&, const User&, const ClassTarget& target) {
     auto store = stores_.lease();
     if (!store->isClassMember(target.record.id, target.userId.value())) {
-        return errorResponse(404, "That account is not a student of this class");
+        return notAStudent();
     }
     return sendJson(200, toJson(store->resultsSummary(*target.userId)));
 }
 
 HttpResponse Api::studentStats(const HttpRequest& req, const User&, const ClassTarget& target) {
     if (!stores_.lease()->isClassMember(target.record.id, target.userId.value())) {
-        return errorResponse(404, "That account is not a student of this class");
+        return notAStudent();
     }
     return statsOf(req, *target.userId);
 }

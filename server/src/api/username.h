@@ -9,11 +9,20 @@ namespace pimlow::server {
 
 inline constexpr std::size_t kMaxUsernameChars = 64;
 
-// The refusal text for a name that cannot be registered: empty or too long, white space at either
-// end, characters that cannot be seen or that reorder the text around them, no letter or digit,
-// characters outside the identifier profile of Unicode (plus space and ASCII punctuation), or
-// letters of more than one script. Names are valid UTF-8 (the JSON parser has checked that).
-std::optional<std::string> usernameRefusal(std::string_view name);
+// Names that others read: a user name, and a class's (once the core has trimmed it and bounded its
+// length). One rule for both; only the subject of its texts differs.
+enum class NameKind { Username, ClassName };
+
+struct NameRefusal {
+    std::string message;
+    std::string code;  // the interface's text for it (serverError…), where there is one
+};
+
+// Why a name cannot be taken: empty or too long, white space at either end, characters that cannot
+// be seen or that reorder the text around them, no letter or digit, characters outside the
+// identifier profile of Unicode (plus space and ASCII punctuation), letters of more than one
+// script, or accents stacked on one letter. Names are valid UTF-8 (the JSON parser has checked that).
+std::optional<NameRefusal> nameRefusal(std::string_view name, NameKind kind);
 
 // The NFKC case-folded form: names that differ only in case or width ("alice", "ALICE", "ａｌｉｃｅ")
 // fold to one. It finds the account at log-in.

@@ -2,6 +2,7 @@
 // Plain types, so that only the connection layer includes Boost.Beast.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,12 +19,15 @@ struct HttpRequest {
     std::string path;    // the target's path, percent-decoded
     HeaderList headers;  // the header section only: trailer fields are dropped
     std::string body;
+    std::string peer;  // the connection's remote address, such as "127.0.0.1" or "::1"
 
     // The first value of a header (names match without regard to case), "" when absent.
     std::string header(std::string_view name) const;
     bool hasHeader(std::string_view name) const;
     std::size_t headerCount(std::string_view name) const;
 };
+
+struct Dispatch;  // http_server.h
 
 struct HttpResponse {
     int status = 200;
@@ -34,6 +38,11 @@ struct HttpResponse {
     std::string_view lentBody;
     std::shared_ptr<const void> lentOwner;
     bool closeConnection = false;
+    // Work that must go on on another lane before anything is sent (a password's hash, once its
+    // account has been read): its answer is sent instead of this one.
+    std::shared_ptr<Dispatch> next;
+    // Sent no sooner than this: a refusal that must take as long as the answers it could be told from.
+    std::chrono::steady_clock::time_point notBefore{};
 
     std::string_view bytes() const { return lentOwner ? lentBody : std::string_view(body); }
     void setHeader(std::string name, std::string value);  // replaces a header of that name
@@ -42,8 +51,9 @@ struct HttpResponse {
 // ASCII letters match without regard to case, as in header names, tokens and media types.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
-// An answer whose JSON body is {"error": message}, never stored by a cache.
-HttpResponse errorResponse(int status, std::string_view message);
+// An answer whose JSON body is {"error": message}, never stored by a cache; with a `code`,
+// {"error": message, "code": code}, the key of the interface's text that says the same.
+HttpResponse errorResponse(int status, std::string_view message, std::string_view code = {});
 
 // The path of a request target with its percent-escapes decoded; "" when the target has no path.
 std::string decodedPath(std::string_view target);

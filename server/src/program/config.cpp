@@ -178,6 +178,16 @@ ConfigResult configFromEnvironment(const std::filesystem::path& executable) {
                         *origin + "\""};
         }
     }
+    if (auto proxies = env("TRUSTED_PROXIES")) {
+        auto ranges = parseAddressRanges(*proxies);
+        if (!ranges) {
+            return {std::nullopt,
+                    "TRUSTED_PROXIES must be addresses or networks separated by commas, such as 127.0.0.1, "
+                    "10.0.0.0/8 or ::1, not \"" +
+                        *proxies + "\""};
+        }
+        config.trustedProxies = std::move(*ranges);
+    }
     if (auto error = adoptListenDescriptor(config); !error.empty()) return {std::nullopt, error};
     return {config, ""};
 }

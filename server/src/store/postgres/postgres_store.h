@@ -4,6 +4,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,7 +13,14 @@
 #include "store/store.h"
 #include "store/store_pool.h"
 
+namespace pqxx {
+class transaction_base;
+}
+
 namespace pimlow::server {
+
+// Prepared on every connection: the statements of the guard queries (postgres_guard_store.cpp).
+const std::vector<std::pair<const char*, std::string>>& guardStatements();
 
 // A DATABASE_URL as the server uses it: the text for libpq, and the same without its password for
 // anything that is logged.
@@ -53,9 +61,10 @@ public:
     std::optional<User> sessionUser(const std::string& tokenHash, std::int64_t nowMs) override;
     void deleteSession(const std::string& tokenHash) override;
 
-    long long loginWaitSeconds(const std::string& name) override;
-    void recordLoginFailure(const std::string& name) override;
-    void forgetLoginFailures(const std::string& name) override;
+    ThrottleReading readThrottles(const std::vector<std::string>& keys) override;
+    std::vector<ThrottleState> countFailures(const std::vector<std::pair<std::string, ThrottleStep>>& keys) override;
+    void forgetThrottle(const std::string& key) override;
+    std::optional<std::int64_t> nthNewestResultAt(std::int64_t userId, int nth) override;
 
     std::optional<AccountSettings> accountSettings(std::int64_t userId) override;
     void saveAccountSettings(std::int64_t userId, const AccountSettings& settings) override;
@@ -79,6 +88,10 @@ public:
     std::vector<StudentActivity> classActivity(std::int64_t classId, std::int64_t sinceMs) override;
 
 private:
+    // The queries of a group written in a file of its own (postgres_guard_store.cpp): run in one
+    // transaction, tried again like every other.
+    void transact(const std::function<void(pqxx::transaction_base&)>& work);
+
     struct Connection;  // libpqxx's, kept out of this header
     template <typename Work>
     auto inTransaction(Work&& work);

@@ -16,7 +16,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "api/login_throttle.h"
 #include "api/username.h"
 #include "pimlow/mastery.h"
 
@@ -24,7 +23,7 @@ namespace pimlow::server {
 namespace {
 
 // Each step moves the schema one version up; never edit a released step, add a new one.
-constexpr std::array<const char*, 8> kMigrations{
+constexpr std::array<const char*, 9> kMigrations{
     R"sql(
     CREATE TABLE users (
       id INTEGER PRIMARY KEY,
@@ -180,6 +179,18 @@ constexpr std::array<const char*, 8> kMigrations{
       UNIQUE (class_id, user_id)
     );
     CREATE INDEX class_members_by_user ON class_members(user_id);
+    )sql",
+    // Throttles of guessing, per key (a name from an address, an account, an address), with what
+    // their rules count; login_failures, which counted by name alone, is left for servers of the
+    // version before that may still be running on the data during an upgrade.
+    R"sql(
+    CREATE TABLE throttles (
+      key TEXT PRIMARY KEY,
+      count REAL NOT NULL,
+      locked_until INTEGER NOT NULL,
+      last_failure_at INTEGER NOT NULL
+    ) WITHOUT ROWID;
+    CREATE INDEX throttles_by_age ON throttles(last_failure_at);
     )sql",
 };
 
@@ -382,14 +393,26 @@ CreatedUser SqliteStore::createUser(const std::string& username, const std::stri
                                     const std::string& passwordHash, std::int64_t nowMs) {
     WriteTransaction tx(db_);
     if (auto clash = nameClash(folded, skeleton); clash != NameClash::None) return {clash, 0};
-    auto insert = statement(
-        "INSERT INTO users (username, username_key, name_fold, name_skeleton, password_hash, created_at) "
-        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (username_key) DO NOTHING");
-    SQLite::bind(*insert, username, usernameKey(username), folded, skeleton, passwordHash, nowMs);
-    if (insert->exec() == 0) return {NameClash::Taken, 0};
-    const std::int64_t id = db_.getLastInsertRowid();
-    tx.commit();
-    return {NameClash::None, id};
+    // A random id (kRandomIdSql), so that ids tell nothing of how many accounts there are; drawn
+    // again in the rare case that it is taken.
+    auto insert = statement(std::string("INSERT INTO users (id, username, username_key, name_fold, name_skeleton, "
+                                        "password_hash, created_at) VALUES (") +
+                            kRandomIdSql + ", ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
+    auto keyTaken = statement("SELECT 1 FROM users WHERE username_key = ?");
+    for (int draws = 0; draws < kIdDraws; ++draws) {
+        insert->tryReset();
+        SQLite::bind(*insert, username, usernameKey(username), folded, skeleton, passwordHash, nowMs);
+        if (insert->exec() == 0) {
+            keyTaken->tryReset();
+            keyTaken->bind(1, usernameKey(username));
+            if (keyTaken->executeStep()) return {NameClash::Taken, 0};
+            continue;
+        }
+        const std::int64_t id = db_.getLastInsertRowid();
+        tx.commit();
+        return {NameClash::None, id};
+    }
+    throw SQLite::Exception("no free account id after " + std::to_string(kIdDraws) + " draws", SQLITE_ERROR);
 }
 
 void SqliteStore::setPasswordHash(std::int64_t userId, const std::string& passwordHash) {
@@ -540,43 +563,6 @@ ResultsSummary SqliteStore::resultsSummary(std::int64_t userId) {
         }
     }
     return summarizeResults(totals, lessons, std::move(recent));
-}
-
-long long SqliteStore::loginWaitSeconds(const std::string& name) {
-    auto query = statement("SELECT locked_until FROM login_failures WHERE name = ?");
-    query->bind(1, name);
-    if (!query->executeStep()) return 0;
-    return waitSecondsUntil(query->getColumn(0).getInt64(), wallClockMs());
-}
-
-void SqliteStore::recordLoginFailure(const std::string& name) {
-    const std::int64_t now = wallClockMs();
-    WriteTransaction tx(db_);
-    auto count = statement(
-        "INSERT INTO login_failures (name, failures, locked_until, last_failure_at) VALUES (?, 1, 0, ?) "
-        "ON CONFLICT (name) DO UPDATE SET failures = failures + 1, last_failure_at = excluded.last_failure_at "
-        "RETURNING failures");
-    SQLite::bind(*count, name, now);
-    if (!count->executeStep()) throw SQLite::Exception("a failed log-in was not counted", SQLITE_ERROR);
-    const int failures = count->getColumn(0).getInt();
-    count->tryReset();
-    if (const long long lock = lockSecondsAfter(failures); lock > 0) {
-        auto update = statement("UPDATE login_failures SET locked_until = ? WHERE name = ?");
-        SQLite::bind(*update, static_cast<std::int64_t>(now + lock * 1000), name);
-        update->exec();
-    }
-    auto purge = statement("DELETE FROM login_failures WHERE last_failure_at < ?");
-    purge->bind(1, static_cast<std::int64_t>(now - kLoginFailureMemoryMs));
-    purge->exec();
-    tx.commit();
-}
-
-void SqliteStore::forgetLoginFailures(const std::string& name) {
-    WriteTransaction tx(db_);
-    auto forget = statement("DELETE FROM login_failures WHERE name = ?");
-    forget->bind(1, name);
-    forget->exec();
-    tx.commit();
 }
 
 ResultsStats SqliteStore::resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes,
