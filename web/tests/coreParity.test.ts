@@ -121,6 +121,8 @@ function sampleCalls(): Call[] {
   for (const daily of dailies) calls.push(['dailyChart', daily]);
   for (const byDegree of byDegrees) calls.push(['degreeTable', byDegree]);
   for (const roster of rosters) calls.push(['classRosterView', roster]);
+  for (const name of ['Choir', '', '   ', '\u3000Coro\u3000', 'a'.repeat(64), 'a'.repeat(65), '🎵'.repeat(64), 'a\nb'])
+    calls.push(['classNameFits', name]);
   calls.push(
     ['planNote', 'Sol', 'Eb', 'minor', -2, 'guitar', 'C4', 3.5],
     ['planNote', 'La', 'A', 'major', 1, 'violin', 'C3', 0],

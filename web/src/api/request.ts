@@ -4,6 +4,8 @@
 export class RequestError extends Error {
   // The answer's status; none when nothing answered at all.
   readonly status: number | undefined;
+  // The answer's Retry-After in seconds, when it gave one (429, 503).
+  retryAfterSeconds: number | undefined = undefined;
   constructor(message: string, status?: number) {
     super(message);
     this.name = 'RequestError';
@@ -18,6 +20,12 @@ export interface RequestOptions {
 
 function messageOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
+}
+
+// Retry-After as a number of seconds; its other form, an HTTP date, the server never sends.
+function retryAfterSeconds(value: string | null): number | undefined {
+  if (value === null || !/^\d{1,9}$/.test(value.trim())) return undefined;
+  return Number(value.trim());
 }
 
 // `base` is empty in the interface (paths are relative to the page); tests give a server's origin.
@@ -41,10 +49,12 @@ export async function request<T = unknown>(path: string, options: RequestOptions
       body = {};
     }
     const error = body !== null && typeof body === 'object' ? (body as { error?: unknown }).error : undefined;
-    throw new RequestError(
+    const failure = new RequestError(
       typeof error === 'string' && error !== '' ? error : `Request failed (${response.status})`,
       response.status,
     );
+    failure.retryAfterSeconds = retryAfterSeconds(response.headers.get('Retry-After'));
+    throw failure;
   }
   try {
     return (await response.json()) as T;

@@ -519,6 +519,11 @@ export interface PimlowCore {
 
   /** The rows of GET "/api/classes/{id}/students", read leniently. */
   classRosterView(body: unknown): ClassRosterView;
+  /** Whether a typed class name, trimmed, has 1 to classNameMaxChars characters (code points) and no control character. */
+  classNameFits(name: string): boolean;
+  readonly classNameMaxChars: number;
+  /** The accents one letter of a name may carry; the server refuses more. */
+  readonly maxMarksPerCharacter: number;
 }
 
 declare function createPimlowCore(overrides?: object): Promise<PimlowCore>;

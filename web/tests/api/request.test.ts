@@ -12,12 +12,14 @@ interface Seen {
   body: string;
 }
 const seen: Seen[] = [];
-const answers: Record<string, { status: number; body: string }> = {
+const answers: Record<string, { status: number; body: string; retryAfter?: string }> = {
   '/api/results': { status: 200, body: '{"summary":[],"summaryByMode":[],"summaryByLesson":[],"recent":[]}' },
   '/fails-plain': { status: 500, body: '' },
   '/fails-with-error': { status: 409, body: '{"error":"Username already taken"}' },
   '/fails-empty-error': { status: 400, body: '{"error":""}' },
   '/empty-ok': { status: 200, body: '' },
+  '/too-many': { status: 429, body: '{"error":"Too many results at once. Try again in a moment."}', retryAfter: '12' },
+  '/too-many-until': { status: 429, body: '{}', retryAfter: 'Wed, 21 Oct 2026 07:28:00 GMT' },
 };
 
 let server: Server;
@@ -40,7 +42,10 @@ beforeAll(async () => {
       body: await readBody(req),
     });
     const answer = answers[req.url ?? ''] ?? { status: 404, body: '{}' };
-    res.writeHead(answer.status, { 'Content-Type': 'application/json' });
+    res.writeHead(answer.status, {
+      'Content-Type': 'application/json',
+      ...(answer.retryAfter ? { 'Retry-After': answer.retryAfter } : {}),
+    });
     res.end(answer.body);
   });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -103,4 +108,15 @@ it('fails with the transport message when nothing answers', async () => {
   const failure = request('/api/results', {}, `http://127.0.0.1:${port}`);
   await expect(failure).rejects.toBeInstanceOf(RequestError);
   await expect(failure).rejects.toThrow(/fetch failed/);
+});
+
+// The kept results wait as long as the server asks before they are sent again.
+it.each([
+  ['/too-many', 12],
+  ['/too-many-until', undefined],
+  ['/fails-with-error', undefined],
+])('keeps the Retry-After of %s in seconds', async (path, seconds) => {
+  const failure = await request(path, {}, base).catch((error: unknown) => error);
+  expect(failure).toBeInstanceOf(RequestError);
+  expect((failure as RequestError).retryAfterSeconds).toBe(seconds);
 });
