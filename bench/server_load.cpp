@@ -126,7 +126,7 @@ int statusOf(const httplib::Result& res) {
     return res ? res->status : 0;
 }
 
-// One account guesses join codes for 10 s, joining a class of its own after each refusal (an earlier
+// One account guesses join codes for 10 s, joining a class of its own after each guess (an earlier
 // build took that for a right code and forgave the wrong ones); then 20 fresh accounts of one address
 // guess, each until it is refused.
 void measureJoinCodeGuessing(int port) {
@@ -139,17 +139,16 @@ void measureJoinCodeGuessing(int port) {
     const std::string wrong = R"({"code":"2222222X"})";
     int tried = 0, refused = 0;
     const auto t0 = Clock::now();
+    const std::string joinOwn = "{\"code\":\"" + ownCode + "\"}";
     while (Clock::now() - t0 < std::chrono::seconds(10)) {
         const int status = statusOf(client.Post("/api/classes/join", {{"Cookie", guesser}}, wrong, "application/json"));
-        if (status == 404) ++tried;
-        if (status == 429) {
-            ++refused;
-            client.Post("/api/classes/join", {{"Cookie", guesser}}, "{\"code\":\"" + ownCode + "\"}",
-                        "application/json");
-        }
+        tried += status == 404;
+        refused += status == 429;
+        client.Post("/api/classes/join", {{"Cookie", guesser}}, joinOwn, "application/json");
     }
+
     std::printf(
-        "wrong join codes from one account in 10 s, joining its own class after each refusal: %d answered 404 "
+        "wrong join codes from one account in 10 s, joining its own class after each: %d answered 404 "
         "(%.1f a second), %d refused\n",
         tried, tried / 10.0, refused);
 

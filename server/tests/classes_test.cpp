@@ -367,6 +367,24 @@ TEST_F(ClassesTest, WrongJoinCodesCountOnEveryServerAndNoJoinForgivesThem) {
     second->stop();
 }
 
+// The threat: many wrong codes sent at once, each checked before any of them is counted.
+TEST_F(ClassesTest, WrongJoinCodesSentTogetherCannotAllPass) {
+    ApiClient guesser = signedIn("Gus");
+    std::vector<int> statuses(40);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        threads.emplace_back([&, i] {
+            ApiClient client(port());
+            client.cookie = guesser.cookie;
+            statuses[i] = client.call("POST", "/api/classes/join", {{"code", "2222222X"}}).status;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_LE(std::count(statuses.begin(), statuses.end(), 404), 5);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 404) + std::count(statuses.begin(), statuses.end(), 429),
+              40);
+}
+
 // The threat: fresh accounts, each with its own free tries, guessing codes from one address.
 TEST_F(ClassesTest, WrongJoinCodesFromOneAddressAreBoundedWhateverTheAccount) {
     ApiClient teacher = signedIn("Tess");

@@ -69,6 +69,37 @@ TEST(Throttles, AnAddressMayFailALotButOnlyAtAFewAnHour) {
     EXPECT_EQ(waitSeconds(state, now), 15 * 60);
 }
 
+// An attempt counts as a failure before it is made; a right one takes its count back, and with it a
+// lock that only that count had set, but never the failures before it.
+TEST(Throttles, ARightAttemptTakesItsOwnCountBack) {
+    const std::int64_t now = 1'000'000;
+    {
+        const ThrottleRule& rule = throttleRule(Throttle::JoinCodeOfAccount);
+        ThrottleState state;
+        for (int i = 0; i < 4; ++i) state = afterFailure(rule, state, now);
+        const ThrottleState beforeAttempt = state;
+        state = afterFailure(rule, state, now);
+        EXPECT_EQ(waitSeconds(state, now), 1) << "the fifth attempt locks, right or wrong";
+        state = afterForgiven(rule, state, now);
+        EXPECT_EQ(state.count, beforeAttempt.count);
+        EXPECT_EQ(waitSeconds(state, now), 0);
+        for (int i = 0; i < 3; ++i) state = afterFailure(rule, state, now);
+        state = afterForgiven(rule, state, now);
+        EXPECT_EQ(state.count, 6);
+        EXPECT_EQ(waitSeconds(state, now), 2) << "the sixth failure's lock stands";
+    }
+    {
+        const ThrottleRule& rule = throttleRule(Throttle::JoinCodeFromAddress);
+        ThrottleState state;
+        for (int i = 0; i < 61; ++i) state = afterFailure(rule, state, now);
+        EXPECT_EQ(waitSeconds(state, now), 60);
+        state = afterForgiven(rule, state, now);
+        EXPECT_EQ(waitSeconds(state, now), 0);
+        EXPECT_NEAR(state.count, 60, 1e-9);
+        EXPECT_EQ(afterForgiven(rule, ThrottleState{}, now).count, 0) << "never below nothing";
+    }
+}
+
 TEST(Throttles, EveryThrottleHasItsOwnKeysAndANameCountsByADigestOfBoundedLength) {
     const std::vector<Throttle> all = {Throttle::LogInNameFromAddress, Throttle::LogInFromAddress,
                                        Throttle::JoinCodeOfAccount, Throttle::JoinCodeFromAddress};

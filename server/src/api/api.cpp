@@ -281,14 +281,31 @@ std::string Api::clientKey(const HttpRequest& req) const {
     return addressKey(clientAddress(req, config_.trustedProxies));
 }
 
-void Api::countFailures(const std::vector<std::pair<Throttle, std::string>>& keys) {
+Api::Attempt Api::countAttempt(const ThrottleKeys& keys) {
     std::vector<std::pair<std::string, ThrottleStep>> steps;
     for (const auto& [throttle, key] : keys) {
         const ThrottleRule& rule = throttleRule(throttle);
         steps.emplace_back(
             key, [&rule](const ThrottleState& before, std::int64_t now) { return afterFailure(rule, before, now); });
     }
-    stores_.lease()->countFailures(steps);
+    ThrottleUpdate update = stores_.lease()->stepThrottles(steps, true);
+    long long wait = 0;
+    if (!update.stepped) {
+        // A lock that ended between the reading and now still asks for a second.
+        wait = 1;
+        for (const ThrottleState& state : update.before) wait = std::max(wait, waitSeconds(state, update.nowMs));
+    }
+    return {wait, std::move(update.before)};
+}
+
+void Api::forgiveAttempt(const ThrottleKeys& keys) {
+    std::vector<std::pair<std::string, ThrottleStep>> steps;
+    for (const auto& [throttle, key] : keys) {
+        const ThrottleRule& rule = throttleRule(throttle);
+        steps.emplace_back(
+            key, [&rule](const ThrottleState& before, std::int64_t now) { return afterForgiven(rule, before, now); });
+    }
+    if (!steps.empty()) stores_.lease()->stepThrottles(steps, false);
 }
 
 std::optional<User> Api::currentUser(const HttpRequest& req) {
@@ -341,30 +358,33 @@ HttpResponse Api::logIn(const HttpRequest& req) {
     auto& creds = std::get<Credentials>(parsed);
     const std::string name = foldedUsername(creds.username);
     const std::string client = clientKey(req);
-    LogInAttempt attempt{std::nullopt, std::move(creds.password),
+    LogInAttempt attempt{std::nullopt,
+                         std::move(creds.password),
                          throttleKey(Throttle::LogInNameFromAddress, client + " " + nameDigest(name)),
-                         throttleKey(Throttle::LogInFromAddress, client)};
-    const ThrottleReading reading = stores_.lease()->readThrottles({attempt.nameKey, attempt.addressKey});
-    const ThrottleState& nameState = reading.states[0];
+                         {}};
+    attempt.counted.emplace_back(Throttle::LogInNameFromAddress, attempt.nameKey);
     // A signed-in user checking their own password again is its owner, whatever else their address tried.
     const bool checkingAgain = !sessionTokens(req).empty() && [&] {
         auto signedIn = currentUser(req);
         return signedIn && foldedUsername(signedIn->username) == name;
     }();
-    const long long wait = std::max(waitSeconds(nameState, reading.nowMs),
-                                    checkingAgain ? 0 : waitSeconds(reading.states[1], reading.nowMs));
-    if (wait > 0) return tooManyLogIns(wait);
+    if (!checkingAgain) {
+        attempt.counted.emplace_back(Throttle::LogInFromAddress, throttleKey(Throttle::LogInFromAddress, client));
+    }
+    const Attempt counted = countAttempt(attempt.counted);
+    if (counted.wait > 0) return tooManyLogIns(counted.wait);
     if (attempt.password.size() <= kMaxPasswordBytes) attempt.user = stores_.lease()->findUser(creds.username, name);
-    const long long checkMicros = checkMicros_.load();
-    if (!attempt.user && checkMicros > 0) {
-        countFailures(
-            {{Throttle::LogInNameFromAddress, attempt.nameKey}, {Throttle::LogInFromAddress, attempt.addressKey}});
+    if (!attempt.user) {
         HttpResponse res = errorResponse(401, "Invalid username or password");
-        res.notBefore = std::chrono::steady_clock::now() + std::chrono::microseconds(checkMicros);
+        res.notBefore = std::chrono::steady_clock::now() + std::chrono::microseconds(checkMicros_.load());
         return res;
     }
-    auto place = hashing_.enter(client, checkingAgain || (attempt.user && nameState.count == 0));
-    if (!place) return busyHashing();
+    const bool likelyOwner = checkingAgain || (attempt.user && counted.before[0].count == 0);
+    auto place = hashing_.enter(client, likelyOwner);
+    if (!place) {
+        forgiveAttempt(attempt.counted);  // turned away unchecked: no guess was made
+        return busyHashing();
+    }
     HttpResponse res;
     res.next = std::make_shared<Dispatch>(Dispatch{Lane::Hashing, [this, attempt = std::move(attempt), place] {
                                                        return guarded([&] { return finishLogIn(attempt); });
@@ -372,14 +392,13 @@ HttpResponse Api::logIn(const HttpRequest& req) {
     return res;
 }
 
+// The attempt was counted as a failure before it was made: a right password forgives the name's
+// failures from this address and takes the attempt back from the address's count.
 HttpResponse Api::finishLogIn(const LogInAttempt& attempt) {
-    const PasswordCheck check = timedCheck(attempt.user, attempt.password);
-    if (check == PasswordCheck::Wrong) {
-        countFailures(
-            {{Throttle::LogInNameFromAddress, attempt.nameKey}, {Throttle::LogInFromAddress, attempt.addressKey}});
-        return errorResponse(401, "Invalid username or password");
-    }
+    const PasswordCheck check = timedCheck(*attempt.user, attempt.password);
+    if (check == PasswordCheck::Wrong) return errorResponse(401, "Invalid username or password");
     stores_.lease()->forgetThrottle(attempt.nameKey);
+    forgiveAttempt(ThrottleKeys(attempt.counted.begin() + 1, attempt.counted.end()));
     if (check == PasswordCheck::RightAsTyped) {
         if (auto hash = hashPassword(attempt.password)) stores_.lease()->setPasswordHash(attempt.user->id, *hash);
     }
@@ -388,16 +407,13 @@ HttpResponse Api::finishLogIn(const LogInAttempt& attempt) {
     return res;
 }
 
-// Without an account the password is checked against a made-up hash: the same work, once, to learn
-// how long a check takes.
-PasswordCheck Api::timedCheck(const std::optional<User>& user, const std::string& password) {
+// Each check teaches how long the next unknown name's refusal takes.
+PasswordCheck Api::timedCheck(const User& user, const std::string& password) {
     const auto start = std::chrono::steady_clock::now();
-    const PasswordCheck check =
-        user ? checkPassword(user->passwordHash, password) : (checkAgainstDummy(password), PasswordCheck::Wrong);
+    const PasswordCheck check = checkPassword(user.passwordHash, password);
     const auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-    const long long before = checkMicros_.load();
-    checkMicros_.store(before == 0 ? micros : (7 * before + micros) / 8);
+    checkMicros_.store((7 * checkMicros_.load() + micros) / 8);
     return check;
 }
 

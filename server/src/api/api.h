@@ -67,19 +67,28 @@ private:
     void openSession(HttpResponse& res, std::int64_t userId);
     // The client as the throttles and the hashing queue count it (addressKey()).
     std::string clientKey(const HttpRequest& req) const;
-    // One more failure for each throttle, under its key.
-    void countFailures(const std::vector<std::pair<Throttle, std::string>>& keys);
+    // An attempt is counted as failed before it is made, unless one of its throttles is locked, so
+    // that attempts made together can never all pass the check: the seconds to wait (0 when counted)
+    // and what the throttles held before.
+    using ThrottleKeys = std::vector<std::pair<Throttle, std::string>>;
+    struct Attempt {
+        long long wait;
+        std::vector<ThrottleState> before;
+    };
+    Attempt countAttempt(const ThrottleKeys& keys);
+    // The attempt was right: its count is taken back.
+    void forgiveAttempt(const ThrottleKeys& keys);
 
-    // A log-in's second half, on the hashing lane: the password checked against the account's hash
-    // (or against none, for an unknown name), and the session opened.
+    // A log-in's second half, on the hashing lane: the password checked against the account's hash,
+    // and the session opened.
     struct LogInAttempt {
         std::optional<User> user;
         std::string password;
         std::string nameKey;
-        std::string addressKey;
+        ThrottleKeys counted;
     };
     HttpResponse finishLogIn(const LogInAttempt& attempt);
-    PasswordCheck timedCheck(const std::optional<User>& user, const std::string& password);
+    PasswordCheck timedCheck(const User& user, const std::string& password);
 
     HttpResponse registerUser(const HttpRequest& req);
     HttpResponse logIn(const HttpRequest& req);
@@ -110,9 +119,10 @@ private:
     StorePool& stores_;
     TokenHasher hasher_;
     HashingQueue hashing_;
-    // How long checking a password takes here (a moving average, in microseconds; 0 before the
-    // first): a log-in under an unknown name is refused after as long, without hashing anything.
-    std::atomic<long long> checkMicros_{0};
+    // How long checking a password takes here, a moving average in microseconds: a log-in under a
+    // name without an account is refused after as long, without hashing anything. Until the first
+    // check, what the interactive limits take on a desktop machine under load.
+    std::atomic<long long> checkMicros_{200'000};
     StorageHealth storage_;
     StaticFiles files_;
     std::vector<std::string> hosts_;

@@ -92,24 +92,20 @@ HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
     auto code = parseJoinCode(std::get<json>(body));
     if (auto* error = std::get_if<FieldError>(&code)) return errorResponse(400, error->message);
     // Wrong codes are counted per account and per address, and never forgiven by a join: an account
-    // can join its own classes, or rejoin one, at will.
-    const std::vector<std::pair<Throttle, std::string>> keys = {
+    // can join its own classes, or rejoin one, at will. Each try counts before the code is looked
+    // up, so that tries sent together cannot all pass; a right code takes its own count back.
+    const ThrottleKeys keys = {
         {Throttle::JoinCodeOfAccount, throttleKey(Throttle::JoinCodeOfAccount, std::to_string(user.id))},
         {Throttle::JoinCodeFromAddress, throttleKey(Throttle::JoinCodeFromAddress, clientKey(req))}};
-    const ThrottleReading reading = stores_.lease()->readThrottles({keys[0].second, keys[1].second});
-    const long long wait =
-        std::max(waitSeconds(reading.states[0], reading.nowMs), waitSeconds(reading.states[1], reading.nowMs));
-    if (wait > 0) {
+    if (const long long wait = countAttempt(keys).wait; wait > 0) {
         HttpResponse res = errorResponse(429, "Too many wrong join codes. Try again in " + std::to_string(wait) +
                                                   (wait == 1 ? " second." : " seconds."));
         res.headers.emplace_back("Retry-After", std::to_string(wait));
         return res;
     }
     auto record = stores_.lease()->classByCode(std::get<std::string>(code));
-    if (!record) {
-        countFailures(keys);
-        return errorResponse(404, "No class has this join code");
-    }
+    if (!record) return errorResponse(404, "No class has this join code");
+    forgiveAttempt(keys);
     if (record->teacherId == user.id) return errorResponse(409, "You teach this class");
     switch (stores_.lease()->joinClass(record->id, user.id, nowMs())) {
         case JoinOutcome::Joined:

@@ -75,6 +75,25 @@ ThrottleState afterFailure(const ThrottleRule& rule, const ThrottleState& before
     return after;
 }
 
+ThrottleState afterForgiven(const ThrottleRule& rule, const ThrottleState& before, std::int64_t nowMs) {
+    ThrottleState after = before;
+    if (rule.shape == ThrottleRule::Shape::Doubling) {
+        after.count = std::max(0.0, before.count - 1);
+        const long long lock =
+            after.count >= rule.free
+                ? std::min(rule.maxWaitSeconds, 1LL << static_cast<int>(std::min(after.count - rule.free, 20.0)))
+                : 0;
+        after.lockedUntilMs = std::min<std::int64_t>(before.lockedUntilMs, nowMs + lock * 1000);
+        return after;
+    }
+    const double elapsedMs = static_cast<double>(std::max<std::int64_t>(0, nowMs - before.lastFailureMs));
+    after.count = std::max(0.0, before.count - elapsedMs / kMsPerHour * rule.perHour - 1);
+    after.lastFailureMs = nowMs;
+    const double lockMs = std::max(0.0, after.count - rule.free) / rule.perHour * kMsPerHour;
+    after.lockedUntilMs = std::min(before.lockedUntilMs, nowMs + static_cast<std::int64_t>(std::ceil(lockMs)));
+    return after;
+}
+
 long long waitSeconds(const ThrottleState& state, std::int64_t nowMs) {
     if (state.lockedUntilMs <= nowMs) return 0;
     return (state.lockedUntilMs - nowMs + 999) / 1000;

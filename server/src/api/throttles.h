@@ -41,6 +41,10 @@ std::string nameDigest(std::string_view foldedName);
 
 // The state after one more failure at `nowMs`.
 ThrottleState afterFailure(const ThrottleRule& rule, const ThrottleState& before, std::int64_t nowMs);
+// The state after one failure taken back at `nowMs`: an attempt is counted as failed before it is
+// made (so that attempts made together cannot all pass the check), and taken back when it was right.
+// A lock that no longer follows from the count ends.
+ThrottleState afterForgiven(const ThrottleRule& rule, const ThrottleState& before, std::int64_t nowMs);
 // Seconds, rounded up, before the key may be tried again; 0 when it may be tried now.
 long long waitSeconds(const ThrottleState& state, std::int64_t nowMs);
 

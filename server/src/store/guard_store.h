@@ -21,11 +21,12 @@ struct ThrottleState {
     bool operator==(const ThrottleState&) const = default;
 };
 
-// A rule's step: the state after one more failure at `nowMs`.
+// A rule's step: the state after one more failure at `nowMs`, or after one taken back.
 using ThrottleStep = std::function<ThrottleState(const ThrottleState& before, std::int64_t nowMs)>;
 
-struct ThrottleReading {
-    std::vector<ThrottleState> states;  // one per key asked, zero for a key never counted
+struct ThrottleUpdate {
+    bool stepped = false;               // false: a key was locked, and nothing changed
+    std::vector<ThrottleState> before;  // one per key, zero for a key never counted
     std::int64_t nowMs = 0;             // the store's clock, the one every server shares
 };
 
@@ -35,10 +36,11 @@ inline constexpr std::int64_t kThrottleMemoryMs = 24LL * 60 * 60 * 1000;
 class ThrottleQueries {
 public:
     virtual ~ThrottleQueries() = default;
-    virtual ThrottleReading readThrottles(const std::vector<std::string>& keys) = 0;
-    // One failure more for each key, stepped by its rule, in one transaction that servers counting
-    // the same keys at once wait for; the new states, in the order given.
-    virtual std::vector<ThrottleState> countFailures(const std::vector<std::pair<std::string, ThrottleStep>>& keys) = 0;
+    // One step for each key, by its rule, in one transaction that servers stepping the same keys at
+    // once wait for; with `unlessLocked`, nothing changes when one of the keys is locked. So an
+    // attempt counted before it is made can never slip past the count of another made with it.
+    virtual ThrottleUpdate stepThrottles(const std::vector<std::pair<std::string, ThrottleStep>>& keys,
+                                         bool unlessLocked) = 0;
     virtual void forgetThrottle(const std::string& key) = 0;
 };
 

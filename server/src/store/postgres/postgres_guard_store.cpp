@@ -19,7 +19,6 @@ ThrottleState stateOf(const pqxx::row& row) {
 const std::vector<std::pair<const char*, std::string>>& guardStatements() {
     static const std::vector<std::pair<const char*, std::string>> all = {
         {"database_now_ms", std::string("SELECT ") + kDatabaseNowMs},
-        {"throttle_state", "SELECT count, locked_until, last_failure_at FROM throttles WHERE key = $1"},
         // The row is made first, so that a server counting the same key at the same time waits for its lock.
         {"throttle_row",
          "INSERT INTO throttles (key, count, locked_until, last_failure_at) VALUES ($1, 0, 0, 0) "
@@ -33,38 +32,32 @@ const std::vector<std::pair<const char*, std::string>>& guardStatements() {
     return all;
 }
 
-ThrottleReading PostgresStore::readThrottles(const std::vector<std::string>& keys) {
-    ThrottleReading reading;
+ThrottleUpdate PostgresStore::stepThrottles(const std::vector<std::pair<std::string, ThrottleStep>>& keys,
+                                            bool unlessLocked) {
+    ThrottleUpdate update;
     transact([&](pqxx::transaction_base& tx) {
-        reading = {{}, tx.exec_prepared1("database_now_ms")[0].as<std::int64_t>()};
-        for (const std::string& key : keys) {
-            const pqxx::result row = tx.exec_prepared("throttle_state", key);
-            reading.states.push_back(row.empty() ? ThrottleState{} : stateOf(row[0]));
-        }
-    });
-    return reading;
-}
-
-std::vector<ThrottleState> PostgresStore::countFailures(const std::vector<std::pair<std::string, ThrottleStep>>& keys) {
-    std::vector<ThrottleState> after;
-    transact([&](pqxx::transaction_base& tx) {
-        after.assign(keys.size(), ThrottleState{});
-        const auto now = tx.exec_prepared1("database_now_ms")[0].as<std::int64_t>();
-        // Locked in one order by every server, so that two counting the same keys never wait for each other.
+        update = {false, std::vector<ThrottleState>(keys.size()),
+                  tx.exec_prepared1("database_now_ms")[0].as<std::int64_t>()};
+        // Locked in one order by every server, so that two stepping the same keys never wait for each other.
         std::vector<std::size_t> order(keys.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::sort(order.begin(), order.end(),
                   [&](std::size_t a, std::size_t b) { return keys[a].first < keys[b].first; });
+        bool locked = false;
         for (std::size_t i : order) {
-            const std::string& key = keys[i].first;
-            tx.exec_prepared("throttle_row", key);
-            const ThrottleState state = keys[i].second(stateOf(tx.exec_prepared1("lock_throttle", key)), now);
-            tx.exec_prepared("set_throttle", key, state.count, state.lockedUntilMs, state.lastFailureMs);
-            after[i] = state;
+            tx.exec_prepared("throttle_row", keys[i].first);
+            update.before[i] = stateOf(tx.exec_prepared1("lock_throttle", keys[i].first));
+            locked = locked || update.before[i].lockedUntilMs > update.nowMs;
         }
-        tx.exec_prepared("purge_throttles", now - kThrottleMemoryMs, now);
+        if (unlessLocked && locked) return;
+        for (std::size_t i : order) {
+            const ThrottleState state = keys[i].second(update.before[i], update.nowMs);
+            tx.exec_prepared("set_throttle", keys[i].first, state.count, state.lockedUntilMs, state.lastFailureMs);
+        }
+        tx.exec_prepared("purge_throttles", update.nowMs - kThrottleMemoryMs, update.nowMs);
+        update.stepped = true;
     });
-    return after;
+    return update;
 }
 
 void PostgresStore::forgetThrottle(const std::string& key) {

@@ -61,8 +61,8 @@ public:
     std::optional<User> sessionUser(const std::string& tokenHash, std::int64_t nowMs) override;
     void deleteSession(const std::string& tokenHash) override;
 
-    ThrottleReading readThrottles(const std::vector<std::string>& keys) override;
-    std::vector<ThrottleState> countFailures(const std::vector<std::pair<std::string, ThrottleStep>>& keys) override;
+    ThrottleUpdate stepThrottles(const std::vector<std::pair<std::string, ThrottleStep>>& keys,
+                                 bool unlessLocked) override;
     void forgetThrottle(const std::string& key) override;
     std::optional<std::int64_t> nthNewestResultAt(std::int64_t userId, int nth) override;
 

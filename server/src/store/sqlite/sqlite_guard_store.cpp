@@ -8,48 +8,44 @@
 
 namespace pimlow::server {
 
-ThrottleReading SqliteStore::readThrottles(const std::vector<std::string>& keys) {
-    ThrottleReading reading{{}, wallClockMs()};
-    auto query = statement("SELECT count, locked_until, last_failure_at FROM throttles WHERE key = ?");
-    for (const std::string& key : keys) {
-        query->tryReset();
-        query->bind(1, key);
-        ThrottleState state;
-        if (query->executeStep()) {
-            state = {query->getColumn(0).getDouble(), query->getColumn(1).getInt64(), query->getColumn(2).getInt64()};
-        }
-        reading.states.push_back(state);
-    }
-    return reading;
-}
-
-std::vector<ThrottleState> SqliteStore::countFailures(const std::vector<std::pair<std::string, ThrottleStep>>& keys) {
-    std::vector<ThrottleState> after;
+// In one write transaction, which every writer of this file waits for: the check and the step are one.
+ThrottleUpdate SqliteStore::stepThrottles(const std::vector<std::pair<std::string, ThrottleStep>>& keys,
+                                          bool unlessLocked) {
+    ThrottleUpdate update;
     writeTransaction([&] {
-        const std::int64_t now = wallClockMs();
-        const ThrottleReading before = readThrottles([&] {
-            std::vector<std::string> names;
-            for (const auto& entry : keys) names.push_back(entry.first);
-            return names;
-        }());
+        update = {false, {}, wallClockMs()};
+        auto read = statement("SELECT count, locked_until, last_failure_at FROM throttles WHERE key = ?");
+        bool locked = false;
+        for (const auto& entry : keys) {
+            read->tryReset();
+            read->bind(1, entry.first);
+            ThrottleState state;
+            if (read->executeStep()) {
+                state = {read->getColumn(0).getDouble(), read->getColumn(1).getInt64(), read->getColumn(2).getInt64()};
+            }
+            locked = locked || state.lockedUntilMs > update.nowMs;
+            update.before.push_back(state);
+        }
+        read->tryReset();
+        if (unlessLocked && locked) return false;
         auto upsert = statement(
             "INSERT INTO throttles (key, count, locked_until, last_failure_at) VALUES (?, ?, ?, ?) "
             "ON CONFLICT (key) DO UPDATE SET count = excluded.count, locked_until = excluded.locked_until, "
             "last_failure_at = excluded.last_failure_at");
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            const ThrottleState state = keys[i].second(before.states[i], now);
+            const ThrottleState state = keys[i].second(update.before[i], update.nowMs);
             upsert->tryReset();
             SQLite::bind(*upsert, keys[i].first, state.count, state.lockedUntilMs, state.lastFailureMs);
             upsert->exec();
-            after.push_back(state);
         }
         // Keys that have been quiet for long go, so that the table never grows without bound.
         auto purge = statement("DELETE FROM throttles WHERE last_failure_at < ? AND locked_until < ?");
-        SQLite::bind(*purge, now - kThrottleMemoryMs, now);
+        SQLite::bind(*purge, update.nowMs - kThrottleMemoryMs, update.nowMs);
         purge->exec();
+        update.stepped = true;
         return true;
     });
-    return after;
+    return update;
 }
 
 void SqliteStore::forgetThrottle(const std::string& key) {
