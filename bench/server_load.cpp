@@ -371,7 +371,8 @@ void measureIdleSockets(const std::string& binary, const fs::path& dist, const f
     stopServer(server);
 }
 
-// 300 failing log-ins under different names at once, then a good one, which retries as Retry-After says.
+// 300 failing log-ins under different names at once, from 30 addresses, then a good one from its own
+// address, which retries as Retry-After says.
 void measureLogInFlood(const std::string& binary, const fs::path& dist, const fs::path& work) {
     auto server = startServer(binary, work / "logins", dist);
     const httplib::Headers json{{"Content-Type", "application/json"}};
@@ -389,6 +390,7 @@ void measureLogInFlood(const std::string& binary, const fs::path& dist, const fs
     for (int i = 0; i < 300; ++i) {
         guessers.emplace_back([&, i] {
             httplib::Client client("127.0.0.1", server.port);
+            comeFrom(client, "127.0.0." + std::to_string(20 + i % 30));
             client.set_read_timeout(300, 0);
             while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ++sent;
@@ -402,6 +404,7 @@ void measureLogInFlood(const std::string& binary, const fs::path& dist, const fs
     while (sent < 300) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     httplib::Client client("127.0.0.1", server.port);
+    comeFrom(client, "127.0.0.2");
     client.set_read_timeout(300, 0);
     const auto t0 = Clock::now();
     double firstMs = -1;

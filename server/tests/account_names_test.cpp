@@ -80,6 +80,9 @@ TEST_F(ServerTest, LookAlikeNamesAreOneAccount) {
          "zoe\xcc\x88\xcc\x88"
          "l",
          400, "accent"},
+        // Five different accents on one letter would draw over the lines above (the rule class names share).
+        {"five accents stacked on one letter", "zox\u0300\u0301\u0302\u0303\u0304e", 400,
+         "must not stack more than 4 accents"},
         // One script, but confusable with a name already taken.
         {"capital I for l", "aIice", 409, "looks too much like"},
         {"digit 1 for l", "a1ice", 409, "looks too much like"},

@@ -421,7 +421,7 @@ TEST_F(ClassesTest, IdsOfAccountsAndClassesTellNothingOfTheirNumber) {
     for (const auto* ids : {&users, &classes}) {
         for (std::size_t i = 0; i < ids->size(); ++i) {
             EXPECT_GE((*ids)[i], 1);
-            EXPECT_LE((*ids)[i], std::int64_t{1} << 53) << "beyond what JavaScript's numbers hold";
+            EXPECT_LT((*ids)[i], std::int64_t{1} << 53) << "beyond JavaScript's safe integers";
             for (std::size_t j = 0; j < i; ++j) EXPECT_GT(std::abs((*ids)[i] - (*ids)[j]), 1'000'000) << i << " " << j;
         }
     }

@@ -282,13 +282,7 @@ std::string Api::clientKey(const HttpRequest& req) const {
 }
 
 Api::Attempt Api::countAttempt(const ThrottleKeys& keys) {
-    std::vector<std::pair<std::string, ThrottleStep>> steps;
-    for (const auto& [throttle, key] : keys) {
-        const ThrottleRule& rule = throttleRule(throttle);
-        steps.emplace_back(
-            key, [&rule](const ThrottleState& before, std::int64_t now) { return afterFailure(rule, before, now); });
-    }
-    ThrottleUpdate update = stores_.lease()->stepThrottles(steps, true);
+    ThrottleUpdate update = stores_.lease()->stepThrottles(failureSteps(keys), true);
     long long wait = 0;
     if (!update.stepped) {
         // A lock that ended between the reading and now still asks for a second.
@@ -299,13 +293,7 @@ Api::Attempt Api::countAttempt(const ThrottleKeys& keys) {
 }
 
 void Api::forgiveAttempt(const ThrottleKeys& keys) {
-    std::vector<std::pair<std::string, ThrottleStep>> steps;
-    for (const auto& [throttle, key] : keys) {
-        const ThrottleRule& rule = throttleRule(throttle);
-        steps.emplace_back(
-            key, [&rule](const ThrottleState& before, std::int64_t now) { return afterForgiven(rule, before, now); });
-    }
-    if (!steps.empty()) stores_.lease()->stepThrottles(steps, false);
+    if (!keys.empty()) stores_.lease()->stepThrottles(forgivingSteps(keys), false);
 }
 
 std::optional<User> Api::currentUser(const HttpRequest& req) {

@@ -70,7 +70,6 @@ private:
     // An attempt is counted as failed before it is made, unless one of its throttles is locked, so
     // that attempts made together can never all pass the check: the seconds to wait (0 when counted)
     // and what the throttles held before.
-    using ThrottleKeys = std::vector<std::pair<Throttle, std::string>>;
     struct Attempt {
         long long wait;
         std::vector<ThrottleState> before;

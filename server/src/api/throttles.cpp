@@ -94,6 +94,30 @@ ThrottleState afterForgiven(const ThrottleRule& rule, const ThrottleState& befor
     return after;
 }
 
+namespace {
+
+using Rule = ThrottleState (*)(const ThrottleRule&, const ThrottleState&, std::int64_t);
+
+std::vector<std::pair<std::string, ThrottleStep>> stepsOf(const ThrottleKeys& keys, Rule step) {
+    std::vector<std::pair<std::string, ThrottleStep>> steps;
+    for (const auto& [throttle, key] : keys) {
+        const ThrottleRule& rule = throttleRule(throttle);
+        steps.emplace_back(
+            key, [&rule, step](const ThrottleState& before, std::int64_t now) { return step(rule, before, now); });
+    }
+    return steps;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, ThrottleStep>> failureSteps(const ThrottleKeys& keys) {
+    return stepsOf(keys, afterFailure);
+}
+
+std::vector<std::pair<std::string, ThrottleStep>> forgivingSteps(const ThrottleKeys& keys) {
+    return stepsOf(keys, afterForgiven);
+}
+
 long long waitSeconds(const ThrottleState& state, std::int64_t nowMs) {
     if (state.lockedUntilMs <= nowMs) return 0;
     return (state.lockedUntilMs - nowMs + 999) / 1000;

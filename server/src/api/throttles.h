@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "store/guard_store.h"
 
@@ -45,6 +47,12 @@ ThrottleState afterFailure(const ThrottleRule& rule, const ThrottleState& before
 // made (so that attempts made together cannot all pass the check), and taken back when it was right.
 // A lock that no longer follows from the count ends.
 ThrottleState afterForgiven(const ThrottleRule& rule, const ThrottleState& before, std::int64_t nowMs);
+// Throttles with their keys, as one attempt steps them all.
+using ThrottleKeys = std::vector<std::pair<Throttle, std::string>>;
+// The store's steps for one more failure, or one taken back, of each key by its throttle's rule.
+std::vector<std::pair<std::string, ThrottleStep>> failureSteps(const ThrottleKeys& keys);
+std::vector<std::pair<std::string, ThrottleStep>> forgivingSteps(const ThrottleKeys& keys);
+
 // Seconds, rounded up, before the key may be tried again; 0 when it may be tried now.
 long long waitSeconds(const ThrottleState& state, std::int64_t nowMs);
 

@@ -187,8 +187,8 @@ constexpr long long kNewAccountLock = 0x50494D4B;
 constexpr int kAttempts = 4;
 constexpr auto kLeaseWait = std::chrono::seconds(10);
 constexpr std::int64_t kQuarterHourMs = 15 * 60'000;
-// A new account's or class's id: random from 1 to 2^53 (what JavaScript's numbers hold exactly).
-constexpr const char* kRandomIdSql = "(floor(random() * 9007199254740992)::bigint + 1)";
+// A new account's or class's id: random from 1 to 2^53 - 1 (JavaScript's safe integers).
+constexpr const char* kRandomIdSql = "(floor(random() * 9007199254740991)::bigint + 1)";
 
 const std::vector<std::pair<const char*, std::string>>& statements() {
     static const std::vector<std::pair<const char*, std::string>> all = {

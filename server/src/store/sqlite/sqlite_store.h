@@ -15,8 +15,8 @@
 
 namespace pimlow::server {
 
-// A new account's or class's id: random from 1 to 2^53 (what JavaScript's numbers hold exactly).
-inline constexpr const char* kRandomIdSql = "((random() & 9007199254740991) + 1)";
+// A new account's or class's id: random from 1 to 2^53 - 1 (JavaScript's safe integers).
+inline constexpr const char* kRandomIdSql = "(abs(random() % 9007199254740991) + 1)";
 
 class SqliteStore final : public Store {
 public:
