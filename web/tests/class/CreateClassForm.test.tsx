@@ -16,7 +16,7 @@ afterEach(cleanup);
 
 function renderForm(lang = 'en') {
   const { api, classes } = scriptedApi({});
-  classes.create.mockImplementation(() => Promise.resolve({ id: 7 }));
+  classes.create.mockImplementation(() => Promise.resolve({ id: 7 } as never));
   const created = vi.fn();
   render(
     <ApiProvider api={api}>
