@@ -36,7 +36,6 @@ struct HttpResponse {
     bool closeConnection = false;
 
     std::string_view bytes() const { return lentOwner ? lentBody : std::string_view(body); }
-    void setHeader(std::string name, std::string value);  // replaces a header of that name
 };
 
 // ASCII letters match without regard to case, as in header names, tokens and media types.

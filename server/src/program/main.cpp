@@ -10,13 +10,9 @@
 #include "api/crypto.h"
 #include "http/http_server.h"
 #include "program/config.h"
-#include "store/postgres/postgres_store.h"
 #include "store/sqlite/sqlite_store.h"
+#include "store/sqlite/sqlite_store_pool.h"
 #include "store/store_pool.h"
-
-#ifndef PIMLOW_VERSION
-#define PIMLOW_VERSION "0.0.0"
-#endif
 
 namespace {
 
@@ -39,8 +35,8 @@ std::string usage() {
            "  BETTER_SQLITE3_BINDING  accepted and ignored: SQLite is built in\n"
            "  LISTEN_FDS, LISTEN_PID  a listening socket handed over on descriptor 3, the systemd way: with\n"
            "                  LISTEN_FDS=1 and LISTEN_PID this process, it is served instead of HOST and PORT\n"
-           "  DATABASE_URL    postgresql://user:password@host/database: keep everything in PostgreSQL, shared by\n"
-           "                  any number of servers, instead of the SQLite file in DATA_DIR\n"
+           "  DATABASE_URL    postgresql://user:password@host/database (or libpq's key=value pairs): keep everything\n"
+           "                  in PostgreSQL, shared by any number of servers, instead of the SQLite file in DATA_DIR\n"
            "  DATABASE_POOL   connections to PostgreSQL (default " +
            std::to_string(defaults.databasePool) +
            ", at most 100)\n"
@@ -77,16 +73,17 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<StorePool> stores;
     std::string whereData;
-    if (config->databaseUrl) {
-        const auto address = PostgresAddress::parse(*config->databaseUrl);
+    if (config->database) {
+        const auto& [module, address] = *config->database;
+        // What is logged of the address names everything but its password.
+        whereData = "PostgreSQL " + address.shown;
         try {
-            PostgresStore::prepareDatabase(*address);  // brings its schema up to date
+            module->prepareDatabase(address);  // brings its schema up to date
         } catch (const std::exception& e) {
-            spdlog::error("cannot open the database {}: {}", address->shown(), e.what());
+            spdlog::error("cannot open the database {}: {}", whereData, e.what());
             return 1;
         }
-        whereData = address->shown();
-        stores = std::make_unique<PostgresStorePool>(*address, config->databasePool);
+        stores = module->openPool(address, config->databasePool);
     } else {
         const auto databaseFile = SqliteStore::fileIn(config->dataDir);
         try {
@@ -103,11 +100,12 @@ int main(int argc, char** argv) {
     HttpServer server([&api](HttpRequest&& request) { return api.route(std::move(request)); }, stores->connections());
     const auto failure =
         config->inheritedSocket ? server.adopt(*config->inheritedSocket) : server.listen(config->host, config->port);
+    const std::string host = urlHost(config->host);
     if (!failure.empty()) {
-        spdlog::error("cannot listen on {}:{}: {}", config->host, config->port, failure);
+        spdlog::error("cannot listen on {}:{}: {}", host, config->port, failure);
         return 1;
     }
-    spdlog::info("listening on http://{}:{}/ (data in {}, interface from {}{})", config->host, config->port, whereData,
+    spdlog::info("listening on http://{}:{}/ (data in {}, interface from {}{})", host, config->port, whereData,
                  config->distDir.string(), config->publicOrigin ? ", public at " + *config->publicOrigin : "");
     std::fflush(stdout);
     server.run();
