@@ -62,8 +62,8 @@ if(UNIX AND NOT APPLE)
     execute_process(
       COMMAND \"${PIMLOW_NODE}\" \"${PIMLOW_PACKAGING_DIR}/notices.mjs\"
         --source \"${PROJECT_SOURCE_DIR}\" --dist \"${PROJECT_SOURCE_DIR}/web/dist\"
-        --binaries \"$<TARGET_FILE:pimlow> $<TARGET_FILE:pimlow-server>\"
-        --ninja \"${PROJECT_BINARY_DIR}:pimlow ${PROJECT_BINARY_DIR}:pimlow-server ${PIMLOW_WASM_BUILD_DIR}:pimlow_core_wasm\"
+        --binaries \"$<TARGET_FILE:pimlow> $<TARGET_FILE:pimlow-server> $<TARGET_FILE:pimlow-postgres-store>\"
+        --ninja \"${PROJECT_BINARY_DIR}:pimlow ${PROJECT_BINARY_DIR}:pimlow-server ${PROJECT_BINARY_DIR}:pimlow-postgres-store ${PIMLOW_WASM_BUILD_DIR}:pimlow_core_wasm\"
         --app-dir \"usr/${PIMLOW_APP_DIR}\" --depends \"${PIMLOW_EXTRA_DEPENDS}\" --maintainer \"${PIMLOW_MAINTAINER}\" --out \"${pimlow_notices_dir}\"
       COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND \"${PIMLOW_GZIP}\" -9nf \"${pimlow_notices_dir}/third-party-notices\" COMMAND_ERROR_IS_FATAL ANY)
