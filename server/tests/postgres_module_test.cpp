@@ -40,7 +40,8 @@ TEST_F(SqliteServerTest, TheDesktopServerMapsNothingOfPostgresql) {
 
 TEST_F(PostgresServerTest, TheHostedServerLoadsTheModuleBesideIt) {
     const std::string maps = mapsOf(server->pid());
-    const std::string module = (fs::path(serverProgram()).parent_path() / "pimlow-postgres-store.so").string();
+    const std::string module =
+        (fs::path(serverProgram()).parent_path() / "modules" / "pimlow-postgres-store.so").string();
     EXPECT_NE(maps.find(fs::weakly_canonical(module).string()), std::string::npos) << maps;
     EXPECT_NE(maps.find("libpq.so"), std::string::npos) << maps;
 }
@@ -52,7 +53,8 @@ TEST(PostgresModule, AMissingBrokenOrForeignModuleStopsTheStart) {
     const fs::path program = dir.path() / "bin" / "pimlow-server";
     fs::create_directories(program.parent_path());
     fs::copy_file(serverProgram(), program);
-    const fs::path module = program.parent_path() / "pimlow-postgres-store.so";
+    const fs::path module = program.parent_path() / "modules" / "pimlow-postgres-store.so";
+    fs::create_directories(module.parent_path());
     const std::string sqlite = mappedLibrary("libsqlite3");
     ASSERT_FALSE(sqlite.empty());
 

@@ -16,7 +16,7 @@ std::variant<const PostgresModule*, std::string> loadPostgresModule(const std::f
     if (handle == nullptr) {
         const char* why = ::dlerror();
         return where + " cannot be loaded (" + (why != nullptr ? why : "no reason given") +
-               "); it is installed beside pimlow-server";
+               "); it is installed with pimlow-server";
     }
     using Entry = const PostgresModule* (*)();
     const auto entry = reinterpret_cast<Entry>(::dlsym(handle, kPostgresModuleEntry));
