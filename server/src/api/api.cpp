@@ -257,9 +257,10 @@ Dispatch Api::dispatch(const Route& route, HttpRequest&& request) {
         if (anyone == nullptr) return answer(notSignedIn());
         if (anyone->withoutSession != nullptr) return answer((this->*anyone->withoutSession)(request));
     }
-    // The request's wait for the database starts now, however long it then queues for its lane.
-    const Deadline deadline = std::chrono::steady_clock::now() + kDatabaseWait;
     if (route.lane != Lane::Hashing) {
+        // Its wait for the database starts now: its lane has a thread per connection, so waiting for
+        // a thread is waiting for the database.
+        const Deadline deadline = std::chrono::steady_clock::now() + kDatabaseWait;
         return {route.lane, [this, &route, deadline, req = std::move(request)] { return call(route, req, deadline); }};
     }
     auto place = hashing_.enter(nameHasFailed(request));
@@ -268,14 +269,17 @@ Dispatch Api::dispatch(const Route& route, HttpRequest&& request) {
         busy.headers.emplace_back("Retry-After", kHashingRetryAfterSeconds);
         return answer(std::move(busy));
     }
-    return {route.lane,
-            [this, &route, place, deadline, req = std::move(request)] { return call(route, req, deadline); }};
+    // Waiting for other passwords' hashes is not waiting for the database: its wait starts on its thread.
+    return {route.lane, [this, &route, place, req = std::move(request)] {
+                return call(route, req, std::chrono::steady_clock::now() + kDatabaseWait);
+            }};
 }
 
 // On the route's lane: one store for the whole request, and its work in one transaction (the
 // signed-in check included), which reads only for a request that changes nothing. A log-in or a
 // registration hashes a password between its reads and its changes: its handler makes them two
-// transactions, so that none stays open across the hash. The answer when the database fails.
+// transactions, so that none stays open across the hash, each with the whole wait. The answer when
+// the database fails.
 HttpResponse Api::call(const Route& route, const HttpRequest& req, Deadline deadline) {
     try {
         auto store = stores_.lease(deadline);
@@ -345,6 +349,7 @@ HttpResponse Api::registerUser(const HttpRequest& req, Store& store) {
     if (!hash) return errorResponse(500, "Could not store the password");
     // The account and its session in one transaction, which checks the name again.
     HttpResponse res;
+    store.setDeadline(std::chrono::steady_clock::now() + kDatabaseWait);
     store.transaction(Access::Write, [&] {
         const CreatedUser created = store.createUser(creds.username, folded, skeleton, *hash, nowMs());
         if (created.clash != NameClash::None) {
@@ -382,6 +387,7 @@ HttpResponse Api::logIn(const HttpRequest& req, Store& store) {
                                      : (checkAgainstDummy(creds.password), PasswordCheck::Wrong);
     if (check == PasswordCheck::Wrong) {
         throttle_.recordFailure(name, now);
+        store.setDeadline(std::chrono::steady_clock::now() + kDatabaseWait);
         store.transaction(Access::Write, [&] { store.recordLoginFailure(name); });
         return errorResponse(401, "Invalid username or password");
     }
@@ -390,6 +396,7 @@ HttpResponse Api::logIn(const HttpRequest& req, Store& store) {
     const std::optional<std::string> rehash =
         check == PasswordCheck::RightAsTyped ? hashPassword(creds.password) : std::nullopt;
     HttpResponse res;
+    store.setDeadline(std::chrono::steady_clock::now() + kDatabaseWait);
     store.transaction(Access::Write, [&] {
         store.forgetLoginFailures(name);
         if (rehash) store.setPasswordHash(user->id, *rehash);
