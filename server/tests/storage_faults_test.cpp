@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 
 namespace pimlow::server {
@@ -37,30 +38,35 @@ TEST(StorageFaults, TheAnswerIsJsonNamingTheCause) {
 }
 
 // A cause is logged once per outage: a request served in between, while the database goes down,
-// does not make the next failure news; a quiet second of service does.
-TEST(StorageFaults, EachOutageIsLoggedOnce) {
+// does not make the next failure news; a quiet second of service does, and the request served then
+// tells that the outage ended and how long ago it began.
+TEST(StorageFaults, EachOutageIsLoggedOnceAndItsEnd) {
     struct Step {
         const char* what;
         std::int64_t atMs;
         int cause;  // 0: a request served
         bool logged;
+        std::optional<std::int64_t> endsOutageOf = std::nullopt;  // for a request served
     };
     const Step steps[] = {
-        {"the first failure", 0, 1, true},
-        {"the same again", 5, 1, false},
-        {"served while it goes down", 8, 0, false},
-        {"failing again right after", 12, 1, false},
-        {"another cause", 20, 2, true},
-        {"served, not yet a quiet second after the last failure", 1019, 0, false},
-        {"the same cause", 1030, 2, false},
-        {"served a quiet second later", 2030, 0, false},
-        {"a new outage", 2040, 2, true},
+        {"served before any failure", 0, 0, false},
+        {"the first failure", 100, 1, true},
+        {"the same again", 105, 1, false},
+        {"served while it goes down", 108, 0, false},
+        {"failing again right after", 112, 1, false},
+        {"another cause", 120, 2, true},
+        {"served, not yet a quiet second after the last failure", 1119, 0, false},
+        {"the same cause", 1130, 2, false},
+        {"served a quiet second later: the outage ended", 2130, 0, false, 2030},
+        {"served again: nothing more to say", 2140, 0, false},
+        {"a new outage", 3000, 2, true},
+        {"its end, timed from its own first failure", 4500, 0, false, 1500},
     };
     FaultLog log;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         if (step.cause == 0) {
-            log.served(step.atMs);
+            EXPECT_EQ(log.served(step.atMs), step.endsOutageOf);
         } else {
             EXPECT_EQ(log.report(step.cause, step.atMs), step.logged);
         }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "http/http_message.h"
@@ -37,11 +38,13 @@ public:
     static constexpr std::int64_t kQuietMs = 1000;
     // Whether a failure of `cause` (never 0) at `nowMs` is news.
     bool report(int cause, std::int64_t nowMs);
-    void served(std::int64_t nowMs);
+    // A request served at `nowMs`; when it ends an outage, how long ago that outage's first failure was.
+    std::optional<std::int64_t> served(std::int64_t nowMs);
 
 private:
     std::atomic<int> reported_{0};
     std::atomic<std::int64_t> lastFailureMs_{0};
+    std::atomic<std::int64_t> firstFailureMs_{0};
 };
 
 class StorageHealth {
@@ -50,7 +53,7 @@ public:
     HttpResponse failed(int resultCode, std::string_view detail);
     // The same for a fault already named, and a cause that tells it apart in the log.
     HttpResponse failed(const StorageFault& fault, int cause, std::string_view detail);
-    // A request the database served.
+    // A request the database served; the first one after an outage says so in the log.
     void served();
 
 private:
