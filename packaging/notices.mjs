@@ -5,8 +5,9 @@
 // from the headers and static libraries that the build used). Nothing in either file is typed by hand
 // except the header and our own licence.
 //
-// node packaging/notices.mjs --source DIR --dist DIR --binaries "A B" [--ninja "DIR:TARGET ..."]
+// node packaging/notices.mjs --source DIR --package NAME [--dist DIR] --binaries "A B" [--ninja "DIR:TARGET ..."]
 //                            [--depends "PKG ..."] [--maintainer "NAME <ADDRESS>"] --out DIR
+// One package's files: --dist when it carries the interface, the programs it carries as --binaries.
 import { execFileSync, spawnSync } from 'node:child_process';
 import {
   existsSync,
@@ -25,6 +26,7 @@ import { parseArgs } from 'node:util';
 const { values: args } = parseArgs({
   options: {
     source: { type: 'string' },
+    package: { type: 'string' },
     dist: { type: 'string' },
     binaries: { type: 'string', default: '' },
     ninja: { type: 'string', default: '' },
@@ -34,10 +36,11 @@ const { values: args } = parseArgs({
     out: { type: 'string' },
   },
 });
-for (const required of ['source', 'dist', 'out']) {
+for (const required of ['source', 'package', 'out']) {
   if (!args[required]) throw new Error(`notices: --${required} is required`);
 }
 const source = resolve(args.source);
+const docDir = `/usr/share/doc/${args.package}`;
 // Where the programs and the interface lie in the package, as the copyright file names paths.
 const appDir = args['app-dir'].replace(/^\/+/, '');
 const words = (text) => text.split(/\s+/).filter(Boolean);
@@ -51,6 +54,7 @@ const copyrightLine =
 // --- npm packages in the interface's files ---
 
 function npmComponents() {
+  if (!args.dist) return [];
   const lock = JSON.parse(readFileSync(join(source, 'web/package-lock.json'), 'utf8'));
   // vite-plugin-pwa writes the service worker with Workbox's runtime bundled in: those packages ship although
   // the lock lists them as build tools.
@@ -269,26 +273,29 @@ function copyrightFile(components, packages) {
       field('Comment', [
         'The licence of every third-party component, in its own words, and the',
         'copyright files of the Debian packages named below are collected in',
-        '/usr/share/doc/pimlow-desktop/third-party-notices.gz.',
+        `${docDir}/third-party-notices.gz.`,
       ]),
     ].join('\n'),
     ['Files: *', `Copyright: ${copyrightYear()} Drovik`, 'License: Expat'].join('\n'),
+    args.dist &&
+      [
+        `Files: ${appDir}/dist/*`,
+        field('Copyright', [`${copyrightYear()} Drovik`, ...copyrightsOf(components)]),
+        `License: Expat and ${[...dist]
+          .filter((name) => name !== 'Expat')
+          .sort()
+          .join(' and ')}`.replace(/ and $/, ''),
+        field('Comment', [
+          'The interface bundles these npm packages:',
+          ...components.map((c) => `${c.name} ${c.version}, ${c.license.replace(/^\((.*)\)$/, '$1')}`),
+          'Its core module is compiled by Emscripten with code from the Debian packages:',
+          ...wrap(names(intoInterface).join(', ')),
+        ]),
+      ].join('\n'),
     [
-      `Files: ${appDir}/dist/*`,
-      field('Copyright', [`${copyrightYear()} Drovik`, ...copyrightsOf(components)]),
-      `License: Expat and ${[...dist]
-        .filter((name) => name !== 'Expat')
-        .sort()
-        .join(' and ')}`.replace(/ and $/, ''),
-      field('Comment', [
-        'The interface bundles these npm packages:',
-        ...components.map((c) => `${c.name} ${c.version}, ${c.license.replace(/^\((.*)\)$/, '$1')}`),
-        'Its core module is compiled by Emscripten with code from the Debian packages:',
-        ...wrap(names(intoInterface).join(', ')),
-      ]),
-    ].join('\n'),
-    [
-      `Files: ${appDir}/pimlow ${appDir}/pimlow-server`,
+      `Files: ${words(args.binaries)
+        .map((binary) => `${appDir}/${basename(binary)}`)
+        .join(' ')}`,
       `Copyright: ${copyrightYear()} Drovik`,
       'License: Expat',
       field('Comment', [
@@ -299,7 +306,7 @@ function copyrightFile(components, packages) {
       ]),
     ].join('\n'),
     ...[...terms.keys()].sort().map((name) => `License: ${name}\n${indent(terms.get(name))}`),
-  ];
+  ].filter(Boolean);
   return paragraphs.join('\n\n') + '\n';
 }
 
@@ -330,12 +337,9 @@ function noticesFile(components, packages) {
     'Pimlow: third-party notices',
     '',
     'Pimlow is Copyright (c) Drovik and licensed under the MIT licence (see',
-    '/usr/share/doc/pimlow-desktop/copyright). It ships or uses the components below.',
-    '',
-    rule,
-    `Part A. npm packages bundled into the interface (/${appDir}/dist)`,
-    rule,
+    `${docDir}/copyright). It ships or uses the components below.`,
   ];
+  if (args.dist) out.push('', rule, `Part A. npm packages bundled into the interface (/${appDir}/dist)`, rule);
   for (const c of components) {
     const chosen = chosenLicenses(c.license).join(' and ');
     out.push(
@@ -353,8 +357,8 @@ function noticesFile(components, packages) {
   out.push(
     '',
     rule,
-    'Part B. Debian packages: libraries the programs link at run time, and packages',
-    'whose headers or static libraries are compiled into the programs or the core module',
+    `${args.dist ? 'Part B. ' : ''}Debian packages: libraries the programs link at run time, and packages`,
+    `whose headers or static libraries are compiled into the programs${args.dist ? ' or the core module' : ''}`,
     rule,
   );
   // Many packages of one source share one copyright file: each text is given once.
