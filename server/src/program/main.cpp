@@ -48,7 +48,8 @@ std::string usage() {
            std::to_string(defaults.databasePool) +
            ", at most 100)\n"
            "  PUBLIC_ORIGIN   https://name[:port] a hosted server is reached at: the only host and origin it\n"
-           "                  then answers, and its session cookie is Secure (default: loopback names only)\n";
+           "                  then answers, and its session cookie is Secure (default: loopback names only);\n"
+           "                  it needs DATABASE_URL\n";
 }
 
 }  // namespace
