@@ -31,20 +31,27 @@ fail() {
 }
 
 port=""
+# On a port below the range the system hands out to outgoing connections; on another if that one is taken.
 start_server() {  # DATABASE
-  port=$((20000 + RANDOM % 40000))
-  env DATABASE_URL="$(url_of "$1")" HOST=127.0.0.1 PORT="$port" DATA_DIR="$work/data" DIST_DIR="$source_dir/web/dist" \
-    SESSION_SECRET="backup test" "$server" >>"$work/server.log" 2>&1 &
-  server_pid=$!
-  local tries=0
-  until curl --silent --output /dev/null "http://127.0.0.1:$port/"; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 200 ] || ! kill -0 "$server_pid" 2>/dev/null; then
-      cat "$work/server.log"
-      exit 1
-    fi
-    sleep 0.05
+  local attempt tries
+  for attempt in 1 2 3 4 5; do
+    port=$((10000 + RANDOM % 20000))
+    env DATABASE_URL="$(url_of "$1")" HOST=127.0.0.1 PORT="$port" DATA_DIR="$work/data" \
+      DIST_DIR="$source_dir/web/dist" SESSION_SECRET="backup test" "$server" >>"$work/server.log" 2>&1 &
+    server_pid=$!
+    tries=0
+    until curl --silent --output /dev/null "http://127.0.0.1:$port/"; do
+      tries=$((tries + 1))
+      if ! kill -0 "$server_pid" 2>/dev/null || [ "$tries" -gt 200 ]; then break; fi
+      sleep 0.05
+    done
+    if kill -0 "$server_pid" 2>/dev/null && [ "$tries" -le 200 ]; then return; fi
+    kill -KILL "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=""
   done
+  cat "$work/server.log"
+  exit 1
 }
 stop_server() {
   kill -TERM "$server_pid"

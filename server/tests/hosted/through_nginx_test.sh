@@ -34,42 +34,69 @@ fail() {
   status=1
 }
 
-# A port nothing listens on.
+wait_for() {
+  local tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 200 ]; then return 1; fi
+    sleep 0.05
+  done
+}
+
+# A port below the range the system hands out to outgoing connections, which nothing listens on. Another
+# program may still take it before nginx binds it: the set-up is then made again on other ports.
 free_port() {
   local port
   while :; do
-    port=$((20000 + RANDOM % 40000))
+    port=$((10000 + RANDOM % 20000))
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
       return
     fi
   done
 }
-https_port="$(free_port)"
-http_port="$(free_port)"
-ports=("$(free_port)" "$(free_port)")
-origin="https://$name:$https_port"
 
-# The certificate of an internal name, self-signed as the guide makes it.
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$name" -addext "subjectAltName=DNS:$name" \
-  -keyout "$work/pimlow.key" -out "$work/pimlow.pem" 2>/dev/null
+# Two instances on one database, as the guide's settings file has them, each on a port held for it.
+holders=()
+ports=()
+start_instances() {
+  local i
+  holders=()
+  ports=()
+  for i in 0 1; do
+    mkdir -p "$work/data$i" "$work/run$i"
+    rm -f "$work/run$i/port"
+    env DATABASE_URL="$PIMLOW_TEST_DATABASE_URL&options=-csearch_path%3D$schema" PUBLIC_ORIGIN="$origin" \
+      SESSION_SECRET="through nginx" DATA_DIR="$work/data$i" DIST_DIR="$source_dir/web/dist" \
+      perl "$here/socket_holder.pl" 0 "$work/run$i" "$server" >>"$work/server$i.log" 2>&1 &
+    holders+=($!)
+    wait_for test -s "$work/run$i/port" || { cat "$work/server$i.log"; exit 1; }
+    ports+=("$(cat "$work/run$i/port")")
+  done
+}
+stop_instances() {
+  kill -TERM "${holders[@]}" 2>/dev/null || true
+  wait "${holders[@]}" 2>/dev/null || true
+}
 
 # The shipped site with this machine's ports and paths; loopback only. Each change must find its line.
 site="$source_dir/packaging/hosted/nginx-pimlow.conf"
-sed -e "s/pimlow\.example\.org/$name/g" \
-  -e "s/listen 443 ssl/listen 127.0.0.1:$https_port ssl/" -e "s/listen \[::\]:443 ssl/listen [::1]:$https_port ssl/" \
-  -e "s/listen 80;/listen 127.0.0.1:$http_port;/" -e "s/listen \[::\]:80;/listen [::1]:$http_port;/" \
-  -e "s#/etc/ssl/certs/pimlow.pem#$work/pimlow.pem#" -e "s#/etc/ssl/private/pimlow.key#$work/pimlow.key#" \
-  -e "s/127\.0\.0\.1:47101/127.0.0.1:${ports[0]}/" -e "s/127\.0\.0\.1:47102/127.0.0.1:${ports[1]}/" \
-  "$site" >"$work/pimlow-site.conf"
-for line in "listen 127.0.0.1:$https_port ssl" "listen [::1]:$https_port ssl" "listen 127.0.0.1:$http_port;" \
-  "ssl_certificate $work/pimlow.pem" "server 127.0.0.1:${ports[0]}" "server 127.0.0.1:${ports[1]}" \
-  'proxy_set_header Host $http_host;'; do
-  grep -qF -- "$line" "$work/pimlow-site.conf" || { echo "through nginx: the shipped site has no line for: $line"; exit 1; }
-done
-mkdir -p "$work/nginx"
-chmod 755 "$work"
-cat >"$work/nginx.conf" <<CONF
+nginx="$(command -v nginx || echo /usr/sbin/nginx)"
+nginx_pid=""
+start_nginx() {
+  sed -e "s/pimlow\.example\.org/$name/g" \
+    -e "s/listen 443 ssl/listen 127.0.0.1:$https_port ssl/" -e "s/listen \[::\]:443 ssl/listen [::1]:$https_port ssl/" \
+    -e "s/listen 80;/listen 127.0.0.1:$http_port;/" -e "s/listen \[::\]:80;/listen [::1]:$http_port;/" \
+    -e "s#/etc/ssl/certs/pimlow.pem#$work/pimlow.pem#" -e "s#/etc/ssl/private/pimlow.key#$work/pimlow.key#" \
+    -e "s/127\.0\.0\.1:47101/127.0.0.1:${ports[0]}/" -e "s/127\.0\.0\.1:47102/127.0.0.1:${ports[1]}/" \
+    "$site" >"$work/pimlow-site.conf"
+  local line
+  for line in "listen 127.0.0.1:$https_port ssl" "listen [::1]:$https_port ssl" "listen 127.0.0.1:$http_port;" \
+    "ssl_certificate $work/pimlow.pem" "server 127.0.0.1:${ports[0]}" "server 127.0.0.1:${ports[1]}" \
+    'proxy_set_header Host $http_host;'; do
+    grep -qF -- "$line" "$work/pimlow-site.conf" || { echo "through nginx: the shipped site has no line for: $line"; exit 1; }
+  done
+  cat >"$work/nginx.conf" <<CONF
 worker_processes 1;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/error.log info;
@@ -84,36 +111,44 @@ http {
     include $work/pimlow-site.conf;
 }
 CONF
-nginx="$(command -v nginx || echo /usr/sbin/nginx)"
-"$nginx" -t -q -e "$work/nginx/error.log" -p "$work/nginx" -c "$work/nginx.conf"
-"$nginx" -e "$work/nginx/error.log" -p "$work/nginx" -c "$work/nginx.conf" -g 'daemon off;' &
-pids+=($!)
+  "$nginx" -t -q -e "$work/nginx/error.log" -p "$work/nginx" -c "$work/nginx.conf"
+  "$nginx" -e "$work/nginx/error.log" -p "$work/nginx" -c "$work/nginx.conf" -g 'daemon off;' &
+  nginx_pid=$!
+  wait_for nginx_ready
+}
+# Up once its workers run, or failed once it has ended (a port taken).
+nginx_ready() {
+  if ! kill -0 "$nginx_pid" 2>/dev/null; then return 0; fi
+  [ -s "$work/nginx/nginx.pid" ]
+}
 
-# Two instances on one database, as the guide's settings file has them.
+# The certificate of an internal name, self-signed as the guide makes it.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$name" -addext "subjectAltName=DNS:$name" \
+  -keyout "$work/pimlow.key" -out "$work/pimlow.pem" 2>/dev/null
+mkdir -p "$work/nginx"
+chmod 755 "$work"
 psql --quiet "$PIMLOW_TEST_DATABASE_URL" -c "CREATE SCHEMA $schema" >/dev/null
-for i in 0 1; do
-  mkdir -p "$work/data$i"
-  env DATABASE_URL="$PIMLOW_TEST_DATABASE_URL&options=-csearch_path%3D$schema" PUBLIC_ORIGIN="$origin" \
-    SESSION_SECRET="through nginx" DATA_DIR="$work/data$i" DIST_DIR="$source_dir/web/dist" \
-    perl "$here/socket_holder.pl" "${ports[$i]}" "$work/server$i.pid" "$server" >>"$work/server$i.log" 2>&1 &
-  pids+=($!)
+for attempt in 1 2 3 4 5; do
+  https_port="$(free_port)"
+  http_port="$(free_port)"
+  origin="https://$name:$https_port"
+  start_instances
+  start_nginx || true
+  if kill -0 "$nginx_pid" 2>/dev/null; then break; fi
+  stop_instances
+  if [ "$attempt" = 5 ]; then
+    cat "$work/nginx/error.log"
+    exit 1
+  fi
 done
+pids+=("${holders[@]}" "$nginx_pid")
 
 # The instance on `port` answers its public name directly (the guide's check of one instance).
 answers() {
   [ "$(curl --silent --max-time 5 --output /dev/null --write-out '%{http_code}' -H "Host: $name:$https_port" \
     "http://127.0.0.1:$1/api/auth/session")" = 200 ]
 }
-wait_for() {
-  local tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 200 ]; then return 1; fi
-    sleep 0.05
-  done
-}
 for port in "${ports[@]}"; do wait_for answers "$port" || { cat "$work"/server*.log; fail "an instance does not answer"; exit 1; }; done
-wait_for test -s "$work/nginx/nginx.pid" || { cat "$work/nginx/error.log"; exit 1; }
 
 # Through nginx, as a browser: the name resolves to this machine and the certificate is trusted.
 jar="$work/cookies"
@@ -166,7 +201,7 @@ poster() {
   done
 }
 started_again() {
-  [ "$(cat "$work/server$1.pid")" != "$2" ]
+  [ "$(cat "$work/run$1/pid")" != "$2" ]
 }
 poster_pids=()
 for _ in 1 2 3 4; do
@@ -175,7 +210,7 @@ for _ in 1 2 3 4; do
 done
 sleep 1
 for i in 0 1; do
-  before="$(cat "$work/server$i.pid")"
+  before="$(cat "$work/run$i/pid")"
   kill -TERM "$before"
   wait_for started_again "$i" "$before" || fail "instance $i was not started again"
   wait_for answers "${ports[$i]}" || fail "instance $i does not answer after its restart"
