@@ -168,14 +168,42 @@ function runtimeDepends(binaries) {
   }
 }
 
+// What a target is made of, from the build tree's own graph: its objects, the static libraries of the tree it
+// links (and theirs) and the nodes that link. Order-only inputs ("||", a program it is merely built after, such as
+// the server beside the shell) are not parts of it.
+function buildParts(buildDir, target) {
+  const objects = new Set();
+  const linkers = new Set();
+  const seen = new Set();
+  const visit = (node) => {
+    if (seen.has(node)) return;
+    seen.add(node);
+    const query = spawnSync('ninja', ['-C', buildDir, '-t', 'query', node], { encoding: 'utf8' });
+    if (query.status !== 0) return;
+    let inputs = false;
+    for (const line of query.stdout.split('\n')) {
+      const rule = line.match(/^\s+input:\s+(\S+)/);
+      if (rule) {
+        inputs = true;
+        if (/LINKER/.test(rule[1])) linkers.add(node);
+        continue;
+      }
+      if (/^\s+outputs:/.test(line)) inputs = false;
+      const input = inputs && line.match(/^\s+(\|\|?\s+)?(\S+)$/);
+      if (!input || input[1]?.startsWith('||')) continue;
+      const path = input[2];
+      if (path.endsWith('.o')) objects.add(path);
+      else if (!path.startsWith('/usr/')) visit(path);
+    }
+  };
+  visit(target);
+  return { objects: [...objects], linkers: [...linkers] };
+}
+
 // Headers and static libraries that went into a target, from the build tree's own records.
 function compiledInFiles(buildDir, target) {
-  const inputs = execFileSync('ninja', ['-C', buildDir, '-t', 'inputs', target], { encoding: 'utf8' })
-    .split('\n')
-    .filter(Boolean);
-  const objects = inputs.filter((input) => input.endsWith('.o'));
-  // Shared libraries among the inputs are linked at run time: dpkg-shlibdeps accounts for them.
-  const files = new Set(inputs.filter((input) => input.startsWith('/usr/') && input.endsWith('.a')));
+  const { objects, linkers } = buildParts(buildDir, target);
+  const files = new Set();
   if (objects.length > 0) {
     const deps = execFileSync('ninja', ['-C', buildDir, '-t', 'deps', ...objects], {
       encoding: 'utf8',
@@ -185,19 +213,22 @@ function compiledInFiles(buildDir, target) {
       const path = line.trim();
       if (path.startsWith('/usr/')) {
         files.add(path);
-      } else if (path.startsWith('/') && existsSync(path)) {
+      } else if (path && !path.endsWith(':') && existsSync(resolve(buildDir, path))) {
         // A header reached through a link in the build tree (the WebAssembly build's JSON headers).
-        const real = realpathSync(path);
+        const real = realpathSync(resolve(buildDir, path));
         if (real.startsWith('/usr/')) files.add(real);
       }
     }
   }
-  // Libraries named on the link line (Emscripten's system libraries, for one) are inputs too.
-  const commands = execFileSync('ninja', ['-C', buildDir, '-t', 'commands', target], {
-    encoding: 'utf8',
-    maxBuffer: 64 * 1024 * 1024,
-  });
-  for (const token of commands.split(/\s+/)) if (/^\/usr\/.*\.a$/.test(token)) files.add(token);
+  // Static libraries named on a link line (the system's, and Emscripten's system libraries) are compiled in;
+  // shared ones are linked at run time, which dpkg-shlibdeps accounts for.
+  for (const linker of linkers) {
+    const command = execFileSync('ninja', ['-C', buildDir, '-t', 'commands', '-s', linker], {
+      encoding: 'utf8',
+      maxBuffer: 64 * 1024 * 1024,
+    });
+    for (const token of command.split(/\s+/)) if (/^\/usr\/.*\.a$/.test(token)) files.add(token);
+  }
   return [...files];
 }
 
