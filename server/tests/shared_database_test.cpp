@@ -266,8 +266,13 @@ TEST_F(PostgresServerTest, ADatabaseThatStopsAndStartsIsRefusedMeanwhileAndThenS
     for (const std::string& id : unacknowledged) ASSERT_EQ(anna.postResult(result({{"id", id}})).status, 201);
     EXPECT_EQ(exercisesStored(anna.summary()), acknowledged + static_cast<long long>(unacknowledged.size()));
 
+    // The end of the outage is told once, after a quiet second of service.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_EQ(anna.call("GET", "/api/auth/session").status, 200);
     const std::string log = hosted->log();
     EXPECT_EQ(occurrences(log, " error database: "), 1) << log;
+    EXPECT_EQ(occurrences(log, " info database: back, requests are served again ("), 1) << log;
+    EXPECT_LT(log.find(" error database: "), log.find(" info database: back")) << log;
     EXPECT_EQ(log.find(password), std::string::npos) << log;
     EXPECT_TRUE(hosted->running()) << log;
     hosted->stop();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 
 #include "store/postgres/postgres_errors.h"
@@ -98,31 +99,36 @@ TEST(StorageFaults, TheAnswerIsJsonNamingTheCause) {
 }
 
 // A cause is logged once per outage: a request served in between, while the database goes down,
-// does not make the next failure news; a quiet second of service does.
-TEST(StorageFaults, EachOutageIsLoggedOnce) {
+// does not make the next failure news; a quiet second of service does, and the request served then
+// tells that the outage ended and how long ago it began.
+TEST(StorageFaults, EachOutageIsLoggedOnceAndItsEnd) {
     constexpr auto kServed = static_cast<StorageCause>(0);
     struct Step {
         const char* what;
         std::int64_t atMs;
         StorageCause cause;  // kServed: a request served
         bool logged;
+        std::optional<std::int64_t> endsOutageOf = std::nullopt;  // for a request served
     };
     const Step steps[] = {
-        {"the first failure", 0, StorageCause::Unreachable, true},
-        {"the same again", 5, StorageCause::Unreachable, false},
-        {"served while it goes down", 8, kServed, false},
-        {"failing again right after", 12, StorageCause::Unreachable, false},
-        {"another cause", 20, StorageCause::Busy, true},
-        {"served, not yet a quiet second after the last failure", 1019, kServed, false},
-        {"the same cause", 1030, StorageCause::Busy, false},
-        {"served a quiet second later", 2030, kServed, false},
-        {"a new outage", 2040, StorageCause::Busy, true},
+        {"served before any failure", 0, kServed, false},
+        {"the first failure", 100, StorageCause::Unreachable, true},
+        {"the same again", 105, StorageCause::Unreachable, false},
+        {"served while it goes down", 108, kServed, false},
+        {"failing again right after", 112, StorageCause::Unreachable, false},
+        {"another cause", 120, StorageCause::Busy, true},
+        {"served, not yet a quiet second after the last failure", 1119, kServed, false},
+        {"the same cause", 1130, StorageCause::Busy, false},
+        {"served a quiet second later: the outage ended", 2130, kServed, false, 2030},
+        {"served again: nothing more to say", 2140, kServed, false},
+        {"a new outage", 3000, StorageCause::Busy, true},
+        {"its end, timed from its own first failure", 4500, kServed, false, 1500},
     };
     FaultLog log;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         if (step.cause == kServed) {
-            log.served(step.atMs);
+            EXPECT_EQ(log.served(step.atMs), step.endsOutageOf);
         } else {
             EXPECT_EQ(log.report(step.cause, step.atMs), step.logged);
         }

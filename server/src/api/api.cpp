@@ -11,6 +11,7 @@
 #include "api/route_path.h"
 #include "api/username.h"
 #include "http/query.h"
+#include "http/request_log.h"
 #include "http/session_cookie.h"
 #include "pimlow/account_settings.h"
 #include "pimlow/exercise_result.h"
@@ -29,6 +30,9 @@ constexpr std::size_t kMaxTokenChars = 128;
 constexpr int kHashingPlaces = 6;
 constexpr int kHashingPlacesReserved = 1;
 constexpr const char* kHashingRetryAfterSeconds = "1";
+// What a client sent is cut to this much in the log.
+constexpr std::size_t kLoggedNameBytes = 64;
+constexpr std::size_t kLoggedForwardedBytes = 128;
 
 const std::string kPasswordTooShort = "Password must be at least " + std::to_string(kMinPasswordChars) + " characters";
 const std::string kBadTzOffset = "tzOffsetMinutes must be a multiple of " + std::to_string(kTzOffsetStepMinutes) +
@@ -123,6 +127,16 @@ Dispatch answer(HttpResponse response) {
 
 HttpResponse notSignedIn() {
     return errorResponse(401, "Not logged in");
+}
+
+// Who made a request, for the log: the connection's peer and, behind a proxy (whose address that
+// is), the addresses its X-Forwarded-For header names, as sent.
+std::string clientOf(const HttpRequest& req) {
+    std::string client = req.peerAddress.empty() ? "-" : req.peerAddress;
+    if (req.hasHeader("X-Forwarded-For")) {
+        client += " (forwarded for " + printableForLog(req.header("X-Forwarded-For"), kLoggedForwardedBytes) + ")";
+    }
+    return client;
 }
 
 }  // namespace
@@ -386,6 +400,7 @@ HttpResponse Api::logIn(const HttpRequest& req, Store& store) {
     const PasswordCheck check = user ? checkPassword(user->passwordHash, creds.password)
                                      : (checkAgainstDummy(creds.password), PasswordCheck::Wrong);
     if (check == PasswordCheck::Wrong) {
+        spdlog::warn("failed log-in for {} from {}", quotedForLog(creds.username, kLoggedNameBytes), clientOf(req));
         throttle_.recordFailure(name, now);
         store.setDeadline(std::chrono::steady_clock::now() + kDatabaseWait);
         store.transaction(Access::Write, [&] { store.recordLoginFailure(name); });

@@ -13,10 +13,11 @@ namespace pimlow::server {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-    std::string method;  // as sent, e.g. "GET"
-    std::string target;  // as sent, e.g. "/login?next=%2F"
-    std::string path;    // the target's path, percent-decoded
-    HeaderList headers;  // the header section only: trailer fields are dropped
+    std::string method;       // as sent, e.g. "GET"
+    std::string target;       // as sent, e.g. "/login?next=%2F"
+    std::string path;         // the target's path, percent-decoded
+    std::string peerAddress;  // the connection's other end: the client, or the proxy before it
+    HeaderList headers;       // the header section only: trailer fields are dropped
     std::string body;
 
     // The first value of a header (names match without regard to case), "" when absent.

@@ -32,7 +32,8 @@ struct Config {
     std::optional<PostgresDatabase> database;
     int databasePool = 8;
     // The address a hosted server is reached at (PUBLIC_ORIGIN), e.g. "https://pimlow.example.org":
-    // the only origin and host it then answers. Without it, only loopback names are answered.
+    // the only origin and host it then answers. Without it, only loopback names are answered. It needs
+    // databaseUrl: hosted instances share one database.
     std::optional<std::string> publicOrigin;
 };
 

@@ -1,6 +1,7 @@
 // pimlow-server: the local HTTP server of the Pimlow desktop application.
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -15,6 +16,8 @@
 #include "store/store_pool.h"
 
 namespace {
+
+constexpr auto kProxyStopGrace = std::chrono::seconds(5);
 
 // The defaults it states are the ones configFromEnvironment() applies.
 std::string usage() {
@@ -41,7 +44,8 @@ std::string usage() {
            std::to_string(defaults.databasePool) +
            ", at most 100)\n"
            "  PUBLIC_ORIGIN   https://name[:port] a hosted server is reached at: the only host and origin it\n"
-           "                  then answers, and its session cookie is Secure (default: loopback names only)\n";
+           "                  then answers, and its session cookie is Secure (default: loopback names only);\n"
+           "                  it needs DATABASE_URL\n";
 }
 
 }  // namespace
@@ -60,6 +64,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
+    // Each line as it happens: the journal (or the desktop shell's log) shows a request when it is
+    // answered, and a killed server loses none of its last lines.
+    spdlog::flush_on(spdlog::level::info);
 
     using namespace pimlow::server;
     auto [config, error] = configFromEnvironment(std::filesystem::weakly_canonical("/proc/self/exe"));
@@ -98,6 +105,10 @@ int main(int argc, char** argv) {
 
     Api api(*config, *stores);
     HttpServer server([&api](HttpRequest&& request) { return api.route(std::move(request)); }, stores->connections());
+    // A hosted server sits behind a proxy that keeps connections open for its next requests: on stopping, the
+    // proxy gets time to close them itself (the shipped nginx site closes idle ones after 2 s), so that none of
+    // its requests crosses a close. The desktop's web view sends a request again on a fresh connection itself.
+    if (config->publicOrigin) server.setStopGrace(kProxyStopGrace);
     const auto failure =
         config->inheritedSocket ? server.adopt(*config->inheritedSocket) : server.listen(config->host, config->port);
     const std::string host = urlHost(config->host);

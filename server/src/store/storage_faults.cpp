@@ -41,18 +41,25 @@ HttpResponse StorageHealth::failed(const StoreFailure& failure) {
 }
 
 void StorageHealth::served() {
-    log_.served(steadyMs());
+    if (const auto outageMs = log_.served(steadyMs())) {
+        spdlog::info("database: back, requests are served again ({} s after the first failure)",
+                     (*outageMs + 500) / 1000);
+    }
 }
 
 bool FaultLog::report(StorageCause cause, std::int64_t nowMs) {
     lastFailureMs_.store(nowMs, std::memory_order_relaxed);
-    return reported_.exchange(static_cast<int>(cause), std::memory_order_relaxed) != static_cast<int>(cause);
+    const int before = reported_.exchange(static_cast<int>(cause), std::memory_order_relaxed);
+    if (before == 0) firstFailureMs_.store(nowMs, std::memory_order_relaxed);
+    return before != static_cast<int>(cause);
 }
 
-void FaultLog::served(std::int64_t nowMs) {
-    if (reported_.load(std::memory_order_relaxed) == 0) return;
-    if (nowMs - lastFailureMs_.load(std::memory_order_relaxed) >= kQuietMs)
-        reported_.store(0, std::memory_order_relaxed);
+std::optional<std::int64_t> FaultLog::served(std::int64_t nowMs) {
+    if (reported_.load(std::memory_order_relaxed) == 0) return std::nullopt;
+    if (nowMs - lastFailureMs_.load(std::memory_order_relaxed) < kQuietMs) return std::nullopt;
+    // Of requests served at once, the one that clears the outage says it ended.
+    if (reported_.exchange(0, std::memory_order_relaxed) == 0) return std::nullopt;
+    return nowMs - firstFailureMs_.load(std::memory_order_relaxed);
 }
 
 }  // namespace pimlow::server

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,18 +50,20 @@ public:
     static constexpr std::int64_t kQuietMs = 1000;
     // Whether a failure of `cause` at `nowMs` is news.
     bool report(StorageCause cause, std::int64_t nowMs);
-    void served(std::int64_t nowMs);
+    // A request served at `nowMs`; when it ends an outage, how long ago that outage's first failure was.
+    std::optional<std::int64_t> served(std::int64_t nowMs);
 
 private:
     std::atomic<int> reported_{0};  // 0: none
     std::atomic<std::int64_t> lastFailureMs_{0};
+    std::atomic<std::int64_t> firstFailureMs_{0};
 };
 
 class StorageHealth {
 public:
     // The answer to a request the database failed; logged when the cause is new.
     HttpResponse failed(const StoreFailure& failure);
-    // A request the database served.
+    // A request the database served; the first one after an outage says so in the log.
     void served();
 
 private:
