@@ -10,7 +10,7 @@ namespace {
 
 HttpRequest from(const std::string& peer, const std::vector<std::string>& forwarded = {}) {
     HttpRequest request;
-    request.peer = peer;
+    request.peerAddress = peer;
     for (const std::string& value : forwarded) request.headers.emplace_back("X-Forwarded-For", value);
     return request;
 }

@@ -12,6 +12,7 @@
 #include "api/username.h"
 #include "http/client_address.h"
 #include "http/query.h"
+#include "http/request_log.h"
 #include "http/session_cookie.h"
 #include "pimlow/account_settings.h"
 #include "pimlow/exercise_result.h"
@@ -33,6 +34,8 @@ constexpr int kHashingPlaces = 6;
 constexpr int kHashingPlacesReserved = 2;
 constexpr int kHashingPlacesPerAddress = 2;
 constexpr const char* kHashingRetryAfterSeconds = "1";
+// What a client sent is cut to this much in the log.
+constexpr std::size_t kLoggedNameBytes = 64;
 
 // Results an account may store in a minute: far above anyone's pace (an exercise takes seconds), and
 // enough for a window's kept results to go at once; a bound on how fast one account grows the data.
@@ -106,6 +109,10 @@ Dispatch answer(HttpResponse response) {
     return {Lane::Inline, [response = std::move(response)] { return response; }};
 }
 
+HttpResponse notSignedIn() {
+    return errorResponse(401, "Not logged in");
+}
+
 HttpResponse busyHashing() {
     HttpResponse busy = errorResponse(503, "The server is busy checking other passwords. Try again in a moment.");
     busy.headers.emplace_back("Retry-After", kHashingRetryAfterSeconds);
@@ -137,7 +144,7 @@ Api::Api(const Config& config, StorePool& stores)
         return;
     }
     const std::string port = std::to_string(config.port);
-    for (const std::string& host : {std::string("127.0.0.1"), std::string("localhost"), config.host}) {
+    for (const std::string& host : {std::string("127.0.0.1"), std::string("localhost"), urlHost(config.host)}) {
         hosts_.push_back(host + ":" + port);
         origins_.push_back("http://" + host + ":" + port);
     }
@@ -148,8 +155,8 @@ const std::vector<Api::Route>& Api::routes() {
         {"POST", "/api/auth/register", Lane::Hashing, Anyone{&Api::registerUser}},
         // Reads the account first, then goes on on the hashing lane when there is a hash to check.
         {"POST", "/api/auth/login", Lane::Store, Anyone{&Api::logIn}},
-        {"POST", "/api/auth/logout", Lane::Store, Anyone{&Api::logOut}},
-        {"GET", "/api/auth/session", Lane::Store, Anyone{&Api::session}},
+        {"POST", "/api/auth/logout", Lane::Store, Anyone{&Api::logOut, &Api::loggedOut}},
+        {"GET", "/api/auth/session", Lane::Store, Anyone{&Api::session, &Api::noSession}},
         {"GET", "/api/settings", Lane::Store, SignedIn{&Api::getSettings}},
         {"PUT", "/api/settings", Lane::Store, SignedIn{&Api::putSettings}},
         {"POST", "/api/results", Lane::Store, SignedIn{&Api::postResult}},
@@ -245,35 +252,70 @@ Dispatch Api::pick(HttpRequest&& request) {
 
 Dispatch Api::dispatch(const Route& route, HttpRequest&& request) {
     if (auto refusal = changeRefusal(request)) return answer(std::move(*refusal));
+    // Without a session cookie most routes need no database: answered at once, such a request never
+    // waits behind requests that do.
+    if (sessionTokens(request).empty()) {
+        const auto* anyone = std::get_if<Anyone>(&route.caller);
+        if (anyone == nullptr) return answer(notSignedIn());
+        if (anyone->withoutSession != nullptr) return answer((this->*anyone->withoutSession)(request));
+    }
     if (route.lane != Lane::Hashing) {
-        return {route.lane, [this, &route, req = std::move(request)] { return call(route, req); }};
+        // Its wait for the database starts now: its lane has a thread per connection, so waiting for
+        // a thread is waiting for the database.
+        const Deadline deadline = std::chrono::steady_clock::now() + kDatabaseWait;
+        return {route.lane, [this, &route, deadline, req = std::move(request)] { return call(route, req, deadline); }};
     }
     auto place = hashing_.enter(clientKey(request), false);
     if (!place) return answer(busyHashing());
-    return {route.lane, [this, &route, place, req = std::move(request)] { return call(route, req); }};
+    // Waiting for other passwords' hashes is not waiting for the database: its wait starts on its thread.
+    // The place is given up before the answer goes, so that a client's next request finds it free.
+    return {route.lane, [this, &route, place, req = std::move(request)]() mutable {
+                HttpResponse res = call(route, req, std::chrono::steady_clock::now() + kDatabaseWait);
+                place.reset();
+                return res;
+            }};
 }
 
-// On the route's lane: the signed-in check, and the answer when the database fails.
-HttpResponse Api::call(const Route& route, const HttpRequest& req) {
-    return guarded([&] {
-        if (const auto* anyone = std::get_if<Anyone>(&route.caller)) return (this->*anyone->handler)(req);
-        auto user = currentUser(req);
-        if (!user) return errorResponse(401, "Not logged in");
-        return std::holds_alternative<InClass>(route.caller)
-                   ? classCall(route, req, *user)
-                   : (this->*std::get<SignedIn>(route.caller).handler)(req, *user);
-    });
-}
-
-HttpResponse Api::guarded(const std::function<HttpResponse()>& work) {
+// On the route's lane: one store for the whole request, and its work in one transaction (the
+// signed-in check included), which reads only for a request that changes nothing. A log-in or a
+// registration hashes a password between its reads and its changes: its handler makes them two
+// transactions, so that none stays open across the hash, each with the whole wait. The answer when
+// the database fails.
+HttpResponse Api::call(const Route& route, const HttpRequest& req, Deadline deadline) {
     try {
-        HttpResponse res = work();
+        auto store = stores_.lease(deadline);
+        HttpResponse res;
+        if (route.lane == Lane::Hashing) {
+            res = handle(route, req, *store);
+        } else {
+            store->transaction(changesState(req.method) ? Access::Write : Access::Read,
+                               [&] { res = handle(route, req, *store); });
+        }
         storage_.served();
         return res;
-    } catch (const SQLite::Exception& e) {
-        return storage_.failed(e.getErrorCode(), e.what());
     } catch (const StoreFailure& e) {
-        return storage_.failed(e.fault(), e.cause(), e.what());
+        return storage_.failed(e);
+    }
+}
+
+HttpResponse Api::handle(const Route& route, const HttpRequest& req, Store& store) {
+    if (const auto* anyone = std::get_if<Anyone>(&route.caller)) return (this->*anyone->handler)(req, store);
+    auto user = currentUser(req, store);
+    if (!user) return notSignedIn();
+    if (std::holds_alternative<InClass>(route.caller)) return classCall(route, req, store, *user);
+    return (this->*std::get<SignedIn>(route.caller).handler)(req, store, *user);
+}
+
+// A log-in's second half, and whatever else runs outside its request's lease.
+HttpResponse Api::inOwnTransaction(const std::function<HttpResponse(Store&)>& work) {
+    try {
+        auto store = stores_.lease(std::chrono::steady_clock::now() + kDatabaseWait);
+        HttpResponse res;
+        store->transaction(Access::Write, [&] { res = work(*store); });
+        storage_.served();
+        return res;
+    } catch (const StoreFailure& e) {
+        return storage_.failed(e);
     }
 }
 
@@ -281,8 +323,8 @@ std::string Api::clientKey(const HttpRequest& req) const {
     return addressKey(clientAddress(req, config_.trustedProxies));
 }
 
-Api::Attempt Api::countAttempt(const ThrottleKeys& keys) {
-    ThrottleUpdate update = stores_.lease()->stepThrottles(failureSteps(keys), true);
+Api::Attempt Api::countAttempt(Store& store, const ThrottleKeys& keys) {
+    ThrottleUpdate update = store.stepThrottles(failureSteps(keys), true);
     long long wait = 0;
     if (!update.stepped) {
         // A lock that ended between the reading and now still asks for a second.
@@ -292,24 +334,24 @@ Api::Attempt Api::countAttempt(const ThrottleKeys& keys) {
     return {wait, std::move(update.before)};
 }
 
-void Api::forgiveAttempt(const ThrottleKeys& keys) {
-    if (!keys.empty()) stores_.lease()->stepThrottles(forgivingSteps(keys), false);
+void Api::forgiveAttempt(Store& store, const ThrottleKeys& keys) {
+    if (!keys.empty()) store.stepThrottles(forgivingSteps(keys), false);
 }
 
-std::optional<User> Api::currentUser(const HttpRequest& req) {
+std::optional<User> Api::currentUser(const HttpRequest& req, Store& store) {
     const auto tokens = sessionTokens(req);
     if (tokens.size() != 1 || tokens.front().empty() || tokens.front().size() > kMaxTokenChars) return std::nullopt;
-    return stores_.lease()->sessionUser(hasher_.hash(tokens.front()), nowMs());
+    return store.sessionUser(hasher_.hash(tokens.front()), nowMs());
 }
 
-void Api::openSession(HttpResponse& res, std::int64_t userId) {
+void Api::openSession(HttpResponse& res, Store& store, std::int64_t userId) {
     const std::string token = newSessionToken();
     const std::int64_t now = nowMs();
-    stores_.lease()->createSession(hasher_.hash(token), userId, now + kSessionLifetimeSeconds * 1000, now);
+    store.createSession(hasher_.hash(token), userId, now + kSessionLifetimeSeconds * 1000, now);
     res.headers.emplace_back("Set-Cookie", sessionCookie(token, secureCookies()));
 }
 
-HttpResponse Api::registerUser(const HttpRequest& req) {
+HttpResponse Api::registerUser(const HttpRequest& req, Store& store) {
     auto parsed = credentials(req);
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
     const auto& creds = std::get<Credentials>(parsed);
@@ -326,73 +368,98 @@ HttpResponse Api::registerUser(const HttpRequest& req) {
         return clash == NameClash::Taken ? errorResponse(409, "Username already taken")
                                          : errorResponse(409, "Username looks too much like one already taken");
     };
-    if (auto clash = stores_.lease()->nameClash(folded, skeleton); clash != NameClash::None) return refuseClash(clash);
+    // A name already taken is refused before the hash is paid for.
+    NameClash clash = NameClash::None;
+    store.transaction(Access::Read, [&] { clash = store.nameClash(folded, skeleton); });
+    if (clash != NameClash::None) return refuseClash(clash);
     auto hash = hashPassword(password);
     if (!hash) return errorResponse(500, "Could not store the password");
-    auto created = stores_.lease()->createUser(creds.username, folded, skeleton, *hash, nowMs());
-    if (created.clash != NameClash::None) return refuseClash(created.clash);
-    const std::int64_t userId = created.id;
-    spdlog::info("registered a new account");
-    HttpResponse res = sendJson(201, {{"ok", true}});
-    openSession(res, userId);
+    // The account and its session in one transaction, which checks the name again.
+    HttpResponse res;
+    store.setDeadline(std::chrono::steady_clock::now() + kDatabaseWait);
+    store.transaction(Access::Write, [&] {
+        const CreatedUser created = store.createUser(creds.username, folded, skeleton, *hash, nowMs());
+        if (created.clash != NameClash::None) {
+            res = refuseClash(created.clash);
+            return;
+        }
+        res = sendJson(201, {{"ok", true}});
+        openSession(res, store, created.id);
+    });
+    if (res.status == 201) spdlog::info("registered a new account");
     return res;
 }
 
-// On the store lane: the throttles, then the account. Only a known account's password is hashed,
-// on the hashing lane; an unknown name is refused after as long as a check takes, without one.
-HttpResponse Api::logIn(const HttpRequest& req) {
+// On the store lane, in one transaction: the throttles, then the account. Only a known account's
+// password is hashed, on the hashing lane, after that transaction; an unknown name is refused after
+// as long as a check takes, without one.
+HttpResponse Api::logIn(const HttpRequest& req, Store& store) {
     auto parsed = credentials(req);
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
     auto& creds = std::get<Credentials>(parsed);
     const std::string name = foldedUsername(creds.username);
-    const std::string client = clientKey(req);
+    const std::string client = clientAddress(req, config_.trustedProxies);
+    const std::string clientCounted = addressKey(client);
     LogInAttempt attempt{std::nullopt,
+                         creds.username,
                          std::move(creds.password),
-                         throttleKey(Throttle::LogInNameFromAddress, client + " " + nameDigest(name)),
+                         client,
+                         throttleKey(Throttle::LogInNameFromAddress, clientCounted + " " + nameDigest(name)),
                          {}};
     attempt.counted.emplace_back(Throttle::LogInNameFromAddress, attempt.nameKey);
     // A signed-in user checking their own password again is its owner, whatever else their address tried.
     const bool checkingAgain = !sessionTokens(req).empty() && [&] {
-        auto signedIn = currentUser(req);
+        auto signedIn = currentUser(req, store);
         return signedIn && foldedUsername(signedIn->username) == name;
     }();
     if (!checkingAgain) {
-        attempt.counted.emplace_back(Throttle::LogInFromAddress, throttleKey(Throttle::LogInFromAddress, client));
+        attempt.counted.emplace_back(Throttle::LogInFromAddress,
+                                     throttleKey(Throttle::LogInFromAddress, clientCounted));
     }
-    const Attempt counted = countAttempt(attempt.counted);
+    const Attempt counted = countAttempt(store, attempt.counted);
     if (counted.wait > 0) return tooManyLogIns(counted.wait);
-    if (attempt.password.size() <= kMaxPasswordBytes) attempt.user = stores_.lease()->findUser(creds.username, name);
+    if (attempt.password.size() <= kMaxPasswordBytes) attempt.user = store.findUser(creds.username, name);
     if (!attempt.user) {
+        spdlog::warn("failed log-in for {} from {}", quotedForLog(creds.username, kLoggedNameBytes), client);
         HttpResponse res = errorResponse(401, "Invalid username or password");
         res.notBefore = std::chrono::steady_clock::now() + std::chrono::microseconds(checkMicros_.load());
         return res;
     }
-    const bool likelyOwner = checkingAgain || (attempt.user && counted.before[0].count == 0);
-    auto place = hashing_.enter(client, likelyOwner);
+    const bool likelyOwner = checkingAgain || counted.before[0].count == 0;
+    auto place = hashing_.enter(clientCounted, likelyOwner);
     if (!place) {
-        forgiveAttempt(attempt.counted);  // turned away unchecked: no guess was made
+        forgiveAttempt(store, attempt.counted);  // turned away unchecked: no guess was made
         return busyHashing();
     }
     HttpResponse res;
-    res.next = std::make_shared<Dispatch>(Dispatch{Lane::Hashing, [this, attempt = std::move(attempt), place] {
-                                                       return guarded([&] { return finishLogIn(attempt); });
-                                                   }});
+    res.next =
+        std::make_shared<Dispatch>(Dispatch{Lane::Hashing, [this, attempt = std::move(attempt), place]() mutable {
+                                                HttpResponse done = finishLogIn(attempt);
+                                                place.reset();
+                                                return done;
+                                            }});
     return res;
 }
 
 // The attempt was counted as a failure before it was made: a right password forgives the name's
-// failures from this address and takes the attempt back from the address's count.
+// failures from this address and takes the attempt back from the address's count. Hashed again
+// before the changes, which then take a moment.
 HttpResponse Api::finishLogIn(const LogInAttempt& attempt) {
     const PasswordCheck check = timedCheck(*attempt.user, attempt.password);
-    if (check == PasswordCheck::Wrong) return errorResponse(401, "Invalid username or password");
-    stores_.lease()->forgetThrottle(attempt.nameKey);
-    forgiveAttempt(ThrottleKeys(attempt.counted.begin() + 1, attempt.counted.end()));
-    if (check == PasswordCheck::RightAsTyped) {
-        if (auto hash = hashPassword(attempt.password)) stores_.lease()->setPasswordHash(attempt.user->id, *hash);
+    if (check == PasswordCheck::Wrong) {
+        spdlog::warn("failed log-in for {} from {}", quotedForLog(attempt.typedName, kLoggedNameBytes), attempt.client);
+        return errorResponse(401, "Invalid username or password");
     }
-    HttpResponse res = sendJson(200, {{"ok", true}});
-    openSession(res, attempt.user->id);
-    return res;
+    const std::optional<std::string> rehash =
+        check == PasswordCheck::RightAsTyped ? hashPassword(attempt.password) : std::nullopt;
+    return inOwnTransaction([&](Store& store) {
+        store.forgetThrottle(attempt.nameKey);
+        forgiveAttempt(store, ThrottleKeys(attempt.counted.begin() + 1, attempt.counted.end()));
+        if (rehash) store.setPasswordHash(attempt.user->id, *rehash);
+        HttpResponse res = sendJson(200, {{"ok", true}});
+        openSession(res, store, attempt.user->id);
+        return res;
+    });
 }
 
 // Each check teaches how long the next unknown name's refusal takes.
@@ -405,38 +472,44 @@ PasswordCheck Api::timedCheck(const User& user, const std::string& password) {
     return check;
 }
 
-HttpResponse Api::logOut(const HttpRequest& req) {
+HttpResponse Api::logOut(const HttpRequest& req, Store& store) {
     for (const std::string& token : sessionTokens(req)) {
-        if (!token.empty() && token.size() <= kMaxTokenChars) {
-            stores_.lease()->deleteSession(hasher_.hash(token));
-        }
+        if (!token.empty() && token.size() <= kMaxTokenChars) store.deleteSession(hasher_.hash(token));
     }
+    return loggedOut(req);
+}
+
+HttpResponse Api::loggedOut(const HttpRequest&) const {
     HttpResponse res = sendJson(200, {{"ok", true}});
     res.headers.emplace_back("Set-Cookie", removedSessionCookies("/", secureCookies()).front());
     return res;
 }
 
-HttpResponse Api::session(const HttpRequest& req) {
-    auto user = currentUser(req);
-    if (!user) return sendJson(200, {{"loggedIn", false}});
+HttpResponse Api::session(const HttpRequest& req, Store& store) {
+    auto user = currentUser(req, store);
+    if (!user) return noSession(req);
     return sendJson(200, {{"loggedIn", true}, {"username", user->username}});
 }
 
-HttpResponse Api::getSettings(const HttpRequest&, const User& user) {
-    return sendJson(200, toJson(stores_.lease()->accountSettings(user.id).value_or(AccountSettings{})));
+HttpResponse Api::noSession(const HttpRequest&) const {
+    return sendJson(200, {{"loggedIn", false}});
 }
 
-HttpResponse Api::putSettings(const HttpRequest& req, const User& user) {
+HttpResponse Api::getSettings(const HttpRequest&, Store& store, const User& user) {
+    return sendJson(200, toJson(store.accountSettings(user.id).value_or(AccountSettings{})));
+}
+
+HttpResponse Api::putSettings(const HttpRequest& req, Store& store, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto parsed = parseAccountSettings(std::get<json>(body));
     if (auto* error = std::get_if<FieldError>(&parsed)) return errorResponse(400, error->message);
     const auto& settings = std::get<AccountSettings>(parsed);
-    stores_.lease()->saveAccountSettings(user.id, settings);
+    store.saveAccountSettings(user.id, settings);
     return sendJson(200, toJson(settings));
 }
 
-HttpResponse Api::postResult(const HttpRequest& req, const User& user) {
+HttpResponse Api::postResult(const HttpRequest& req, Store& store, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     const json& fields = std::get<json>(body);
@@ -459,27 +532,26 @@ HttpResponse Api::postResult(const HttpRequest& req, const User& user) {
         }
     }
     const std::int64_t now = nowMs();
-    if (auto oldest = stores_.lease()->nthNewestResultAt(user.id, kResultsPerMinute);
-        oldest && *oldest > now - kMinuteMs) {
+    if (auto oldest = store.nthNewestResultAt(user.id, kResultsPerMinute); oldest && *oldest > now - kMinuteMs) {
         const long long wait = std::max<long long>(1, (*oldest + kMinuteMs - now + 999) / 1000);
         HttpResponse res =
             errorResponse(429, "Too many results at once. Try again in a moment.", "serverErrorResultRate");
         res.headers.emplace_back("Retry-After", std::to_string(wait));
         return res;
     }
-    stores_.lease()->addResult(user.id, std::get<ExerciseResult>(parsed), clientId, now);
+    store.addResult(user.id, std::get<ExerciseResult>(parsed), clientId, now);
     return sendJson(201, {{"ok", true}});
 }
 
-HttpResponse Api::getResults(const HttpRequest&, const User& user) {
-    return sendJson(200, toJson(stores_.lease()->resultsSummary(user.id)));
+HttpResponse Api::getResults(const HttpRequest&, Store& store, const User& user) {
+    return sendJson(200, toJson(store.resultsSummary(user.id)));
 }
 
-HttpResponse Api::getResultsStats(const HttpRequest& req, const User& user) {
-    return statsOf(req, user.id);
+HttpResponse Api::getResultsStats(const HttpRequest& req, Store& store, const User& user) {
+    return statsOf(req, store, user.id);
 }
 
-HttpResponse Api::statsOf(const HttpRequest& req, std::int64_t userId) {
+HttpResponse Api::statsOf(const HttpRequest& req, Store& store, std::int64_t userId) {
     auto text = queryParameter(req.target, "tzOffsetMinutes");
     auto offset = text ? parseSmallInteger(*text, 4) : std::nullopt;
     if (!offset || !isValidTzOffset(*offset)) return errorResponse(400, kBadTzOffset);
@@ -490,7 +562,7 @@ HttpResponse Api::statsOf(const HttpRequest& req, std::int64_t userId) {
         days = daysText ? parseSmallInteger(*daysText, 3) : std::nullopt;
         if (!days || *days < 1 || *days > kStatsDays) return errorResponse(400, kBadStatsDays);
     }
-    return sendJson(200, toJson(stores_.lease()->resultsStats(userId, nowMs(), *offset, days)));
+    return sendJson(200, toJson(store.resultsStats(userId, nowMs(), *offset, days)));
 }
 
 }  // namespace pimlow::server

@@ -39,10 +39,10 @@ HttpResponse notAStudent() {
 
 }  // namespace
 
-HttpResponse Api::classCall(const Route& route, const HttpRequest& req, const User& user) {
+HttpResponse Api::classCall(const Route& route, const HttpRequest& req, Store& store, const User& user) {
     const InClass& rule = std::get<InClass>(route.caller);
     const PathIds ids = matchPath(route.path, req.path).value();
-    auto record = stores_.lease()->classById(ids.classId.value());
+    auto record = store.classById(ids.classId.value());
     const bool thatUser = rule.who == ClassCaller::TeacherOrThatUser && ids.userId == user.id;
     // Leaving a class one is not in answers alike whether it exists or not: no probing for classes.
     if (!record) return thatUser ? notAStudent() : errorResponse(404, "No such class");
@@ -52,10 +52,10 @@ HttpResponse Api::classCall(const Route& route, const HttpRequest& req, const Us
                                       ? "Only the teacher of this class may do this"
                                       : "Only the teacher of this class or that student may do this");
     }
-    return (this->*rule.handler)(req, user, ClassTarget{std::move(*record), ids.userId});
+    return (this->*rule.handler)(req, store, user, ClassTarget{std::move(*record), ids.userId});
 }
 
-HttpResponse Api::createClass(const HttpRequest& req, const User& user) {
+HttpResponse Api::createClass(const HttpRequest& req, Store& store, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto name = parseClassName(std::get<json>(body));
@@ -64,7 +64,7 @@ HttpResponse Api::createClass(const HttpRequest& req, const User& user) {
     if (auto refused = nameRefusal(std::get<std::string>(name), NameKind::ClassName)) {
         return errorResponse(400, refused->message, refused->code);
     }
-    auto created = stores_.lease()->createClass(user.id, std::get<std::string>(name), newJoinCode, nowMs());
+    auto created = store.createClass(user.id, std::get<std::string>(name), newJoinCode, nowMs());
     if (!created) {
         return errorResponse(409, "You already teach " + std::to_string(kMaxClassesTaught) +
                                       " classes: delete one before you create another");
@@ -72,8 +72,8 @@ HttpResponse Api::createClass(const HttpRequest& req, const User& user) {
     return sendJson(201, classJson(*created));
 }
 
-HttpResponse Api::listClasses(const HttpRequest&, const User& user) {
-    const ClassesOf classes = stores_.lease()->classesOf(user.id);
+HttpResponse Api::listClasses(const HttpRequest&, Store& store, const User& user) {
+    const ClassesOf classes = store.classesOf(user.id);
     json teaching = json::array();
     for (const TaughtClass& c : classes.teaching) {
         teaching.push_back({{"id", c.id}, {"name", c.name}, {"joinCode", c.joinCode}, {"students", c.students}});
@@ -86,7 +86,7 @@ HttpResponse Api::listClasses(const HttpRequest&, const User& user) {
     return sendJson(200, {{"userId", user.id}, {"teaching", teaching}, {"memberOf", memberOf}});
 }
 
-HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
+HttpResponse Api::joinClass(const HttpRequest& req, Store& store, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto code = parseJoinCode(std::get<json>(body));
@@ -97,17 +97,17 @@ HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
     const ThrottleKeys keys = {
         {Throttle::JoinCodeOfAccount, throttleKey(Throttle::JoinCodeOfAccount, std::to_string(user.id))},
         {Throttle::JoinCodeFromAddress, throttleKey(Throttle::JoinCodeFromAddress, clientKey(req))}};
-    if (const long long wait = countAttempt(keys).wait; wait > 0) {
+    if (const long long wait = countAttempt(store, keys).wait; wait > 0) {
         HttpResponse res = errorResponse(429, "Too many wrong join codes. Try again in " + std::to_string(wait) +
                                                   (wait == 1 ? " second." : " seconds."));
         res.headers.emplace_back("Retry-After", std::to_string(wait));
         return res;
     }
-    auto record = stores_.lease()->classByCode(std::get<std::string>(code));
+    auto record = store.classByCode(std::get<std::string>(code));
     if (!record) return errorResponse(404, "No class has this join code");
-    forgiveAttempt(keys);
+    forgiveAttempt(store, keys);
     if (record->teacherId == user.id) return errorResponse(409, "You teach this class");
-    switch (stores_.lease()->joinClass(record->id, user.id, nowMs())) {
+    switch (store.joinClass(record->id, user.id, nowMs())) {
         case JoinOutcome::Joined:
         case JoinOutcome::AlreadyMember: break;
         case JoinOutcome::Full:
@@ -117,48 +117,47 @@ HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
     return sendJson(200, membershipJson(*record));
 }
 
-HttpResponse Api::deleteClass(const HttpRequest&, const User&, const ClassTarget& target) {
-    stores_.lease()->deleteClass(target.record.id);
+HttpResponse Api::deleteClass(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    store.deleteClass(target.record.id);
     return sendJson(200, {{"ok", true}});
 }
 
-HttpResponse Api::renewJoinCode(const HttpRequest&, const User&, const ClassTarget& target) {
-    auto code = stores_.lease()->renewJoinCode(target.record.id, newJoinCode);
+HttpResponse Api::renewJoinCode(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    auto code = store.renewJoinCode(target.record.id, newJoinCode);
     if (!code) return errorResponse(404, "No such class");
     ClassRecord renewed = target.record;
     renewed.joinCode = *code;
     return sendJson(200, classJson(renewed));
 }
 
-HttpResponse Api::removeMember(const HttpRequest&, const User&, const ClassTarget& target) {
-    if (!stores_.lease()->removeClassMember(target.record.id, target.userId.value())) {
+HttpResponse Api::removeMember(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    if (!store.removeClassMember(target.record.id, target.userId.value())) {
         return notAStudent();
     }
     return sendJson(200, {{"ok", true}});
 }
 
-HttpResponse Api::classStudents(const HttpRequest&, const User&, const ClassTarget& target) {
+HttpResponse Api::classStudents(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
     std::vector<StudentRow> rows;
-    for (const StudentActivity& student : stores_.lease()->classActivity(target.record.id, nowMs() - kWeekMs)) {
+    for (const StudentActivity& student : store.classActivity(target.record.id, nowMs() - kWeekMs)) {
         rows.push_back(studentRow(student));
     }
     return sendJson(200, toJson(rows));
 }
 
 // A teacher sees of a student exactly what the student's own progress page shows.
-HttpResponse Api::studentResults(const HttpRequest&, const User&, const ClassTarget& target) {
-    auto store = stores_.lease();
-    if (!store->isClassMember(target.record.id, target.userId.value())) {
+HttpResponse Api::studentResults(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    if (!store.isClassMember(target.record.id, target.userId.value())) {
         return notAStudent();
     }
-    return sendJson(200, toJson(store->resultsSummary(*target.userId)));
+    return sendJson(200, toJson(store.resultsSummary(*target.userId)));
 }
 
-HttpResponse Api::studentStats(const HttpRequest& req, const User&, const ClassTarget& target) {
-    if (!stores_.lease()->isClassMember(target.record.id, target.userId.value())) {
+HttpResponse Api::studentStats(const HttpRequest& req, Store& store, const User&, const ClassTarget& target) {
+    if (!store.isClassMember(target.record.id, target.userId.value())) {
         return notAStudent();
     }
-    return statsOf(req, *target.userId);
+    return statsOf(req, store, *target.userId);
 }
 
 }  // namespace pimlow::server

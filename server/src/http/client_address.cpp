@@ -90,8 +90,8 @@ std::optional<std::vector<AddressRange>> parseAddressRanges(std::string_view tex
 }
 
 std::string clientAddress(const HttpRequest& request, const std::vector<AddressRange>& trustedProxies) {
-    auto hop = parsedAddress(request.peer);
-    if (!hop) return request.peer;
+    auto hop = parsedAddress(request.peerAddress);
+    if (!hop) return request.peerAddress;
     if (!trusted(*hop, trustedProxies)) return shown(*hop);
     // Each proxy appends the address it was reached from: the list reads from the client on the
     // left to the last proxy on the right. Entries left of the first untrusted one may be anything

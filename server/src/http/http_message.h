@@ -14,12 +14,12 @@ namespace pimlow::server {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-    std::string method;  // as sent, e.g. "GET"
-    std::string target;  // as sent, e.g. "/login?next=%2F"
-    std::string path;    // the target's path, percent-decoded
-    HeaderList headers;  // the header section only: trailer fields are dropped
+    std::string method;       // as sent, e.g. "GET"
+    std::string target;       // as sent, e.g. "/login?next=%2F"
+    std::string path;         // the target's path, percent-decoded
+    std::string peerAddress;  // the connection's other end: the client, or the proxy before it
+    HeaderList headers;       // the header section only: trailer fields are dropped
     std::string body;
-    std::string peer;  // the connection's remote address, such as "127.0.0.1" or "::1"
 
     // The first value of a header (names match without regard to case), "" when absent.
     std::string header(std::string_view name) const;
@@ -45,7 +45,6 @@ struct HttpResponse {
     std::chrono::steady_clock::time_point notBefore{};
 
     std::string_view bytes() const { return lentOwner ? lentBody : std::string_view(body); }
-    void setHeader(std::string name, std::string value);  // replaces a header of that name
 };
 
 // ASCII letters match without regard to case, as in header names, tokens and media types.

@@ -8,53 +8,44 @@
 
 namespace pimlow::server {
 
-// In one write transaction, which every writer of this file waits for: the check and the step are one.
+// In the request's write transaction, which every writer of this file waits for: the check and the
+// step are one.
 ThrottleUpdate SqliteStore::stepThrottles(const std::vector<std::pair<std::string, ThrottleStep>>& keys,
                                           bool unlessLocked) {
-    ThrottleUpdate update;
-    writeTransaction([&] {
-        update = {false, {}, wallClockMs()};
+    ThrottleUpdate update{false, {}, wallClockMs()};
+    bool locked = false;
+    for (const auto& entry : keys) {
         auto read = statement("SELECT count, locked_until, last_failure_at FROM throttles WHERE key = ?");
-        bool locked = false;
-        for (const auto& entry : keys) {
-            read->tryReset();
-            read->bind(1, entry.first);
-            ThrottleState state;
-            if (read->executeStep()) {
-                state = {read->getColumn(0).getDouble(), read->getColumn(1).getInt64(), read->getColumn(2).getInt64()};
-            }
-            locked = locked || state.lockedUntilMs > update.nowMs;
-            update.before.push_back(state);
+        read->bind(1, entry.first);
+        ThrottleState state;
+        if (read->executeStep()) {
+            state = {read->getColumn(0).getDouble(), read->getColumn(1).getInt64(), read->getColumn(2).getInt64()};
         }
-        read->tryReset();
-        if (unlessLocked && locked) return false;
+        locked = locked || state.lockedUntilMs > update.nowMs;
+        update.before.push_back(state);
+    }
+    if (unlessLocked && locked) return update;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const ThrottleState state = keys[i].second(update.before[i], update.nowMs);
         auto upsert = statement(
             "INSERT INTO throttles (key, count, locked_until, last_failure_at) VALUES (?, ?, ?, ?) "
             "ON CONFLICT (key) DO UPDATE SET count = excluded.count, locked_until = excluded.locked_until, "
             "last_failure_at = excluded.last_failure_at");
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            const ThrottleState state = keys[i].second(update.before[i], update.nowMs);
-            upsert->tryReset();
-            SQLite::bind(*upsert, keys[i].first, state.count, state.lockedUntilMs, state.lastFailureMs);
-            upsert->exec();
-        }
-        // Keys that have been quiet for long go, so that the table never grows without bound.
-        auto purge = statement("DELETE FROM throttles WHERE last_failure_at < ? AND locked_until < ?");
-        SQLite::bind(*purge, update.nowMs - kThrottleMemoryMs, update.nowMs);
-        purge->exec();
-        update.stepped = true;
-        return true;
-    });
+        SQLite::bind(*upsert, keys[i].first, state.count, state.lockedUntilMs, state.lastFailureMs);
+        upsert->exec();
+    }
+    // Keys that have been quiet for long go, so that the table never grows without bound.
+    auto purge = statement("DELETE FROM throttles WHERE last_failure_at < ? AND locked_until < ?");
+    SQLite::bind(*purge, update.nowMs - kThrottleMemoryMs, update.nowMs);
+    purge->exec();
+    update.stepped = true;
     return update;
 }
 
 void SqliteStore::forgetThrottle(const std::string& key) {
-    writeTransaction([&] {
-        auto forget = statement("DELETE FROM throttles WHERE key = ?");
-        forget->bind(1, key);
-        forget->exec();
-        return true;
-    });
+    auto forget = statement("DELETE FROM throttles WHERE key = ?");
+    forget->bind(1, key);
+    forget->exec();
 }
 
 std::optional<std::int64_t> SqliteStore::nthNewestResultAt(std::int64_t userId, int nth) {
