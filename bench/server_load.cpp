@@ -10,7 +10,7 @@
 // student's log-in from their own address while another address fails it on purpose, and how long a
 // refusal takes for a wrong password and for a name without an account. Clients come from addresses
 // of their own on the loopback network (127.0.0.x). Given a second binary (an earlier build), it is
-// measured the same way in the same run.
+// measured the same way in the same run. With GUESSING_ONLY set, only the guessing attacks run.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -431,14 +431,19 @@ void measureLogInFlood(const std::string& binary, const fs::path& dist, const fs
 
 int measure(const std::string& binary, const fs::path& dist, int results, const fs::path& work) {
     std::printf("== %s\n", binary.c_str());
-    measureExtensionFlood(binary, dist, work);
-    measureIdleSockets(binary, dist, work, 0);
-    measureIdleSockets(binary, dist, work, 2048);
-    measureLogInFlood(binary, dist, work);
+    // GUESSING_ONLY=1: the guessing attacks alone, for a quick look at a change to the throttles.
+    const bool guessingOnly = std::getenv("GUESSING_ONLY") != nullptr;
+    if (!guessingOnly) {
+        measureExtensionFlood(binary, dist, work);
+        measureIdleSockets(binary, dist, work, 0);
+        measureIdleSockets(binary, dist, work, 2048);
+        measureLogInFlood(binary, dist, work);
+    }
     measureAttacks(binary, dist, work, "SQLite", "");
     if (const char* url = std::getenv("PIMLOW_TEST_DATABASE_URL"); url != nullptr && *url != '\0') {
         measureAttacks(binary, dist, work, "PostgreSQL", url);
     }
+    if (guessingOnly) return 0;
     std::vector<double> starts;
     for (int i = 0; i < 15; ++i) {
         auto s = startServer(binary, work / ("start-" + std::to_string(i)), dist);

@@ -126,6 +126,11 @@ TEST_F(ClassesTest, EveryClassRouteAnswersOnlyThoseItNames) {
          R"({"code":"{code}"})",
          {409, 200, 200, 200, 401},
          "a teacher joining their own class; joining signed out"},
+        {"POST",
+         "/api/classes/join",
+         R"({"code":"ZZZZ-ZZZZ"})",
+         {404, 404, 404, 404, 401},
+         "a join code guessed: no class, and nothing else told"},
         {"GET", "/api/classes", "", {200, 200, 200, 200, 401}, "classes listed signed out"},
         {"POST", "/api/classes", R"({"name":"Theory"})", {201, 201, 201, 201, 401}, "a class made signed out"},
     };
