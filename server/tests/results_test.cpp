@@ -407,13 +407,14 @@ TEST_F(ServerTest, AResultIsStoredOnlyUnderTheAccountItNames) {
         const char* what;
         json account;  // null: not sent
         int status;
+        const char* code;  // the interface's text for the refusal
     };
     const Case cases[] = {
-        {"another account's result", "Anna", 409},
-        {"a name that differs in case only", "bob", 409},
-        {"the session's own", "Bob", 201},
-        {"an older client's, naming none", nullptr, 201},
-        {"not a name", 7, 400},
+        {"another account's result", "Anna", 409, "serverErrorResultAccount"},
+        {"a name that differs in case only", "bob", 409, "serverErrorResultAccount"},
+        {"the session's own", "Bob", 201, ""},
+        {"an older client's, naming none", nullptr, 201, ""},
+        {"not a name", 7, 400, "serverErrorResultAccountField"},
     };
     int stored = 0;
     for (const Case& c : cases) {
@@ -424,8 +425,10 @@ TEST_F(ServerTest, AResultIsStoredOnlyUnderTheAccountItNames) {
         EXPECT_EQ(reply.status, c.status) << reply.body;
         stored += reply.status == 201;
         if (c.status == 409) {
-            EXPECT_EQ(reply.parsed()["code"], "serverErrorResultAccount");
             EXPECT_EQ(reply.error(), "This result belongs to another account");
+        }
+        if (reply.status >= 400) {
+            EXPECT_EQ(reply.parsed()["code"], c.code) << reply.body;
         }
         EXPECT_EQ(exercisesStored(bob.summary()), stored);
     }

@@ -525,8 +525,10 @@ HttpResponse Api::postResult(const HttpRequest& req, Store& store, const User& u
     // Optional too: the account the result was made under. A window that still shows another
     // account than its cookie's (a sign-in in another window) must not store its results here.
     if (auto account = fields.find("account"); account != fields.end() && !account->is_null()) {
-        if (!account->is_string())
-            return errorResponse(400, "account must be the name of the account it was made under");
+        if (!account->is_string()) {
+            return errorResponse(400, "account must be the name of the account it was made under",
+                                 "serverErrorResultAccountField");
+        }
         if (account->get_ref<const std::string&>() != user.username) {
             return errorResponse(409, "This result belongs to another account", "serverErrorResultAccount");
         }

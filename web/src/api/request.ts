@@ -6,6 +6,9 @@ export class RequestError extends Error {
   readonly status: number | undefined;
   // The answer's Retry-After in seconds, when it gave one (429, 503).
   retryAfterSeconds: number | undefined = undefined;
+  // The answer's `code`: the key of the interface's text that says what `message` says, shown in
+  // the language of the moment.
+  code: string | undefined = undefined;
   constructor(message: string, status?: number) {
     super(message);
     this.name = 'RequestError';
@@ -48,12 +51,15 @@ export async function request<T = unknown>(path: string, options: RequestOptions
     } catch {
       body = {};
     }
-    const error = body !== null && typeof body === 'object' ? (body as { error?: unknown }).error : undefined;
+    const fields: { error?: unknown; code?: unknown } =
+      body !== null && typeof body === 'object' ? (body as { error?: unknown; code?: unknown }) : {};
+    const { error, code } = fields;
     const failure = new RequestError(
       typeof error === 'string' && error !== '' ? error : `Request failed (${response.status})`,
       response.status,
     );
     failure.retryAfterSeconds = retryAfterSeconds(response.headers.get('Retry-After'));
+    if (typeof code === 'string' && code !== '') failure.code = code;
     throw failure;
   }
   try {

@@ -1090,6 +1090,11 @@ export const catalogue = {
     it: 'Questo risultato appartiene a un altro account',
     pt: 'Este resultado pertence a outra conta',
   },
+  serverErrorResultAccountField: {
+    en: 'account must be the name of the account it was made under',
+    it: 'account deve essere il nome dell’account con cui è stato fatto',
+    pt: 'account deve ser o nome da conta em que foi feito',
+  },
   serverErrorResultRate: {
     en: 'Too many results at once. Try again in a moment.',
     it: 'Troppi risultati tutti insieme. Riprova tra poco.',

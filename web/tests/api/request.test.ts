@@ -20,6 +20,10 @@ const answers: Record<string, { status: number; body: string; retryAfter?: strin
   '/empty-ok': { status: 200, body: '' },
   '/too-many': { status: 429, body: '{"error":"Too many results at once. Try again in a moment."}', retryAfter: '12' },
   '/too-many-until': { status: 429, body: '{}', retryAfter: 'Wed, 21 Oct 2026 07:28:00 GMT' },
+  '/fails-with-code': {
+    status: 409,
+    body: '{"error":"This result belongs to another account","code":"serverErrorResultAccount"}',
+  },
 };
 
 let server: Server;
@@ -108,6 +112,18 @@ it('fails with the transport message when nothing answers', async () => {
   const failure = request('/api/results', {}, `http://127.0.0.1:${port}`);
   await expect(failure).rejects.toBeInstanceOf(RequestError);
   await expect(failure).rejects.toThrow(/fetch failed/);
+});
+
+// The code names the interface's text that says the same, in the language shown when it is drawn.
+it.each([
+  ['/fails-with-code', 'This result belongs to another account', 'serverErrorResultAccount'],
+  ['/fails-with-error', 'Username already taken', undefined],
+  ['/fails-plain', 'Request failed (500)', undefined],
+])('keeps the code of %s beside the server’s words', async (path, message, code) => {
+  const failure = await request(path, {}, base).catch((error: unknown) => error);
+  expect(failure).toBeInstanceOf(RequestError);
+  expect((failure as RequestError).message).toBe(message);
+  expect((failure as RequestError).code).toBe(code);
 });
 
 // The kept results wait as long as the server asks before they are sent again.

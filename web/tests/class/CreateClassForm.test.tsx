@@ -2,7 +2,8 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ApiProvider } from '../../src/api/context';
-import { LanguageProvider } from '../../src/i18n';
+import { RequestError } from '../../src/api/request';
+import { LanguageProvider, useLanguage } from '../../src/i18n';
 import { CreateClassForm } from '../../src/screens/class/CreateClassForm';
 import { coreUnderNode } from '../loadCore';
 import { memoryStorage, scriptedApi } from '../frame/scriptedApi';
@@ -14,6 +15,16 @@ vi.mock('../../src/core', async (original) => ({
 
 afterEach(cleanup);
 
+// A switch to Italian beside the form, as the header's language menu does it.
+function ToItalian() {
+  const { setLang } = useLanguage();
+  return (
+    <button type="button" onClick={() => setLang('it')}>
+      to Italian
+    </button>
+  );
+}
+
 function renderForm(lang = 'en') {
   const { api, classes } = scriptedApi({});
   classes.create.mockImplementation(() => Promise.resolve({ id: 7 } as never));
@@ -22,6 +33,7 @@ function renderForm(lang = 'en') {
     <ApiProvider api={api}>
       <LanguageProvider storage={memoryStorage({ 'ear-training-ui-lang': lang }).storage}>
         <CreateClassForm idPrefix="test" onCreated={created} />
+        <ToItalian />
       </LanguageProvider>
     </ApiProvider>,
   );
@@ -52,6 +64,24 @@ describe('the class name form', () => {
     await waitFor(() => expect(classes.create).toHaveBeenCalledWith(sixtyFourNotes));
     await waitFor(() => expect(created).toHaveBeenCalledWith(7));
     expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('shows a refusal with a code in the language of the moment, with the core’s figure', async () => {
+    const { classes } = renderForm();
+    await screen.findByText('1 to 64 characters. The class gets a join code for your students.');
+    const refusal = new RequestError('Class name must not stack more than 4 accents on a letter', 400);
+    refusal.code = 'serverErrorClassNameMarks';
+    classes.create.mockImplementation(() => Promise.reject(refusal));
+    await submitName('Chorus');
+    expect((await screen.findByRole('alert')).textContent).toBe(
+      'Class name must not stack more than 4 accents on a letter',
+    );
+    fireEvent.click(screen.getByText('to Italian'));
+    await waitFor(() =>
+      expect(screen.getByRole('alert').textContent).toBe(
+        'Il nome della classe non deve sovrapporre più di 4 accenti su una lettera',
+      ),
+    );
   });
 
   it('refuses a name of blanks of any width before sending it', async () => {

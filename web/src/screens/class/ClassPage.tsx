@@ -13,7 +13,7 @@ import { RatingBadge } from '../progress/RatingBadge';
 import { recentDate } from '../progress/recentDate';
 import { CreateClassForm } from './CreateClassForm';
 import { chosenClass, type PendingAction } from './classPageState';
-import { failureOf, type Failure } from './failure';
+import { failureOf, useFailureText, type Failure } from './failure';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
 import '../progress/progress.css';
@@ -30,6 +30,7 @@ type Roster = { students: StudentRow[] } | 'loading' | 'failed';
 export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps) {
   const { classes: api } = useApi();
   const { t } = useLanguage();
+  const failureText = useFailureText();
   const { core, failed } = useCoreState();
   const [list, setList] = useState<TaughtClass[] | null>(null);
   const [shown, setShown] = useState<number | null>(null);
@@ -140,7 +141,7 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
       </h1>
       {error && (
         <p class="form-error" role="alert">
-          {error.said || t(error.fallback)}
+          {failureText(error)}
         </p>
       )}
       {list === null || !core ? (

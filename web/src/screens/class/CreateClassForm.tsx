@@ -2,7 +2,7 @@ import { useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
 import { useCoreState } from '../../core/useCore';
 import { fillPlaceholders, useLanguage } from '../../i18n';
-import { failureOf, type Failure } from './failure';
+import { failureOf, useFailureText, type Failure } from './failure';
 import '../../components/button/button.css';
 import '../../components/field/field.css';
 
@@ -13,6 +13,7 @@ export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onC
   const { classes } = useApi();
   const { core } = useCoreState();
   const { t } = useLanguage();
+  const failureText = useFailureText();
   const [name, setName] = useState('');
   const [error, setError] = useState<Failure | null>(null);
   const [outsideRule, setOutsideRule] = useState(false);
@@ -82,7 +83,7 @@ export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onC
       )}
       {error && (
         <p class="form-error" role="alert">
-          {error.said || t(error.fallback)}
+          {failureText(error)}
         </p>
       )}
       <button type="submit" class="btn btn-primary" disabled={busy}>

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
 import { useLanguage } from '../../i18n';
+import { failureOf, useFailureText, type Failure } from '../class/failure';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
 import '../../components/field/field.css';
@@ -18,9 +19,10 @@ export function SignInPage({ onAuthed }: SignInPageProps) {
   const [mode, setMode] = useState<FormMode>('login');
   const [username, setUsername] = useState('');
   const [password, setPassword] = useState('');
-  // The server's words, shown as they are; null when there is no error, '' when the failure said
-  // nothing (then "Something went wrong", in the language of the moment).
-  const [error, setError] = useState<string | null>(null);
+  // The server's refusal, null when there is none: its code's text when the catalogue has one, else
+  // its words as they are, else "Something went wrong" (each in the language of the moment).
+  const [error, setError] = useState<Failure | null>(null);
+  const failureText = useFailureText();
   const [busy, setBusy] = useState(false);
   // Two clicks can land before the disabled button is drawn: the ref refuses the second at once.
   const inFlight = useRef(false);
@@ -38,7 +40,7 @@ export function SignInPage({ onAuthed }: SignInPageProps) {
       await (mode === 'register' ? account.register(username, password) : account.login(username, password));
       onAuthed();
     } catch (failure) {
-      setError(failure instanceof Error ? failure.message : '');
+      setError(failureOf(failure, 'somethingWentWrong'));
     } finally {
       inFlight.current = false;
       setBusy(false);
@@ -83,7 +85,7 @@ export function SignInPage({ onAuthed }: SignInPageProps) {
           </label>
           {error !== null && (
             <p class="form-error" role="alert">
-              {error || t('somethingWentWrong')}
+              {failureText(error)}
             </p>
           )}
           <button type="submit" class="btn btn-primary" disabled={busy}>
