@@ -83,6 +83,9 @@ TEST_F(ServerTest, LookAlikeNamesAreOneAccount) {
         // Five different accents on one letter would draw over the lines above (the rule class names share).
         {"five accents stacked on one letter", "zox\u0300\u0301\u0302\u0303\u0304e", 400,
          "must not stack more than 4 accents"},
+        // The first of them makes one character with its letter (ò): still five are drawn.
+        {"five accents on a letter that composes with the first", "zo\u0300\u0301\u0302\u0303\u0304e", 400,
+         "must not stack more than 4 accents"},
         // One script, but confusable with a name already taken.
         {"capital I for l", "aIice", 409, "looks too much like"},
         {"digit 1 for l", "a1ice", 409, "looks too much like"},

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "pimlow/printable_text.h"
@@ -128,11 +129,15 @@ std::string describe(UChar32 c) {
     return "\"" + toUtf8(icu::UnicodeString(c)) + "\" (" + code + ")";
 }
 
-// The longest run of marks (Mn, Mc, Me) on one character.
+// The longest run of marks (Mn, Mc, Me) on one character, as drawn: a letter that carries an accent of
+// its own (ò) counts it, so that composing the first accent earns no extra one.
 int mostMarksInARow(const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString drawn = icu::Normalizer2::getNFDInstance(status)->normalize(text, status);
+    if (U_FAILURE(status)) return std::numeric_limits<int>::max();
     int most = 0, run = 0;
-    for (int32_t at = 0; at < text.length(); at = text.moveIndex32(at, 1)) {
-        run = (U_GET_GC_MASK(text.char32At(at)) & U_GC_M_MASK) != 0 ? run + 1 : 0;
+    for (int32_t at = 0; at < drawn.length(); at = drawn.moveIndex32(at, 1)) {
+        run = (U_GET_GC_MASK(drawn.char32At(at)) & U_GC_M_MASK) != 0 ? run + 1 : 0;
         most = std::max(most, run);
     }
     return most;
