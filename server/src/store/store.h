@@ -15,6 +15,7 @@
 #include "pimlow/exercise_result.h"
 #include "pimlow/progress_stats.h"
 #include "pimlow/results_summary.h"
+#include "store/assignment_store.h"
 #include "store/class_store.h"
 #include "store/storage_faults.h"
 
@@ -135,7 +136,8 @@ class Store : public AccountQueries,
               public LoginFailureQueries,
               public SettingsQueries,
               public ResultQueries,
-              public ClassQueries {};
+              public ClassQueries,
+              public AssignmentQueries {};
 
 // An account found by its folded name, with its first-schema key.
 struct UserRow {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,6 +12,10 @@
 
 #include "store/store.h"
 #include "store/store_pool.h"
+
+namespace pqxx {
+class transaction_base;
+}
 
 namespace pimlow::server {
 
@@ -78,10 +83,23 @@ public:
     void deleteClass(std::int64_t classId) override;
     std::vector<StudentActivity> classActivity(std::int64_t classId, std::int64_t sinceMs) override;
 
+    CreatedAssignment createAssignment(std::int64_t classId, const AssignmentDraft& draft, std::int64_t nowMs) override;
+    std::vector<Assignment> classAssignments(std::int64_t classId) override;
+    bool deleteAssignment(std::int64_t classId, std::int64_t assignmentId) override;
+    std::vector<ClassMember> classMembers(std::int64_t classId) override;
+    std::vector<AssignmentOutcome> classAssignmentOutcomes(std::int64_t classId,
+                                                           std::optional<std::int64_t> userId) override;
+    std::vector<MemberAssignment> memberAssignments(std::int64_t userId) override;
+    std::vector<AssignmentOutcome> memberAssignmentOutcomes(std::int64_t userId) override;
+    std::vector<DegreeCount> classDegreeCounts(std::int64_t classId, std::int64_t sinceMs) override;
+    std::vector<LessonStanding> classLessonStandings(std::int64_t classId) override;
+
 private:
     struct Connection;  // libpqxx's, kept out of this header
     template <typename Work>
     auto inTransaction(Work&& work);
+    // inTransaction for the query groups written in files of their own.
+    void transact(const std::function<void(pqxx::transaction_base&)>& work);
     Connection& connection();
 
     const PostgresAddress& address_;
@@ -109,5 +127,8 @@ private:
 };
 
 inline constexpr int kDefaultPostgresPool = 8;
+
+// The assignment group's statements (postgres_assignment_store.cpp), prepared with the others.
+const std::vector<std::pair<const char*, std::string>>& assignmentStatements();
 
 }  // namespace pimlow::server

@@ -24,7 +24,7 @@ namespace pimlow::server {
 namespace {
 
 // Each step moves the schema one version up; never edit a released step, add a new one.
-constexpr std::array<const char*, 8> kMigrations{
+constexpr std::array<const char*, 9> kMigrations{
     R"sql(
     CREATE TABLE users (
       id INTEGER PRIMARY KEY,
@@ -180,6 +180,24 @@ constexpr std::array<const char*, 8> kMigrations{
       UNIQUE (class_id, user_id)
     );
     CREATE INDEX class_members_by_user ON class_members(user_id);
+    )sql",
+    // Assignments go with their class. Times are milliseconds since the epoch, UTC. The results are
+    // read by lesson from an assignment's setting on, and by time for the class's last days.
+    R"sql(
+    CREATE TABLE assignments (
+      id INTEGER PRIMARY KEY,
+      class_id INTEGER NOT NULL REFERENCES classes(id) ON DELETE CASCADE,
+      title TEXT,
+      level INTEGER NOT NULL,
+      lesson INTEGER NOT NULL,
+      exercises INTEGER NOT NULL,
+      min_success_percent INTEGER NOT NULL,
+      set_at INTEGER NOT NULL,
+      due_at INTEGER NOT NULL
+    );
+    CREATE INDEX assignments_by_class ON assignments(class_id, due_at);
+    CREATE INDEX results_by_level_lesson_time ON results(user_id, level, lesson, created_at);
+    CREATE INDEX results_by_time ON results(user_id, created_at);
     )sql",
 };
 
