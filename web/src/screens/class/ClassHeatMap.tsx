@@ -59,9 +59,12 @@ export function ClassHeatMap({ core, classId, listed }: { core: PimlowCore; clas
         <p class="progress-muted">{fillPlaceholders(t('heatMapEmpty'), days)}</p>
       ) : (
         <>
+          {/* Above the table rather than its caption, which would scroll away with a wide table. */}
+          <p id="class-heat-map-caption" class="heat-map__caption">
+            {fillPlaceholders(t('heatMapCaption'), days)}
+          </p>
           <div class="heat-map__scroll">
-            <table class="heat-map">
-              <caption>{fillPlaceholders(t('heatMapCaption'), days)}</caption>
+            <table class="heat-map" aria-labelledby="class-heat-map-caption">
               <thead>
                 <tr>
                   <th scope="col">{t('modeSelection')}</th>
