@@ -9,7 +9,10 @@
 //
 // DATABASE_URL names a database it may make a schema in (bench/run.sh gives it a throwaway cluster).
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,14 +35,32 @@ constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
 struct Figures {
     double median, p95, slowest;
     std::size_t bytes;
+    double cpuMs;  // the server process's CPU time per request: what a loaded machine's waits leave out
 };
 
-Figures measure(int port, const std::string& path, const std::string& cookie, int requests) {
+// User and system time of a process, in milliseconds.
+double cpuMsOf(pid_t pid) {
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (stat == nullptr) return 0;
+    char text[1024] = {};
+    const std::size_t read = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const char* rest = std::strrchr(text, ')');
+    if (read == 0 || rest == nullptr) return 0;
+    unsigned long utime = 0, stime = 0;
+    if (std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2) return 0;
+    return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+Figures measure(const Server& server, const std::string& path, const std::string& cookie, int requests) {
+    const int port = server.port;
     httplib::Client reader("127.0.0.1", port);
     reader.set_keep_alive(true);
     reader.set_tcp_nodelay(true);
     std::vector<double> latencies;
     std::size_t bytes = 0;
+    const double cpu0 = cpuMsOf(server.pid);
     for (int i = 0; i < requests; ++i) {
         const auto r0 = Clock::now();
         auto res = reader.Get(path, asUser(cookie));
@@ -50,7 +71,8 @@ Figures measure(int port, const std::string& path, const std::string& cookie, in
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - r0).count());
         bytes = res->body.size();
     }
-    return {percentile(latencies, 0.5), percentile(latencies, 0.95), percentile(latencies, 1.0), bytes};
+    return {percentile(latencies, 0.5), percentile(latencies, 0.95), percentile(latencies, 1.0), bytes,
+            (cpuMsOf(server.pid) - cpu0) / requests};
 }
 
 // The median of the teacher's list on one store, after printing the figures.
@@ -80,19 +102,21 @@ double measureStore(const char* store, const std::string& binary, const fs::path
                 students, assignments, std::chrono::duration<double>(Clock::now() - t0).count());
 
     const std::string classPath = "/api/classes/" + fixture.classId;
-    const Figures list = measure(server.port, classPath + "/assignments", fixture.teacher, 300);
+    const Figures list = measure(server, classPath + "/assignments", fixture.teacher, 300);
     std::printf(
         "%s: GET /api/classes/{id}/assignments, %d students × %d assignments, %d results each: median %.2f ms, "
-        "p95 %.2f ms, slowest %.2f ms (300 requests, %zu bytes; target 50 ms)\n",
-        store, students, assignments, resultsEach, list.median, list.p95, list.slowest, list.bytes);
-    const Figures own = measure(server.port, "/api/assignments", fixture.students.front(), 300);
-    std::printf("%s: GET /api/assignments, one student: median %.2f ms, p95 %.2f ms, slowest %.2f ms (%zu bytes)\n",
-                store, own.median, own.p95, own.slowest, own.bytes);
-    const Figures csv = measure(server.port, classPath + "/export.csv?tzOffsetMinutes=60", fixture.teacher, 100);
+        "p95 %.2f ms, slowest %.2f ms, server CPU %.2f ms a request (300 requests, %zu bytes; target 50 ms)\n",
+        store, students, assignments, resultsEach, list.median, list.p95, list.slowest, list.cpuMs, list.bytes);
+    const Figures own = measure(server, "/api/assignments", fixture.students.front(), 300);
     std::printf(
-        "%s: GET /api/classes/{id}/export.csv: median %.2f ms, p95 %.2f ms, slowest %.2f ms (100 requests, %zu "
-        "bytes)\n",
-        store, csv.median, csv.p95, csv.slowest, csv.bytes);
+        "%s: GET /api/assignments, one student: median %.2f ms, p95 %.2f ms, slowest %.2f ms, server CPU %.2f ms "
+        "(%zu bytes)\n",
+        store, own.median, own.p95, own.slowest, own.cpuMs, own.bytes);
+    const Figures csv = measure(server, classPath + "/export.csv?tzOffsetMinutes=60", fixture.teacher, 100);
+    std::printf(
+        "%s: GET /api/classes/{id}/export.csv: median %.2f ms, p95 %.2f ms, slowest %.2f ms, server CPU %.2f ms (100 "
+        "requests, %zu bytes)\n",
+        store, csv.median, csv.p95, csv.slowest, csv.cpuMs, csv.bytes);
     std::fflush(stdout);
     stopServer(server);
     return list.median;

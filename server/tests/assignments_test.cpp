@@ -348,6 +348,36 @@ TEST_F(AssignmentsTest, TheHeatMapAddsTheClassUpOverThirtyDays) {
       {"mode": "minor", "note": "Sol", "exercises": 1, "successes": 1}]})"));
 }
 
+// Where each student stands comes from the latest outcomes of each lesson, which the store keeps as
+// results come; a database of the version before has them made from its results when it migrates.
+TEST_F(AssignmentsTest, AnOlderDatabaseGainsWhereEachStudentStands) {
+    ApiClient teacher = signedIn("Tess");
+    const Class cls = createClass(teacher, "Choir");
+    ApiClient bea = studentOf(cls, "Bea");
+    // Two misses, then ten right: 10 of 12 is no rate that masters, but the last ten are a run that does.
+    for (int i = 0; i < 12; ++i) ASSERT_EQ(bea.postResult(result({{"correct", i >= 2}})).status, 201);
+    auto standing = [&] {
+        return teacher.call("GET", cls.path + "/students").parsed()["students"][0]["currentLesson"];
+    };
+    const json lessonTwo = {{"level", 1}, {"lesson", 2}};
+    EXPECT_EQ(standing(), lessonTwo);
+
+    const int oldPort = port();
+    server->stop();
+    execSql(onSqlite() ? "DROP TRIGGER results_recent" : "DROP TRIGGER results_recent ON results");
+    if (!onSqlite()) execSql("DROP FUNCTION results_recent()");
+    for (const char* statement : {"DROP TABLE lesson_recent", "DROP TABLE assignments", "DROP INDEX results_by_time",
+                                  "DROP INDEX results_by_level_lesson_time"}) {
+        execSql(statement);
+    }
+    execSql(onSqlite() ? "PRAGMA user_version = 8" : "UPDATE pimlow_schema SET version = 8");
+    server->start(oldPort);
+    EXPECT_EQ(standing(), lessonTwo);
+    // And each result counts from then on: a miss breaks the run.
+    ASSERT_EQ(bea.postResult(result({{"correct", false}})).status, 201);
+    EXPECT_EQ(standing(), (json{{"level", 1}, {"lesson", 1}}));
+}
+
 // Names that look like formulas to a spreadsheet.
 TEST_F(AssignmentsTest, TheGradebookIsOneRowPerStudentSafeForSpreadsheets) {
     ApiClient teacher = signedIn("Tess");

@@ -63,10 +63,12 @@ inline constexpr std::array<AssignmentState, 5> kAllAssignmentStates{AssignmentS
 // "notStarted", "inProgress", "done", "late", "missed".
 std::string_view assignmentStateName(AssignmentState state);
 
-// One stored result of a student in an assignment's level and lesson.
+// One stored result of a student in an assignment's level and lesson; `order` (its id) orders the
+// results of one instant.
 struct TimedOutcome {
     long long atMs;
     bool success;
+    long long order = 0;
 };
 
 struct AssignmentProgress {
@@ -80,7 +82,7 @@ struct AssignmentProgress {
 };
 
 // Counts the results made from the moment the assignment was set on (earlier ones are left out), in
-// the order they were made (`outcomes` in any order; results of one instant keep theirs). The
+// the order they were made (`outcomes` in any order; results of one instant by `order`). The
 // assignment is complete with the first result after which there are at least `exercises` of them
 // with `minSuccessPercent` or more right; later results never undo that. Complete by the due time
 // (inclusive) is "done", later "late"; not complete, it is "missed" once the due time has passed,
@@ -96,6 +98,7 @@ struct AssignmentOutcome {
     long long userId;
     long long atMs;
     bool success;
+    long long resultId = 0;
 };
 
 struct ClassMember {

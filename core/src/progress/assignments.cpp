@@ -37,7 +37,9 @@ using OutcomesByPair = std::map<std::pair<long long, long long>, std::vector<Tim
 // (assignment, student) → that student's results in it.
 OutcomesByPair byPair(const std::vector<AssignmentOutcome>& outcomes) {
     OutcomesByPair out;
-    for (const AssignmentOutcome& o : outcomes) out[{o.assignmentId, o.userId}].push_back({o.atMs, o.success});
+    for (const AssignmentOutcome& o : outcomes) {
+        out[{o.assignmentId, o.userId}].push_back({o.atMs, o.success, o.resultId});
+    }
     return out;
 }
 
@@ -98,8 +100,9 @@ std::string_view assignmentStateName(AssignmentState state) {
 AssignmentProgress assignmentProgress(const Assignment& assignment, std::vector<TimedOutcome> outcomes,
                                       long long nowMs) {
     std::erase_if(outcomes, [&](const TimedOutcome& o) { return o.atMs < assignment.setAtMs; });
-    std::stable_sort(outcomes.begin(), outcomes.end(),
-                     [](const TimedOutcome& a, const TimedOutcome& b) { return a.atMs < b.atMs; });
+    std::stable_sort(outcomes.begin(), outcomes.end(), [](const TimedOutcome& a, const TimedOutcome& b) {
+        return std::pair(a.atMs, a.order) < std::pair(b.atMs, b.order);
+    });
     AssignmentProgress progress;
     long long successes = 0;
     for (const TimedOutcome& outcome : outcomes) {
@@ -165,7 +168,7 @@ json memberAssignmentsBody(const std::vector<MemberAssignment>& assignments,
                            const std::vector<AssignmentOutcome>& outcomes, long long nowMs) {
     // One student's outcomes: the assignment alone tells them apart.
     std::map<long long, std::vector<TimedOutcome>> byAssignment;
-    for (const AssignmentOutcome& o : outcomes) byAssignment[o.assignmentId].push_back({o.atMs, o.success});
+    for (const AssignmentOutcome& o : outcomes) byAssignment[o.assignmentId].push_back({o.atMs, o.success, o.resultId});
     json list = json::array();
     for (const MemberAssignment& member : assignments) {
         auto found = byAssignment.find(member.assignment.id);

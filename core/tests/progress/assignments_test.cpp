@@ -199,9 +199,10 @@ TEST(AssignmentProgress, NoSuccessAskedIsEnoughExercisesAndResultsOfOneInstantKe
     Assignment one = kAssignment;
     one.exercises = 1;
     one.minSuccessPercent = 100;
-    // A right answer first completes it; a wrong one first leaves 1 of 2.
-    EXPECT_EQ(assignmentProgress(one, {{kSet + 5, true}, {kSet + 5, false}}, kDue).state, AssignmentState::Done);
-    EXPECT_EQ(assignmentProgress(one, {{kSet + 5, false}, {kSet + 5, true}}, kDue).state, AssignmentState::InProgress);
+    // A right answer first completes it; a wrong one first leaves 1 of 2. Their ids say which came first.
+    EXPECT_EQ(assignmentProgress(one, {{kSet + 5, false, 8}, {kSet + 5, true, 7}}, kDue).state, AssignmentState::Done);
+    EXPECT_EQ(assignmentProgress(one, {{kSet + 5, true, 8}, {kSet + 5, false, 7}}, kDue).state,
+              AssignmentState::InProgress);
 }
 
 const Assignment kScales{4, 7, "Scales", 1, 4, 2, 50, kSet, kDue};

@@ -7,7 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include <string>
+
 #include "pimlow/assignments.h"
+#include "pimlow/mastery.h"
 #include "pimlow/progress_stats.h"
 #include "pimlow/results_summary.h"
 
@@ -28,6 +31,16 @@ struct LessonStanding {
     std::vector<LessonRecent> lessons;
 };
 
+// The table lesson_recent keeps a lesson's latest outcomes as bits, the newest lowest, and how many
+// (32 at most): enough for the longest run the mastery rule looks at.
+inline constexpr int kRecentOutcomesKept = 32;
+static_assert(kMasteryWindowMax <= kRecentOutcomesKept);
+inline LessonRecent lessonRecent(std::string mode, int lesson, std::int64_t outcomes, int count) {
+    LessonRecent recent{std::move(mode), lesson, {}};
+    for (int i = 0; i < count && i < kMasteryWindowMax; ++i) recent.successesNewestFirst.push_back((outcomes >> i) & 1);
+    return recent;
+}
+
 class AssignmentQueries {
 public:
     virtual ~AssignmentQueries() = default;
@@ -42,7 +55,7 @@ public:
     // The class's students in the roster's order (by folded name), with the time each joined.
     virtual std::vector<ClassMember> classMembers(std::int64_t classId) = 0;
     // The results of the class's students in each of its assignments' level and lesson, made since
-    // it was set, oldest first; those of one student when `userId` is given.
+    // it was set, in no order; those of one student when `userId` is given.
     virtual std::vector<AssignmentOutcome> classAssignmentOutcomes(std::int64_t classId,
                                                                    std::optional<std::int64_t> userId) = 0;
     // The assignments of every class `userId` belongs to, soonest due first.
@@ -53,7 +66,7 @@ public:
     // results made since `sinceMs`.
     virtual std::vector<DegreeCount> classDegreeCounts(std::int64_t classId, std::int64_t sinceMs) = 0;
     // Each student's lesson totals and the latest kMasteryWindowMax outcomes of each lesson, for
-    // the lesson they stand at; students without results are left out.
+    // the lesson they stand at; students without results are left out. Two reads, whatever the history.
     virtual std::vector<LessonStanding> classLessonStandings(std::int64_t classId) = 0;
 };
 

@@ -3,7 +3,6 @@
 #include <pqxx/pqxx>
 #include <unordered_map>
 
-#include "pimlow/mastery.h"
 #include "store/postgres/postgres_store.h"
 
 namespace pimlow::server {
@@ -13,8 +12,9 @@ const std::string kAssignmentColumns =
     "assignments.id, assignments.class_id, assignments.title, assignments.level, assignments.lesson, "
     "assignments.exercises, assignments.min_success_percent, assignments.set_at, assignments.due_at";
 
+// In no order: the core orders each student's results by time and id.
 const std::string kOutcomesOfClass =
-    "SELECT assignments.id, results.user_id, results.created_at, results.success FROM assignments "
+    "SELECT assignments.id, results.user_id, results.created_at, results.success, results.id FROM assignments "
     "JOIN class_members ON class_members.class_id = assignments.class_id "
     "JOIN results ON results.user_id = class_members.user_id AND results.level = assignments.level "
     "AND results.lesson = assignments.lesson AND results.created_at >= assignments.set_at ";
@@ -37,8 +37,8 @@ std::vector<AssignmentOutcome> outcomesOf(const pqxx::result& rows) {
     std::vector<AssignmentOutcome> out;
     out.reserve(rows.size());
     for (const pqxx::row& row : rows) {
-        out.push_back(
-            {row[0].as<std::int64_t>(), row[1].as<std::int64_t>(), row[2].as<std::int64_t>(), row[3].as<int>() != 0});
+        out.push_back({row[0].as<std::int64_t>(), row[1].as<std::int64_t>(), row[2].as<std::int64_t>(),
+                       row[3].as<int>() != 0, row[4].as<std::int64_t>()});
     }
     return out;
 }
@@ -66,11 +66,9 @@ const std::vector<std::pair<const char*, std::string>>& assignmentStatements() {
          "SELECT users.id, users.username, class_members.joined_at FROM class_members "
          "JOIN users ON users.id = class_members.user_id WHERE class_members.class_id = $1 "
          "ORDER BY users.name_fold, users.id"},
-        {"class_assignment_outcomes",
-         kOutcomesOfClass + "WHERE assignments.class_id = $1 ORDER BY results.created_at, results.id"},
+        {"class_assignment_outcomes", kOutcomesOfClass + "WHERE assignments.class_id = $1"},
         {"class_member_assignment_outcomes",
-         kOutcomesOfClass +
-             "WHERE assignments.class_id = $1 AND class_members.user_id = $2 ORDER BY results.created_at, results.id"},
+         kOutcomesOfClass + "WHERE assignments.class_id = $1 AND class_members.user_id = $2"},
         {"member_assignments",
          "SELECT " + kAssignmentColumns +
              ", classes.name, users.username FROM class_members "
@@ -78,11 +76,11 @@ const std::vector<std::pair<const char*, std::string>>& assignmentStatements() {
              "JOIN classes ON classes.id = assignments.class_id JOIN users ON users.id = classes.teacher_id "
              "WHERE class_members.user_id = $1 ORDER BY assignments.due_at, assignments.id"},
         {"member_assignment_outcomes",
-         "SELECT assignments.id, results.user_id, results.created_at, results.success FROM class_members "
+         "SELECT assignments.id, results.user_id, results.created_at, results.success, results.id FROM class_members "
          "JOIN assignments ON assignments.class_id = class_members.class_id "
          "JOIN results ON results.user_id = class_members.user_id AND results.level = assignments.level "
          "AND results.lesson = assignments.lesson AND results.created_at >= assignments.set_at "
-         "WHERE class_members.user_id = $1 ORDER BY results.created_at, results.id"},
+         "WHERE class_members.user_id = $1"},
         {"class_degree_counts",
          "SELECT results.mode, results.note, count(*), sum(results.success) FROM class_members "
          "JOIN results ON results.user_id = class_members.user_id AND results.created_at >= $2 "
@@ -93,15 +91,10 @@ const std::vector<std::pair<const char*, std::string>>& assignmentStatements() {
          "result_totals.response_time_count, result_totals.last_result_id, result_totals.last_key "
          "FROM class_members JOIN result_totals ON result_totals.user_id = class_members.user_id "
          "WHERE class_members.class_id = $1 ORDER BY result_totals.user_id"},
-        // Each lesson's latest outcomes along the index on (user, mode, lesson, id).
         {"class_lesson_latest",
-         "SELECT lessons.user_id, lessons.mode, lessons.lesson, latest.success FROM "
-         "(SELECT DISTINCT result_totals.user_id, result_totals.mode, result_totals.lesson FROM class_members "
-         "JOIN result_totals ON result_totals.user_id = class_members.user_id WHERE class_members.class_id = $1) "
-         "AS lessons CROSS JOIN LATERAL (SELECT results.id, results.success FROM results "
-         "WHERE results.user_id = lessons.user_id AND results.mode = lessons.mode AND results.lesson = lessons.lesson "
-         "ORDER BY results.id DESC LIMIT $2) AS latest "
-         "ORDER BY lessons.user_id, lessons.mode, lessons.lesson, latest.id DESC"},
+         "SELECT lesson_recent.user_id, lesson_recent.mode, lesson_recent.lesson, lesson_recent.outcomes, "
+         "lesson_recent.count FROM class_members JOIN lesson_recent ON lesson_recent.user_id = class_members.user_id "
+         "WHERE class_members.class_id = $1"},
     };
     return all;
 }
@@ -212,17 +205,11 @@ std::vector<LessonStanding> PostgresStore::classLessonStandings(std::int64_t cla
                                                     row[6].as<std::int64_t>(), row[7].as<std::int64_t>(),
                                                     row[8].as<std::int64_t>(), row[9].as<std::string>()});
         }
-        for (const pqxx::row& row : tx.exec_prepared("class_lesson_latest", classId, kMasteryWindowMax)) {
+        for (const pqxx::row& row : tx.exec_prepared("class_lesson_latest", classId)) {
             auto found = index.find(row[0].as<std::int64_t>());
             if (found == index.end()) continue;
-            LessonStanding& standing = standings[found->second];
-            const auto mode = row[1].as<std::string>();
-            const int lesson = row[2].as<int>();
-            if (standing.lessons.empty() || standing.lessons.back().mode != mode ||
-                standing.lessons.back().lesson != lesson) {
-                standing.lessons.push_back({mode, lesson, {}});
-            }
-            standing.lessons.back().successesNewestFirst.push_back(row[3].as<int>() != 0);
+            standings[found->second].lessons.push_back(
+                lessonRecent(row[1].as<std::string>(), row[2].as<int>(), row[3].as<std::int64_t>(), row[4].as<int>()));
         }
     });
     return standings;

@@ -183,8 +183,31 @@ constexpr std::array<const char*, 9> kMigrations{
       due_at bigint NOT NULL
     );
     CREATE INDEX assignments_by_class ON assignments(class_id, due_at);
-    CREATE INDEX results_by_level_lesson_time ON results(user_id, level, lesson, created_at);
+    CREATE INDEX results_by_level_lesson_time ON results(user_id, level, lesson, created_at, success);
     CREATE INDEX results_by_time ON results(user_id, created_at);
+    -- The row lock of the upsert orders a user's results of one lesson as they are stored.
+    CREATE TABLE lesson_recent (
+      user_id bigint NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      mode text NOT NULL,
+      lesson integer NOT NULL,
+      outcomes bigint NOT NULL,
+      count integer NOT NULL,
+      PRIMARY KEY (user_id, mode, lesson)
+    );
+    INSERT INTO lesson_recent (user_id, mode, lesson, outcomes, count)
+      SELECT user_id, mode, lesson, sum(success::bigint << (newest - 1)::integer)::bigint, count(*) FROM
+        (SELECT user_id, mode, lesson, success,
+          row_number() OVER (PARTITION BY user_id, mode, lesson ORDER BY id DESC) AS newest FROM results) AS ranked
+      WHERE newest <= 32 GROUP BY user_id, mode, lesson;
+    CREATE FUNCTION results_recent() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN
+      INSERT INTO lesson_recent AS t (user_id, mode, lesson, outcomes, count)
+        VALUES (NEW.user_id, NEW.mode, NEW.lesson, NEW.success, 1)
+        ON CONFLICT (user_id, mode, lesson) DO UPDATE
+        SET outcomes = ((t.outcomes << 1) | excluded.outcomes) & 4294967295, count = least(t.count + 1, 32);
+      RETURN NULL;
+    END $$;
+    CREATE TRIGGER results_recent AFTER INSERT ON results FOR EACH ROW EXECUTE FUNCTION results_recent();
     )sql",
 };
 

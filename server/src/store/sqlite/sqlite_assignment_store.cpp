@@ -4,7 +4,6 @@
 
 #include <unordered_map>
 
-#include "pimlow/mastery.h"
 #include "store/sqlite/sqlite_store.h"
 
 namespace pimlow::server {
@@ -32,15 +31,16 @@ std::vector<AssignmentOutcome> outcomesOf(SQLite::Statement& query) {
     std::vector<AssignmentOutcome> out;
     while (query.executeStep()) {
         out.push_back({query.getColumn(0).getInt64(), query.getColumn(1).getInt64(), query.getColumn(2).getInt64(),
-                       query.getColumn(3).getInt() != 0});
+                       query.getColumn(3).getInt() != 0, query.getColumn(4).getInt64()});
     }
     return out;
 }
 
 // The results of a class's students in its assignments: each assignment's level and lesson from
-// its setting on, along the index on (user, level, lesson, time).
+// its setting on, along the index on (user, level, lesson, time, success), which holds all it reads
+// but the id. In no order: the core orders each student's by time and id.
 const std::string kOutcomesOfClass =
-    "SELECT assignments.id, results.user_id, results.created_at, results.success FROM assignments "
+    "SELECT assignments.id, results.user_id, results.created_at, results.success, results.id FROM assignments "
     "JOIN class_members ON class_members.class_id = assignments.class_id "
     "JOIN results ON results.user_id = class_members.user_id AND results.level = assignments.level "
     "AND results.lesson = assignments.lesson AND results.created_at >= assignments.set_at ";
@@ -122,13 +122,11 @@ std::vector<ClassMember> SqliteStore::classMembers(std::int64_t classId) {
 std::vector<AssignmentOutcome> SqliteStore::classAssignmentOutcomes(std::int64_t classId,
                                                                     std::optional<std::int64_t> userId) {
     if (userId) {
-        auto query = statement(kOutcomesOfClass +
-                               "WHERE assignments.class_id = ? AND class_members.user_id = ? "
-                               "ORDER BY results.created_at, results.id");
+        auto query = statement(kOutcomesOfClass + "WHERE assignments.class_id = ? AND class_members.user_id = ?");
         SQLite::bind(*query, classId, *userId);
         return outcomesOf(*query);
     }
-    auto query = statement(kOutcomesOfClass + "WHERE assignments.class_id = ? ORDER BY results.created_at, results.id");
+    auto query = statement(kOutcomesOfClass + "WHERE assignments.class_id = ?");
     query->bind(1, classId);
     return outcomesOf(*query);
 }
@@ -150,11 +148,11 @@ std::vector<MemberAssignment> SqliteStore::memberAssignments(std::int64_t userId
 
 std::vector<AssignmentOutcome> SqliteStore::memberAssignmentOutcomes(std::int64_t userId) {
     auto query = statement(
-        "SELECT assignments.id, results.user_id, results.created_at, results.success FROM class_members "
+        "SELECT assignments.id, results.user_id, results.created_at, results.success, results.id FROM class_members "
         "JOIN assignments ON assignments.class_id = class_members.class_id "
         "JOIN results ON results.user_id = class_members.user_id AND results.level = assignments.level "
         "AND results.lesson = assignments.lesson AND results.created_at >= assignments.set_at "
-        "WHERE class_members.user_id = ? ORDER BY results.created_at, results.id");
+        "WHERE class_members.user_id = ?");
     query->bind(1, userId);
     return outcomesOf(*query);
 }
@@ -173,8 +171,8 @@ std::vector<DegreeCount> SqliteStore::classDegreeCounts(std::int64_t classId, st
     return out;
 }
 
-// Two reads over the class's students, whatever their number: the running totals, then the latest
-// outcomes of each lesson along the index on (user, mode, lesson, id).
+// Two reads over the class's students, whatever their number: the running totals, and the latest
+// outcomes of each lesson, kept beside them.
 std::vector<LessonStanding> SqliteStore::classLessonStandings(std::int64_t classId) {
     std::vector<LessonStanding> standings;
     std::unordered_map<std::int64_t, std::size_t> index;
@@ -197,24 +195,16 @@ std::vector<LessonStanding> SqliteStore::classLessonStandings(std::int64_t class
         }
     }
     auto latest = statement(
-        "SELECT lessons.user_id, lessons.mode, lessons.lesson, results.success FROM "
-        "(SELECT DISTINCT result_totals.user_id, result_totals.mode, result_totals.lesson FROM class_members "
-        "JOIN result_totals ON result_totals.user_id = class_members.user_id WHERE class_members.class_id = ?) "
-        "AS lessons JOIN results ON results.id IN (SELECT id FROM results AS r WHERE r.user_id = lessons.user_id "
-        "AND r.mode = lessons.mode AND r.lesson = lessons.lesson ORDER BY r.id DESC LIMIT ?) "
-        "ORDER BY lessons.user_id, lessons.mode, lessons.lesson, results.id DESC");
-    SQLite::bind(*latest, classId, kMasteryWindowMax);
+        "SELECT lesson_recent.user_id, lesson_recent.mode, lesson_recent.lesson, lesson_recent.outcomes, "
+        "lesson_recent.count FROM class_members JOIN lesson_recent ON lesson_recent.user_id = class_members.user_id "
+        "WHERE class_members.class_id = ?");
+    latest->bind(1, classId);
     while (latest->executeStep()) {
         auto found = index.find(latest->getColumn(0).getInt64());
         if (found == index.end()) continue;
-        LessonStanding& standing = standings[found->second];
-        const std::string mode = latest->getColumn(1).getString();
-        const int lesson = latest->getColumn(2).getInt();
-        if (standing.lessons.empty() || standing.lessons.back().mode != mode ||
-            standing.lessons.back().lesson != lesson) {
-            standing.lessons.push_back({mode, lesson, {}});
-        }
-        standing.lessons.back().successesNewestFirst.push_back(latest->getColumn(3).getInt() != 0);
+        standings[found->second].lessons.push_back(
+            lessonRecent(latest->getColumn(1).getString(), latest->getColumn(2).getInt(),
+                         latest->getColumn(3).getInt64(), latest->getColumn(4).getInt()));
     }
     return standings;
 }
