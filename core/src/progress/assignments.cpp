@@ -43,10 +43,12 @@ OutcomesByPair byPair(const std::vector<AssignmentOutcome>& outcomes) {
     return out;
 }
 
-AssignmentProgress progressOf(const OutcomesByPair& outcomes, const Assignment& assignment, long long userId,
+// Each pair is asked once: its outcomes are handed over, not copied.
+AssignmentProgress progressOf(OutcomesByPair& outcomes, const Assignment& assignment, long long userId,
                               long long nowMs) {
     auto found = outcomes.find({assignment.id, userId});
-    return assignmentProgress(assignment, found == outcomes.end() ? std::vector<TimedOutcome>{} : found->second, nowMs);
+    if (found == outcomes.end()) return assignmentProgress(assignment, {}, nowMs);
+    return assignmentProgress(assignment, std::move(found->second), nowMs);
 }
 
 void count(StateCounts& counts, AssignmentState state) {
@@ -137,15 +139,17 @@ json toJson(const Assignment& a) {
 }
 
 json toJson(const AssignmentProgress& p) {
-    return json(WireJson{{"exercises", p.exercises},
-                         {"successPercentage", p.successPercentage},
-                         {"state", assignmentStateName(p.state)},
-                         {"completedAt", p.completedAtMs ? WireJson(isoInstant(*p.completedAtMs)) : WireJson()}});
+    json out = json::object();
+    out["exercises"] = p.exercises;
+    out["successPercentage"] = p.successPercentage;
+    out["state"] = assignmentStateName(p.state);
+    out["completedAt"] = p.completedAtMs ? json(isoInstant(*p.completedAtMs)) : json();
+    return out;
 }
 
 json teacherAssignmentsBody(const std::vector<Assignment>& assignments, const std::vector<ClassMember>& members,
                             const std::vector<AssignmentOutcome>& outcomes, long long nowMs) {
-    const OutcomesByPair grouped = byPair(outcomes);
+    OutcomesByPair grouped = byPair(outcomes);
     json list = json::array();
     for (const Assignment& assignment : assignments) {
         StateCounts counts;
@@ -186,7 +190,7 @@ std::vector<std::vector<AssignmentProgress>> progressTable(const std::vector<lon
                                                            const std::vector<Assignment>& assignments,
                                                            const std::vector<AssignmentOutcome>& outcomes,
                                                            long long nowMs) {
-    const OutcomesByPair grouped = byPair(outcomes);
+    OutcomesByPair grouped = byPair(outcomes);
     std::vector<std::vector<AssignmentProgress>> table;
     table.reserve(userIds.size());
     for (long long userId : userIds) {

@@ -12,12 +12,15 @@ const std::string kAssignmentColumns =
     "assignments.id, assignments.class_id, assignments.title, assignments.level, assignments.lesson, "
     "assignments.exercises, assignments.min_success_percent, assignments.set_at, assignments.due_at";
 
-// In no order: the core orders each student's results by time and id.
+// Each student's results in each assignment from its setting on, read from the index that holds them
+// (fenced off by OFFSET 0, so that the planner never trades the index for a scan of every result),
+// in no order: the core orders each student's by time and id.
 const std::string kOutcomesOfClass =
-    "SELECT assignments.id, results.user_id, results.created_at, results.success, results.id FROM assignments "
+    "SELECT assignments.id, class_members.user_id, latest.created_at, latest.success, latest.id FROM assignments "
     "JOIN class_members ON class_members.class_id = assignments.class_id "
-    "JOIN results ON results.user_id = class_members.user_id AND results.level = assignments.level "
-    "AND results.lesson = assignments.lesson AND results.created_at >= assignments.set_at ";
+    "CROSS JOIN LATERAL (SELECT results.created_at, results.success, results.id FROM results "
+    "WHERE results.user_id = class_members.user_id AND results.level = assignments.level "
+    "AND results.lesson = assignments.lesson AND results.created_at >= assignments.set_at OFFSET 0) AS latest ";
 
 Assignment assignmentOf(const pqxx::row& row) {
     Assignment a;
@@ -76,10 +79,12 @@ const std::vector<std::pair<const char*, std::string>>& assignmentStatements() {
              "JOIN classes ON classes.id = assignments.class_id JOIN users ON users.id = classes.teacher_id "
              "WHERE class_members.user_id = $1 ORDER BY assignments.due_at, assignments.id"},
         {"member_assignment_outcomes",
-         "SELECT assignments.id, results.user_id, results.created_at, results.success, results.id FROM class_members "
+         "SELECT assignments.id, class_members.user_id, latest.created_at, latest.success, latest.id FROM "
+         "class_members "
          "JOIN assignments ON assignments.class_id = class_members.class_id "
-         "JOIN results ON results.user_id = class_members.user_id AND results.level = assignments.level "
-         "AND results.lesson = assignments.lesson AND results.created_at >= assignments.set_at "
+         "CROSS JOIN LATERAL (SELECT results.created_at, results.success, results.id FROM results "
+         "WHERE results.user_id = class_members.user_id AND results.level = assignments.level "
+         "AND results.lesson = assignments.lesson AND results.created_at >= assignments.set_at OFFSET 0) AS latest "
          "WHERE class_members.user_id = $1"},
         {"class_degree_counts",
          "SELECT results.mode, results.note, count(*), sum(results.success) FROM class_members "

@@ -183,7 +183,7 @@ constexpr std::array<const char*, 9> kMigrations{
       due_at bigint NOT NULL
     );
     CREATE INDEX assignments_by_class ON assignments(class_id, due_at);
-    CREATE INDEX results_by_level_lesson_time ON results(user_id, level, lesson, created_at, success);
+    CREATE INDEX results_by_level_lesson_time ON results(user_id, level, lesson, created_at) INCLUDE (success, id);
     CREATE INDEX results_by_time ON results(user_id, created_at);
     -- The row lock of the upsert orders a user's results of one lesson as they are stored.
     CREATE TABLE lesson_recent (
