@@ -33,14 +33,13 @@ HttpResponse noSuchAssignment() {
 
 }  // namespace
 
-HttpResponse Api::createAssignment(const HttpRequest& req, const User&, const ClassTarget& target) {
+HttpResponse Api::createAssignment(const HttpRequest& req, Store& store, const User&, const ClassTarget& target) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     const std::int64_t now = nowMs();
     auto draft = parseAssignment(std::get<json>(body), now);
     if (auto* error = std::get_if<FieldError>(&draft)) return errorResponse(400, error->message, refusalCode(*error));
-    const CreatedAssignment created =
-        stores_.lease()->createAssignment(target.record.id, std::get<AssignmentDraft>(draft), now);
+    const CreatedAssignment created = store.createAssignment(target.record.id, std::get<AssignmentDraft>(draft), now);
     switch (created.outcome) {
         case AssignmentCreation::Created: break;
         case AssignmentCreation::Full:
@@ -54,32 +53,30 @@ HttpResponse Api::createAssignment(const HttpRequest& req, const User&, const Cl
 }
 
 // The teacher sees every student's progress in each; a student only their own.
-HttpResponse Api::classAssignments(const HttpRequest&, const User& user, const ClassTarget& target) {
-    auto store = stores_.lease();
+HttpResponse Api::classAssignments(const HttpRequest&, Store& store, const User& user, const ClassTarget& target) {
     const std::int64_t classId = target.record.id;
-    std::vector<Assignment> assignments = store->classAssignments(classId);
+    std::vector<Assignment> assignments = store.classAssignments(classId);
     if (target.record.teacherId == user.id) {
-        return sendJson(200, teacherAssignmentsBody(assignments, store->classMembers(classId),
-                                                    store->classAssignmentOutcomes(classId, std::nullopt), nowMs()));
+        return sendJson(200, teacherAssignmentsBody(assignments, store.classMembers(classId),
+                                                    store.classAssignmentOutcomes(classId, std::nullopt), nowMs()));
     }
     std::vector<MemberAssignment> own;
     for (Assignment& a : assignments) own.push_back({std::move(a), target.record.name, target.record.teacherName});
-    return sendJson(200, memberAssignmentsBody(own, store->classAssignmentOutcomes(classId, user.id), nowMs()));
+    return sendJson(200, memberAssignmentsBody(own, store.classAssignmentOutcomes(classId, user.id), nowMs()));
 }
 
-HttpResponse Api::deleteAssignment(const HttpRequest&, const User&, const ClassTarget& target) {
-    if (!stores_.lease()->deleteAssignment(target.record.id, target.assignmentId.value())) return noSuchAssignment();
+HttpResponse Api::deleteAssignment(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    if (!store.deleteAssignment(target.record.id, target.assignmentId.value())) return noSuchAssignment();
     return sendJson(200, {{"ok", true}});
 }
 
-HttpResponse Api::ownAssignments(const HttpRequest&, const User& user) {
-    auto store = stores_.lease();
-    return sendJson(200, memberAssignmentsBody(store->memberAssignments(user.id),
-                                               store->memberAssignmentOutcomes(user.id), nowMs()));
+HttpResponse Api::ownAssignments(const HttpRequest&, Store& store, const User& user) {
+    return sendJson(
+        200, memberAssignmentsBody(store.memberAssignments(user.id), store.memberAssignmentOutcomes(user.id), nowMs()));
 }
 
 // `tzOffsetMinutes` (optional, as for the statistics) gives the local dates; UTC without it.
-HttpResponse Api::exportGradebook(const HttpRequest& req, const User&, const ClassTarget& target) {
+HttpResponse Api::exportGradebook(const HttpRequest& req, Store& store, const User&, const ClassTarget& target) {
     int offset = 0;
     if (hasQueryParameter(req.target, "tzOffsetMinutes")) {
         auto text = queryParameter(req.target, "tzOffsetMinutes");
@@ -91,18 +88,17 @@ HttpResponse Api::exportGradebook(const HttpRequest& req, const User&, const Cla
         }
         offset = *parsed;
     }
-    auto store = stores_.lease();
     const std::int64_t classId = target.record.id;
     const std::int64_t now = nowMs();
     GradebookData data;
-    data.members = store->classMembers(classId);
-    data.lastWeek = store->classActivity(classId, now - 7 * kDayMs);
-    data.lastMonth = store->classActivity(classId, now - 30 * kDayMs);
-    for (const LessonStanding& standing : store->classLessonStandings(classId)) {
+    data.members = store.classMembers(classId);
+    data.lastWeek = store.classActivity(classId, now - 7 * kDayMs);
+    data.lastMonth = store.classActivity(classId, now - 30 * kDayMs);
+    for (const LessonStanding& standing : store.classLessonStandings(classId)) {
         data.currentLessons.emplace_back(standing.userId, currentLesson(standing.totals, standing.lessons));
     }
-    data.assignments = store->classAssignments(classId);
-    data.outcomes = store->classAssignmentOutcomes(classId, std::nullopt);
+    data.assignments = store.classAssignments(classId);
+    data.outcomes = store.classAssignmentOutcomes(classId, std::nullopt);
 
     HttpResponse res;
     res.status = 200;

@@ -38,15 +38,15 @@ json membershipJson(const ClassRecord& c) {
 
 }  // namespace
 
-HttpResponse Api::classCall(const Route& route, const HttpRequest& req, const User& user) {
+HttpResponse Api::classCall(const Route& route, const HttpRequest& req, Store& store, const User& user) {
     const InClass& rule = std::get<InClass>(route.caller);
     const PathIds ids = matchPath(route.path, req.path).value();
-    auto record = stores_.lease()->classById(ids.classId.value());
+    auto record = store.classById(ids.classId.value());
     if (!record) return errorResponse(404, "No such class");
     bool allowed = record->teacherId == user.id;
     if (!allowed && rule.who == ClassCaller::TeacherOrThatUser) allowed = ids.userId == user.id;
     if (!allowed && rule.who == ClassCaller::TeacherOrMember) {
-        allowed = stores_.lease()->isClassMember(record->id, user.id);
+        allowed = store.isClassMember(record->id, user.id);
     }
     if (!allowed) {
         switch (rule.who) {
@@ -58,15 +58,15 @@ HttpResponse Api::classCall(const Route& route, const HttpRequest& req, const Us
                                      "serverErrorNotInClass");
         }
     }
-    return (this->*rule.handler)(req, user, ClassTarget{std::move(*record), ids.userId, ids.assignmentId});
+    return (this->*rule.handler)(req, store, user, ClassTarget{std::move(*record), ids.userId, ids.assignmentId});
 }
 
-HttpResponse Api::createClass(const HttpRequest& req, const User& user) {
+HttpResponse Api::createClass(const HttpRequest& req, Store& store, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto name = parseClassName(std::get<json>(body));
     if (auto* error = std::get_if<FieldError>(&name)) return errorResponse(400, error->message);
-    auto created = stores_.lease()->createClass(user.id, std::get<std::string>(name), newJoinCode, nowMs());
+    auto created = store.createClass(user.id, std::get<std::string>(name), newJoinCode, nowMs());
     if (!created) {
         return errorResponse(409, "You already teach " + std::to_string(kMaxClassesTaught) +
                                       " classes: delete one before you create another");
@@ -74,8 +74,8 @@ HttpResponse Api::createClass(const HttpRequest& req, const User& user) {
     return sendJson(201, classJson(*created));
 }
 
-HttpResponse Api::listClasses(const HttpRequest&, const User& user) {
-    const ClassesOf classes = stores_.lease()->classesOf(user.id);
+HttpResponse Api::listClasses(const HttpRequest&, Store& store, const User& user) {
+    const ClassesOf classes = store.classesOf(user.id);
     json teaching = json::array();
     for (const TaughtClass& c : classes.teaching) {
         teaching.push_back({{"id", c.id}, {"name", c.name}, {"joinCode", c.joinCode}, {"students", c.students}});
@@ -88,7 +88,7 @@ HttpResponse Api::listClasses(const HttpRequest&, const User& user) {
     return sendJson(200, {{"userId", user.id}, {"teaching", teaching}, {"memberOf", memberOf}});
 }
 
-HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
+HttpResponse Api::joinClass(const HttpRequest& req, Store& store, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto code = parseJoinCode(std::get<json>(body));
@@ -101,14 +101,14 @@ HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
         res.headers.emplace_back("Retry-After", std::to_string(wait));
         return res;
     }
-    auto record = stores_.lease()->classByCode(std::get<std::string>(code));
+    auto record = store.classByCode(std::get<std::string>(code));
     if (!record) {
         joinThrottle_.recordFailure(account, now);
         return errorResponse(404, "No class has this join code");
     }
     joinThrottle_.recordSuccess(account);
     if (record->teacherId == user.id) return errorResponse(409, "You teach this class");
-    switch (stores_.lease()->joinClass(record->id, user.id, nowMs())) {
+    switch (store.joinClass(record->id, user.id, nowMs())) {
         case JoinOutcome::Joined:
         case JoinOutcome::AlreadyMember: break;
         case JoinOutcome::Full:
@@ -118,34 +118,33 @@ HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
     return sendJson(200, membershipJson(*record));
 }
 
-HttpResponse Api::deleteClass(const HttpRequest&, const User&, const ClassTarget& target) {
-    stores_.lease()->deleteClass(target.record.id);
+HttpResponse Api::deleteClass(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    store.deleteClass(target.record.id);
     return sendJson(200, {{"ok", true}});
 }
 
-HttpResponse Api::renewJoinCode(const HttpRequest&, const User&, const ClassTarget& target) {
-    auto code = stores_.lease()->renewJoinCode(target.record.id, newJoinCode);
+HttpResponse Api::renewJoinCode(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    auto code = store.renewJoinCode(target.record.id, newJoinCode);
     if (!code) return errorResponse(404, "No such class");
     ClassRecord renewed = target.record;
     renewed.joinCode = *code;
     return sendJson(200, classJson(renewed));
 }
 
-HttpResponse Api::removeMember(const HttpRequest&, const User&, const ClassTarget& target) {
-    if (!stores_.lease()->removeClassMember(target.record.id, target.userId.value())) {
+HttpResponse Api::removeMember(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    if (!store.removeClassMember(target.record.id, target.userId.value())) {
         return errorResponse(404, "That account is not a student of this class");
     }
     return sendJson(200, {{"ok", true}});
 }
 
-HttpResponse Api::classStudents(const HttpRequest&, const User&, const ClassTarget& target) {
-    auto store = stores_.lease();
+HttpResponse Api::classStudents(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
     std::unordered_map<std::int64_t, CurriculumPosition> current;
-    for (const LessonStanding& standing : store->classLessonStandings(target.record.id)) {
+    for (const LessonStanding& standing : store.classLessonStandings(target.record.id)) {
         current.emplace(standing.userId, currentLesson(standing.totals, standing.lessons));
     }
     std::vector<StudentRow> rows;
-    for (const StudentActivity& student : store->classActivity(target.record.id, nowMs() - kWeekMs)) {
+    for (const StudentActivity& student : store.classActivity(target.record.id, nowMs() - kWeekMs)) {
         rows.push_back(studentRow(student));
         if (auto found = current.find(student.userId); found != current.end())
             rows.back().currentLesson = found->second;
@@ -154,25 +153,24 @@ HttpResponse Api::classStudents(const HttpRequest&, const User&, const ClassTarg
 }
 
 // The class at a glance: every student's results of the last days by chord type and degree.
-HttpResponse Api::classDegrees(const HttpRequest&, const User&, const ClassTarget& target) {
-    return sendJson(200, classDegreesBody(stores_.lease()->classDegreeCounts(
-                             target.record.id, nowMs() - std::int64_t{kHeatMapDays} * kDayMs)));
+HttpResponse Api::classDegrees(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    return sendJson(200, classDegreesBody(
+                             store.classDegreeCounts(target.record.id, nowMs() - std::int64_t{kHeatMapDays} * kDayMs)));
 }
 
 // A teacher sees of a student exactly what the student's own progress page shows.
-HttpResponse Api::studentResults(const HttpRequest&, const User&, const ClassTarget& target) {
-    auto store = stores_.lease();
-    if (!store->isClassMember(target.record.id, target.userId.value())) {
+HttpResponse Api::studentResults(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    if (!store.isClassMember(target.record.id, target.userId.value())) {
         return errorResponse(404, "That account is not a student of this class");
     }
-    return sendJson(200, toJson(store->resultsSummary(*target.userId)));
+    return sendJson(200, toJson(store.resultsSummary(*target.userId)));
 }
 
-HttpResponse Api::studentStats(const HttpRequest& req, const User&, const ClassTarget& target) {
-    if (!stores_.lease()->isClassMember(target.record.id, target.userId.value())) {
+HttpResponse Api::studentStats(const HttpRequest& req, Store& store, const User&, const ClassTarget& target) {
+    if (!store.isClassMember(target.record.id, target.userId.value())) {
         return errorResponse(404, "That account is not a student of this class");
     }
-    return statsOf(req, *target.userId);
+    return statsOf(req, store, *target.userId);
 }
 
 }  // namespace pimlow::server

@@ -49,43 +49,36 @@ const std::string kOutcomesOfClass =
 
 CreatedAssignment SqliteStore::createAssignment(std::int64_t classId, const AssignmentDraft& draft,
                                                 std::int64_t nowMs) {
-    CreatedAssignment created{AssignmentCreation::Created, {}};
-    writeTransaction([&] {
+    {
         auto present = statement("SELECT 1 FROM classes WHERE id = ?");
         present->bind(1, classId);
-        if (!present->executeStep()) {
-            created.outcome = AssignmentCreation::ClassGone;
-            return false;
-        }
+        if (!present->executeStep()) return {AssignmentCreation::ClassGone, {}};
+    }
+    {
         auto count = statement("SELECT count(*) FROM assignments WHERE class_id = ?");
         count->bind(1, classId);
         count->executeStep();
-        if (count->getColumn(0).getInt64() >= kMaxAssignmentsPerClass) {
-            created.outcome = AssignmentCreation::Full;
-            return false;
-        }
-        auto insert = statement(
-            "INSERT INTO assignments (class_id, title, level, lesson, exercises, min_success_percent, set_at, due_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
-        insert->bind(1, classId);
-        if (draft.title) {
-            insert->bind(2, *draft.title);
-        } else {
-            insert->bind(2);
-        }
-        insert->bind(3, draft.level);
-        insert->bind(4, draft.lesson);
-        insert->bind(5, draft.exercises);
-        insert->bind(6, draft.minSuccessPercent);
-        insert->bind(7, nowMs);
-        insert->bind(8, static_cast<std::int64_t>(draft.dueMs));
-        insert->executeStep();
-        created.assignment = Assignment{
-            insert->getColumn(0).getInt64(), classId, draft.title, draft.level, draft.lesson, draft.exercises,
-            draft.minSuccessPercent,         nowMs,   draft.dueMs};
-        return true;
-    });
-    return created;
+        if (count->getColumn(0).getInt64() >= kMaxAssignmentsPerClass) return {AssignmentCreation::Full, {}};
+    }
+    auto insert = statement(
+        "INSERT INTO assignments (class_id, title, level, lesson, exercises, min_success_percent, set_at, due_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+    insert->bind(1, classId);
+    if (draft.title) {
+        insert->bind(2, *draft.title);
+    } else {
+        insert->bind(2);
+    }
+    insert->bind(3, draft.level);
+    insert->bind(4, draft.lesson);
+    insert->bind(5, draft.exercises);
+    insert->bind(6, draft.minSuccessPercent);
+    insert->bind(7, nowMs);
+    insert->bind(8, static_cast<std::int64_t>(draft.dueMs));
+    insert->executeStep();
+    return {AssignmentCreation::Created,
+            Assignment{insert->getColumn(0).getInt64(), classId, draft.title, draft.level, draft.lesson,
+                       draft.exercises, draft.minSuccessPercent, nowMs, draft.dueMs}};
 }
 
 std::vector<Assignment> SqliteStore::classAssignments(std::int64_t classId) {
@@ -98,11 +91,9 @@ std::vector<Assignment> SqliteStore::classAssignments(std::int64_t classId) {
 }
 
 bool SqliteStore::deleteAssignment(std::int64_t classId, std::int64_t assignmentId) {
-    return writeTransaction([&] {
-        auto del = statement("DELETE FROM assignments WHERE class_id = ? AND id = ?");
-        SQLite::bind(*del, classId, assignmentId);
-        return del->exec() > 0;
-    });
+    auto del = statement("DELETE FROM assignments WHERE class_id = ? AND id = ?");
+    SQLite::bind(*del, classId, assignmentId);
+    return del->exec() > 0;
 }
 
 std::vector<ClassMember> SqliteStore::classMembers(std::int64_t classId) {
