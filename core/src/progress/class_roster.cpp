@@ -160,6 +160,11 @@ ClassRosterView classRosterView(const json& body) {
             row.weakestDegrees.push_back(
                 {std::string(degreeName(*degree)), static_cast<int>(percentage), countOrZero(weak, "exercises")});
         }
+        if (const json* current = member(entry, "currentLesson")) {
+            auto level = integerMember(*current, "level", 1, kLevelCount);
+            auto lesson = integerMember(*current, "lesson", 1, kLessonCount);
+            if (level && lesson) row.currentLesson = {static_cast<int>(*level), static_cast<int>(*lesson)};
+        }
         view.students.push_back(std::move(row));
     }
     return view;
@@ -176,7 +181,8 @@ void to_json(WireJson& j, const StudentRow& row) {
                  {"overallRating", row.overallRating},
                  {"exercisesLast7Days", row.exercisesLast7Days},
                  {"lastPracticeAt", detail::orNull(row.lastPracticeAt)},
-                 {"weakestDegrees", row.weakestDegrees}};
+                 {"weakestDegrees", row.weakestDegrees},
+                 {"currentLesson", row.currentLesson}};
 }
 
 void to_json(WireJson& j, const ClassRosterView& view) {

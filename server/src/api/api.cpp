@@ -187,6 +187,17 @@ const std::vector<Api::Route>& Api::routes() {
          InClass{ClassCaller::Teacher, &Api::studentStats}},
         {"DELETE", "/api/classes/{class}/members/{user}", Lane::Store,
          InClass{ClassCaller::TeacherOrThatUser, &Api::removeMember}},
+        {"GET", "/api/classes/{class}/degrees", Lane::Store, InClass{ClassCaller::Teacher, &Api::classDegrees}},
+        // Assignments: the teacher sets and deletes them; the teacher sees everyone's progress, a
+        // student their own.
+        {"POST", "/api/classes/{class}/assignments", Lane::Store,
+         InClass{ClassCaller::Teacher, &Api::createAssignment}},
+        {"GET", "/api/classes/{class}/assignments", Lane::Store,
+         InClass{ClassCaller::TeacherOrMember, &Api::classAssignments}},
+        {"DELETE", "/api/classes/{class}/assignments/{assignment}", Lane::Store,
+         InClass{ClassCaller::Teacher, &Api::deleteAssignment}},
+        {"GET", "/api/classes/{class}/export.csv", Lane::Store, InClass{ClassCaller::Teacher, &Api::exportGradebook}},
+        {"GET", "/api/assignments", Lane::Store, SignedIn{&Api::ownAssignments}},
     };
     return table;
 }

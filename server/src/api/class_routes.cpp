@@ -3,18 +3,22 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "api/api.h"
 #include "api/api_json.h"
 #include "api/route_path.h"
+#include "pimlow/class_heat_map.h"
 #include "pimlow/class_roster.h"
+#include "pimlow/curriculum.h"
 
 namespace pimlow::server {
 namespace {
 
 using nlohmann::json;
 
-constexpr std::int64_t kWeekMs = 7LL * 24 * 60 * 60 * 1000;
+constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+constexpr std::int64_t kWeekMs = 7 * kDayMs;
 
 std::string newJoinCode() {
     std::string code(kJoinCodeLength, ' ');
@@ -39,14 +43,22 @@ HttpResponse Api::classCall(const Route& route, const HttpRequest& req, Store& s
     const PathIds ids = matchPath(route.path, req.path).value();
     auto record = store.classById(ids.classId.value());
     if (!record) return errorResponse(404, "No such class");
-    const bool teacher = record->teacherId == user.id;
-    const bool thatUser = rule.who == ClassCaller::TeacherOrThatUser && ids.userId == user.id;
-    if (!teacher && !thatUser) {
-        return errorResponse(403, rule.who == ClassCaller::Teacher
-                                      ? "Only the teacher of this class may do this"
-                                      : "Only the teacher of this class or that student may do this");
+    bool allowed = record->teacherId == user.id;
+    if (!allowed && rule.who == ClassCaller::TeacherOrThatUser) allowed = ids.userId == user.id;
+    if (!allowed && rule.who == ClassCaller::TeacherOrMember) {
+        allowed = store.isClassMember(record->id, user.id);
     }
-    return (this->*rule.handler)(req, store, user, ClassTarget{std::move(*record), ids.userId});
+    if (!allowed) {
+        switch (rule.who) {
+            case ClassCaller::Teacher: return errorResponse(403, "Only the teacher of this class may do this");
+            case ClassCaller::TeacherOrThatUser:
+                return errorResponse(403, "Only the teacher of this class or that student may do this");
+            case ClassCaller::TeacherOrMember:
+                return errorResponse(403, "Only the teacher or a student of this class may do this",
+                                     "serverErrorNotInClass");
+        }
+    }
+    return (this->*rule.handler)(req, store, user, ClassTarget{std::move(*record), ids.userId, ids.assignmentId});
 }
 
 HttpResponse Api::createClass(const HttpRequest& req, Store& store, const User& user) {
@@ -127,11 +139,23 @@ HttpResponse Api::removeMember(const HttpRequest&, Store& store, const User&, co
 }
 
 HttpResponse Api::classStudents(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    std::unordered_map<std::int64_t, CurriculumPosition> current;
+    for (const LessonStanding& standing : store.classLessonStandings(target.record.id)) {
+        current.emplace(standing.userId, currentLesson(standing.totals, standing.lessons));
+    }
     std::vector<StudentRow> rows;
     for (const StudentActivity& student : store.classActivity(target.record.id, nowMs() - kWeekMs)) {
         rows.push_back(studentRow(student));
+        if (auto found = current.find(student.userId); found != current.end())
+            rows.back().currentLesson = found->second;
     }
     return sendJson(200, toJson(rows));
+}
+
+// The class at a glance: every student's results of the last days by chord type and degree.
+HttpResponse Api::classDegrees(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    return sendJson(200, classDegreesBody(
+                             store.classDegreeCounts(target.record.id, nowMs() - std::int64_t{kHeatMapDays} * kDayMs)));
 }
 
 // A teacher sees of a student exactly what the student's own progress page shows.

@@ -40,11 +40,14 @@ std::size_t HttpRequest::headerCount(std::string_view name) const {
                                                   [&](const auto& h) { return equalsIgnoringCase(h.first, name); }));
 }
 
-HttpResponse errorResponse(int status, std::string_view message) {
+HttpResponse errorResponse(int status, std::string_view message, std::string_view code) {
     HttpResponse res;
     res.status = status;
     res.headers = {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
-    res.body = nlohmann::json{{"error", message}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    nlohmann::json body{{"error", message}};
+    // The interface shows the text of the catalogue key the code names, in the user's language.
+    if (!code.empty()) body["code"] = code;
+    res.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return res;
 }
 

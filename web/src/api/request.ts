@@ -4,10 +4,13 @@
 export class RequestError extends Error {
   // The answer's status; none when nothing answered at all.
   readonly status: number | undefined;
-  constructor(message: string, status?: number) {
+  // The catalogue key the server named for its error ("serverError…"), shown in the user's language.
+  readonly code: string | undefined;
+  constructor(message: string, status?: number, code?: string) {
     super(message);
     this.name = 'RequestError';
     this.status = status;
+    this.code = code;
   }
 }
 
@@ -40,10 +43,11 @@ export async function request<T = unknown>(path: string, options: RequestOptions
     } catch {
       body = {};
     }
-    const error = body !== null && typeof body === 'object' ? (body as { error?: unknown }).error : undefined;
+    const fields = body !== null && typeof body === 'object' ? (body as { error?: unknown; code?: unknown }) : {};
     throw new RequestError(
-      typeof error === 'string' && error !== '' ? error : `Request failed (${response.status})`,
+      typeof fields.error === 'string' && fields.error !== '' ? fields.error : `Request failed (${response.status})`,
       response.status,
+      typeof fields.code === 'string' && fields.code !== '' ? fields.code : undefined,
     );
   }
   try {

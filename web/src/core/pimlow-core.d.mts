@@ -361,10 +361,91 @@ export interface StudentRow {
   lastPracticeAt: string | null;
   /** At most three, lowest success rate first. */
   weakestDegrees: WeakDegree[];
+  /** The highest lesson the student's results unlock. */
+  currentLesson: CurriculumPosition;
 }
 
 export interface ClassRosterView {
   students: StudentRow[];
+}
+
+/** Success per chord type and degree across the class, with a colour band 0 (no exercises) to 5. */
+export interface ClassHeatMap {
+  days: number;
+  notes: string[];
+  rows: {
+    mode: string;
+    modeTextKey: ModeTextKey;
+    cells: { note: string; exercises: number; successPercentage: number | null; band: HeatBand }[];
+  }[];
+}
+export type HeatBand = 0 | 1 | 2 | 3 | 4 | 5;
+
+// ---- Assignments
+
+export type AssignmentState = 'notStarted' | 'inProgress' | 'done' | 'late' | 'missed';
+
+/** A student's figures in one assignment. */
+export interface AssignmentProgress {
+  exercises: number;
+  successPercentage: number;
+  state: AssignmentState;
+  /** When it was first complete; null while it is not. */
+  completedAt: string | null;
+}
+
+/** An assignment as it was set; times as ISO 8601 in UTC. */
+export interface AssignmentFacts {
+  id: number;
+  classId: number;
+  title: string | null;
+  level: number;
+  lesson: number;
+  exercises: number;
+  minSuccessPercent: number;
+  setAt: string;
+  due: string;
+  dueMs: number;
+  /** The due time has passed. */
+  overdue: boolean;
+}
+
+export interface TeacherAssignmentRow extends AssignmentFacts {
+  counts: Record<AssignmentState, number>;
+  students: { userId: number; username: string; progress: AssignmentProgress }[];
+}
+
+export interface StudentAssignmentRow extends AssignmentFacts {
+  className: string;
+  teacher: string;
+  progress: AssignmentProgress;
+}
+
+export interface ClassAssignmentsView {
+  assignments: TeacherAssignmentRow[];
+}
+
+export interface StudentAssignmentsView {
+  /** Still to do, soonest due first (missed ones for a week after their due time). */
+  open: StudentAssignmentRow[];
+  /** Of the ids that were open before, those now done or late. */
+  justFinished: StudentAssignmentRow[];
+}
+
+/** For Intl.RelativeTimeFormat: negative when past. */
+export interface RelativeTime {
+  value: number;
+  unit: 'minute' | 'hour' | 'day';
+}
+
+/** The bounds the server keeps and the texts state. */
+export interface AssignmentLimits {
+  maxAssignmentsPerClass: number;
+  maxExercises: number;
+  maxDueDays: number;
+  titleMaxChars: number;
+  overdueShownDays: number;
+  heatMapDays: number;
 }
 
 // ---- Pitch detection
@@ -519,6 +600,16 @@ export interface PimlowCore {
 
   /** The rows of GET "/api/classes/{id}/students", read leniently. */
   classRosterView(body: unknown): ClassRosterView;
+  /** The body of GET "/api/classes/{id}/degrees" as a heat map, read leniently. */
+  classHeatMap(body: unknown): ClassHeatMap;
+
+  /** The teacher's GET "/api/classes/{id}/assignments", read leniently. */
+  classAssignmentsView(body: unknown, nowMs: number): ClassAssignmentsView;
+  /** GET "/api/assignments": what is open, and which of `openBefore` are now finished. */
+  studentAssignmentsView(body: unknown, nowMs: number, openBefore: number[]): StudentAssignmentsView;
+  /** Offsets east of UTC at each instant (`-new Date(ms).getTimezoneOffset()`). */
+  dueInWords(dueMs: number, nowMs: number, dueOffsetMinutes: number, nowOffsetMinutes: number): RelativeTime;
+  assignmentLimits(): AssignmentLimits;
 }
 
 declare function createPimlowCore(overrides?: object): Promise<PimlowCore>;

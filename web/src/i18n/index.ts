@@ -10,3 +10,4 @@ export {
 } from './language';
 export { fillPlaceholders, placeholdersOf } from './placeholders';
 export { masteryFigures } from './masteryFigures';
+export { assignmentFigures } from './assignmentFigures';

@@ -17,6 +17,11 @@ const answers: Record<string, { status: number; body: string }> = {
   '/fails-plain': { status: 500, body: '' },
   '/fails-with-error': { status: 409, body: '{"error":"Username already taken"}' },
   '/fails-empty-error': { status: 400, body: '{"error":""}' },
+  '/fails-with-code': {
+    status: 409,
+    body: '{"error":"This class already has 200 assignments","code":"serverErrorAssignmentLimit"}',
+  },
+  '/fails-with-odd-code': { status: 409, body: '{"error":"Taken","code":7}' },
   '/empty-ok': { status: 200, body: '' },
 };
 
@@ -81,6 +86,16 @@ it.each([
   const failure = request(path, {}, base);
   await expect(failure).rejects.toBeInstanceOf(RequestError);
   await expect(failure).rejects.toThrow(message);
+});
+
+it.each([
+  ['/fails-with-code', 'serverErrorAssignmentLimit'],
+  ['/fails-with-error', undefined],
+  ['/fails-with-odd-code', undefined],
+])('keeps the code of the failure from %s', async (path, code) => {
+  const failure = await request(path, {}, base).catch((error: unknown) => error);
+  expect(failure).toBeInstanceOf(RequestError);
+  expect((failure as RequestError).code).toBe(code);
 });
 
 it('fails with the parser message on an empty success body', async () => {

@@ -11,6 +11,8 @@ import { ProgressPage } from '../progress';
 import { Stat } from '../progress/ProgressCards';
 import { RatingBadge } from '../progress/RatingBadge';
 import { recentDate } from '../progress/recentDate';
+import { AssignmentsCard } from './AssignmentsCard';
+import { ClassHeatMap } from './ClassHeatMap';
 import { CreateClassForm } from './CreateClassForm';
 import { chosenClass, type PendingAction } from './classPageState';
 import { failureOf, type Failure } from './failure';
@@ -28,7 +30,7 @@ export interface ClassPageProps {
 type Roster = { students: StudentRow[] } | 'loading' | 'failed';
 
 export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps) {
-  const { classes: api } = useApi();
+  const { classes: api, assignments } = useApi();
   const { t } = useLanguage();
   const { core, failed } = useCoreState();
   const [list, setList] = useState<TaughtClass[] | null>(null);
@@ -183,6 +185,14 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
                 >
                   {t('renewJoinCode')}
                 </button>
+                <a
+                  class="btn btn-outline"
+                  href={assignments.exportUrl(current.id, -new Date().getTimezoneOffset())}
+                  download
+                  aria-describedby="class-export-help"
+                >
+                  {t('downloadCsv')}
+                </a>
                 <button
                   type="button"
                   class="btn btn-danger"
@@ -191,6 +201,9 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
                   {t('deleteClass')}
                 </button>
               </div>
+              <p class="field-help" id="class-export-help">
+                {t('downloadCsvHelp')}
+              </p>
             </section>
           )}
           {current && (
@@ -222,6 +235,9 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
                       <Stat label={t('lastPractice')}>
                         {row.lastPracticeAt === null ? '—' : recentDate(core, row.lastPracticeAt)}
                       </Stat>
+                      <Stat label={t('currentLesson')}>
+                        {`${t('level')} ${row.currentLesson.level} — ${t('lesson')} ${row.currentLesson.lesson}`}
+                      </Stat>
                       <Stat label={t('weakestDegrees')}>
                         {row.weakestDegrees.length === 0
                           ? '—'
@@ -249,6 +265,10 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
                 </ul>
               )}
             </section>
+          )}
+          {current && <ClassHeatMap core={core} classId={current.id} listed={listed} />}
+          {current && (
+            <AssignmentsCard core={core} classId={current.id} noteNomenclature={noteNomenclature} listed={listed} />
           )}
           <section class="card card-compact" aria-labelledby="class-create-title">
             <h2 id="class-create-title" class="progress-card__title">
