@@ -33,7 +33,8 @@ TEST(StorageFaults, TheAnswerIsJsonNamingTheCause) {
     StorageHealth health;
     const HttpResponse res = health.failed(SQLITE_FULL, "database or disk is full");
     EXPECT_EQ(res.status, 507);
-    EXPECT_EQ(res.body, std::string("{\"error\":\"") + storageFault(SQLITE_FULL).message + "\"}");
+    EXPECT_EQ(res.body, R"({"error":"The disk is full, so nothing was saved. Free some space and try again.",)"
+                        R"("code":"serverErrorDiskFull"})");
 }
 
 // A cause is logged once per outage: a request served in between, while the database goes down,

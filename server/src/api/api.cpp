@@ -22,8 +22,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::size_t kMinPasswordChars = 8;
-constexpr std::size_t kMaxPasswordBytes = 4096;
 constexpr std::size_t kMaxTokenChars = 128;
 // Two hashes running and four waiting: a full queue clears within a second.
 constexpr int kHashingPlaces = 6;
@@ -56,7 +54,7 @@ HttpResponse sendJson(int status, const json& body) {
 std::variant<json, HttpResponse> jsonBody(const HttpRequest& req) {
     auto body = req.body.find('\0') == std::string::npos ? json::parse(req.body, nullptr, false)
                                                          : json(json::value_t::discarded);
-    if (body.is_discarded()) return errorResponse(400, "Malformed JSON");
+    if (body.is_discarded()) return errorResponse(400, "Malformed JSON", "serverErrorMalformedJson");
     return body;
 }
 
@@ -95,11 +93,15 @@ std::variant<Credentials, HttpResponse> credentials(const HttpRequest& req) {
     auto parsed = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
     const json& body = std::get<json>(parsed);
-    if (!body.is_object()) return errorResponse(400, "Body must be a JSON object");
+    if (!body.is_object()) return errorResponse(400, "Body must be a JSON object", "serverErrorBodyNotObject");
     auto username = body.find("username");
     auto password = body.find("password");
-    if (username == body.end() || !username->is_string()) return errorResponse(400, "username must be a string");
-    if (password == body.end() || !password->is_string()) return errorResponse(400, "password must be a string");
+    if (username == body.end() || !username->is_string()) {
+        return errorResponse(400, "username must be a string", "serverErrorUsernameNotText");
+    }
+    if (password == body.end() || !password->is_string()) {
+        return errorResponse(400, "password must be a string", "serverErrorPasswordNotText");
+    }
     return Credentials{username->get<std::string>(), password->get<std::string>()};
 }
 
@@ -193,8 +195,10 @@ bool Api::originAllowed(const std::string& origin) const {
 std::optional<HttpResponse> Api::hostRefusal(const HttpRequest& req) const {
     // Without its one Host the request cannot be checked against rebinding; two could be read
     // differently by a proxy or a browser than by this server.
-    if (req.headerCount("Host") != 1) return errorResponse(400, "A request must carry exactly one Host header");
-    if (!hostAllowed(req)) return errorResponse(403, "Unknown host");
+    if (req.headerCount("Host") != 1) {
+        return errorResponse(400, "A request must carry exactly one Host header", "serverErrorHostHeader");
+    }
+    if (!hostAllowed(req)) return errorResponse(403, "Unknown host", "serverErrorUnknownHost");
     return std::nullopt;
 }
 
@@ -203,15 +207,15 @@ std::optional<HttpResponse> Api::hostRefusal(const HttpRequest& req) const {
 std::optional<HttpResponse> Api::changeRefusal(const HttpRequest& req) const {
     if (!changesState(req.method)) return std::nullopt;
     if (req.hasHeader("Origin") && !originAllowed(req.header("Origin"))) {
-        return errorResponse(403, "Cross-origin request refused");
+        return errorResponse(403, "Cross-origin request refused", "serverErrorCrossOrigin");
     }
     if (!isJsonContentType(req.header("Content-Type")))
-        return errorResponse(415, "Content-Type must be application/json");
+        return errorResponse(415, "Content-Type must be application/json", "serverErrorContentType");
     return std::nullopt;
 }
 
 Dispatch Api::route(HttpRequest&& request) {
-    if (request.path.empty()) return answer(errorResponse(400, "Bad request"));
+    if (request.path.empty()) return answer(errorResponse(400, "Bad request", "serverErrorBadRequest"));
     if (auto refusal = hostRefusal(request)) return answer(std::move(*refusal));
     // A page on another local port can plant a second session cookie for a narrower path, so that
     // requests there would run in its account: with more than one, nobody is signed in, and the
@@ -235,11 +239,12 @@ Dispatch Api::pick(HttpRequest&& request) {
         allowed += allowed.empty() ? "" : ", ";
         allowed += std::string_view(route.method) == "GET" ? "GET, HEAD" : route.method;
     }
-    if (allowed.empty() && isApiPath(request.path)) return answer(errorResponse(404, "Not found"));
+    if (allowed.empty() && isApiPath(request.path))
+        return answer(errorResponse(404, "Not found", "serverErrorNotFound"));
     if (allowed.empty() && method == "GET") {
         return {Lane::Inline, [this, req = std::move(request)] { return files_.serve(req); }};
     }
-    HttpResponse refusal = errorResponse(405, "Method not allowed");
+    HttpResponse refusal = errorResponse(405, "Method not allowed", "serverErrorMethodNotAllowed");
     refusal.headers.emplace_back("Allow", allowed.empty() ? "GET, HEAD" : allowed);
     return answer(std::move(refusal));
 }
@@ -251,7 +256,8 @@ Dispatch Api::dispatch(const Route& route, HttpRequest&& request) {
     }
     auto place = hashing_.enter(nameHasFailed(request));
     if (!place) {
-        HttpResponse busy = errorResponse(503, "The server is busy checking other passwords. Try again in a moment.");
+        HttpResponse busy = errorResponse(503, "The server is busy checking other passwords. Try again in a moment.",
+                                          "serverErrorHashingBusy");
         busy.headers.emplace_back("Retry-After", kHashingRetryAfterSeconds);
         return answer(std::move(busy));
     }
@@ -269,7 +275,7 @@ HttpResponse Api::call(const Route& route, const HttpRequest& req) {
                       ? classCall(route, req, *user)
                       : (this->*std::get<SignedIn>(route.caller).handler)(req, *user);
         } else {
-            return errorResponse(401, "Not logged in");
+            return errorResponse(401, "Not logged in", "serverErrorNotLoggedIn");
         }
         storage_.served();
         return res;
@@ -305,20 +311,23 @@ HttpResponse Api::registerUser(const HttpRequest& req) {
     auto parsed = credentials(req);
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
     const auto& creds = std::get<Credentials>(parsed);
-    if (auto problem = usernameRefusal(creds.username)) return errorResponse(400, *problem);
+    if (auto problem = usernameRefusal(creds.username)) return errorResponse(400, problem->message, problem->code);
     const std::string password = normalizedPassword(creds.password);
     auto passwordLength = printableLength(password).value_or(password.size());
-    if (passwordLength < kMinPasswordChars) return errorResponse(400, kPasswordTooShort);
-    if (creds.password.size() > kMaxPasswordBytes) return errorResponse(400, "Password is too long");
+    if (passwordLength < kMinPasswordChars) return errorResponse(400, kPasswordTooShort, "serverErrorPasswordShort");
+    if (creds.password.size() > kMaxPasswordBytes) {
+        return errorResponse(400, "Password is too long", "serverErrorPasswordLong");
+    }
     const std::string folded = foldedUsername(creds.username);
     const std::string skeleton = usernameSkeleton(creds.username);
     auto refuseClash = [](NameClash clash) {
-        return clash == NameClash::Taken ? errorResponse(409, "Username already taken")
-                                         : errorResponse(409, "Username looks too much like one already taken");
+        return clash == NameClash::Taken ? errorResponse(409, "Username already taken", "serverErrorUsernameTaken")
+                                         : errorResponse(409, "Username looks too much like one already taken",
+                                                         "serverErrorUsernameConfusable");
     };
     if (auto clash = stores_.lease()->nameClash(folded, skeleton); clash != NameClash::None) return refuseClash(clash);
     auto hash = hashPassword(password);
-    if (!hash) return errorResponse(500, "Could not store the password");
+    if (!hash) return errorResponse(500, "Could not store the password", "serverErrorPasswordNotStored");
     auto created = stores_.lease()->createUser(creds.username, folded, skeleton, *hash, nowMs());
     if (created.clash != NameClash::None) return refuseClash(created.clash);
     const std::int64_t userId = created.id;
@@ -338,8 +347,11 @@ HttpResponse Api::logIn(const HttpRequest& req) {
     // its failures are being written.
     const long long wait = std::max(throttle_.waitSeconds(name, now), stores_.lease()->loginWaitSeconds(name));
     if (wait > 0) {
-        HttpResponse res = errorResponse(429, "Too many failed log-ins. Try again in " + std::to_string(wait) +
-                                                  (wait == 1 ? " second." : " seconds."));
+        // The interface names the wait from Retry-After.
+        HttpResponse res = errorResponse(
+            429,
+            "Too many failed log-ins. Try again in " + std::to_string(wait) + (wait == 1 ? " second." : " seconds."),
+            "serverErrorLoginThrottled");
         res.headers.emplace_back("Retry-After", std::to_string(wait));
         return res;
     }
@@ -350,7 +362,7 @@ HttpResponse Api::logIn(const HttpRequest& req) {
     if (check == PasswordCheck::Wrong) {
         throttle_.recordFailure(name, now);
         stores_.lease()->recordLoginFailure(name);
-        return errorResponse(401, "Invalid username or password");
+        return errorResponse(401, "Invalid username or password", "serverErrorInvalidCredentials");
     }
     throttle_.recordSuccess(name);
     stores_.lease()->forgetLoginFailures(name);
@@ -387,7 +399,7 @@ HttpResponse Api::putSettings(const HttpRequest& req, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto parsed = parseAccountSettings(std::get<json>(body));
-    if (auto* error = std::get_if<FieldError>(&parsed)) return errorResponse(400, error->message);
+    if (auto* error = std::get_if<FieldError>(&parsed)) return errorResponse(400, error->message, error->code);
     const auto& settings = std::get<AccountSettings>(parsed);
     stores_.lease()->saveAccountSettings(user.id, settings);
     return sendJson(200, toJson(settings));
@@ -398,13 +410,16 @@ HttpResponse Api::postResult(const HttpRequest& req, const User& user) {
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     const json& fields = std::get<json>(body);
     auto parsed = parseExerciseResult(fields);
-    if (auto* error = std::get_if<FieldError>(&parsed)) return errorResponse(400, error->message);
+    if (auto* error = std::get_if<FieldError>(&parsed)) return errorResponse(400, error->message, error->code);
     // Optional, for older clients; a result sent again under its id is stored once and answered
     // as the first time, so a client that never heard the answer can simply send it again.
     std::optional<std::string> clientId;
     if (auto id = fields.find("id"); id != fields.end() && !id->is_null()) {
         if (id->is_string()) clientId = canonicalUuid(id->get_ref<const std::string&>());
-        if (!clientId) return errorResponse(400, "id must be a UUID such as 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b");
+        if (!clientId) {
+            return errorResponse(400, "id must be a UUID such as 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b",
+                                 "serverErrorResultId");
+        }
     }
     stores_.lease()->addResult(user.id, std::get<ExerciseResult>(parsed), clientId, nowMs());
     return sendJson(201, {{"ok", true}});
@@ -421,13 +436,13 @@ HttpResponse Api::getResultsStats(const HttpRequest& req, const User& user) {
 HttpResponse Api::statsOf(const HttpRequest& req, std::int64_t userId) {
     auto text = queryParameter(req.target, "tzOffsetMinutes");
     auto offset = text ? parseSmallInteger(*text, 4) : std::nullopt;
-    if (!offset || !isValidTzOffset(*offset)) return errorResponse(400, kBadTzOffset);
+    if (!offset || !isValidTzOffset(*offset)) return errorResponse(400, kBadTzOffset, "serverErrorTzOffset");
     // Optional: the last `days` local days only (the practice screen's weak notes ask for 90).
     std::optional<int> days;
     if (hasQueryParameter(req.target, "days")) {
         auto daysText = queryParameter(req.target, "days");
         days = daysText ? parseSmallInteger(*daysText, 3) : std::nullopt;
-        if (!days || *days < 1 || *days > kStatsDays) return errorResponse(400, kBadStatsDays);
+        if (!days || *days < 1 || *days > kStatsDays) return errorResponse(400, kBadStatsDays, "serverErrorStatsDays");
     }
     return sendJson(200, toJson(stores_.lease()->resultsStats(userId, nowMs(), *offset, days)));
 }

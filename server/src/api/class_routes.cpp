@@ -38,13 +38,14 @@ HttpResponse Api::classCall(const Route& route, const HttpRequest& req, const Us
     const InClass& rule = std::get<InClass>(route.caller);
     const PathIds ids = matchPath(route.path, req.path).value();
     auto record = stores_.lease()->classById(ids.classId.value());
-    if (!record) return errorResponse(404, "No such class");
+    if (!record) return errorResponse(404, "No such class", "serverErrorNoSuchClass");
     const bool teacher = record->teacherId == user.id;
     const bool thatUser = rule.who == ClassCaller::TeacherOrThatUser && ids.userId == user.id;
     if (!teacher && !thatUser) {
-        return errorResponse(403, rule.who == ClassCaller::Teacher
-                                      ? "Only the teacher of this class may do this"
-                                      : "Only the teacher of this class or that student may do this");
+        return rule.who == ClassCaller::Teacher
+                   ? errorResponse(403, "Only the teacher of this class may do this", "serverErrorTeacherOnly")
+                   : errorResponse(403, "Only the teacher of this class or that student may do this",
+                                   "serverErrorTeacherOrStudentOnly");
     }
     return (this->*rule.handler)(req, user, ClassTarget{std::move(*record), ids.userId});
 }
@@ -53,11 +54,13 @@ HttpResponse Api::createClass(const HttpRequest& req, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto name = parseClassName(std::get<json>(body));
-    if (auto* error = std::get_if<FieldError>(&name)) return errorResponse(400, error->message);
+    if (auto* error = std::get_if<FieldError>(&name)) return errorResponse(400, error->message, error->code);
     auto created = stores_.lease()->createClass(user.id, std::get<std::string>(name), newJoinCode, nowMs());
     if (!created) {
-        return errorResponse(409, "You already teach " + std::to_string(kMaxClassesTaught) +
-                                      " classes: delete one before you create another");
+        return errorResponse(
+            409,
+            "You already teach " + std::to_string(kMaxClassesTaught) + " classes: delete one before you create another",
+            "serverErrorTooManyClasses");
     }
     return sendJson(201, classJson(*created));
 }
@@ -80,28 +83,31 @@ HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto code = parseJoinCode(std::get<json>(body));
-    if (auto* error = std::get_if<FieldError>(&code)) return errorResponse(400, error->message);
+    if (auto* error = std::get_if<FieldError>(&code)) return errorResponse(400, error->message, error->code);
     const std::string account = std::to_string(user.id);
     const auto now = LoginThrottle::Clock::now();
     if (auto wait = joinThrottle_.waitSeconds(account, now); wait > 0) {
-        HttpResponse res = errorResponse(429, "Too many wrong join codes. Try again in " + std::to_string(wait) +
-                                                  (wait == 1 ? " second." : " seconds."));
+        HttpResponse res = errorResponse(
+            429,
+            "Too many wrong join codes. Try again in " + std::to_string(wait) + (wait == 1 ? " second." : " seconds."),
+            "serverErrorJoinThrottled");
         res.headers.emplace_back("Retry-After", std::to_string(wait));
         return res;
     }
     auto record = stores_.lease()->classByCode(std::get<std::string>(code));
     if (!record) {
         joinThrottle_.recordFailure(account, now);
-        return errorResponse(404, "No class has this join code");
+        return errorResponse(404, "No class has this join code", "serverErrorUnknownJoinCode");
     }
     joinThrottle_.recordSuccess(account);
-    if (record->teacherId == user.id) return errorResponse(409, "You teach this class");
+    if (record->teacherId == user.id) return errorResponse(409, "You teach this class", "serverErrorOwnClass");
     switch (stores_.lease()->joinClass(record->id, user.id, nowMs())) {
         case JoinOutcome::Joined:
         case JoinOutcome::AlreadyMember: break;
         case JoinOutcome::Full:
-            return errorResponse(409, "This class is full: it has " + std::to_string(kMaxClassMembers) + " students");
-        case JoinOutcome::Gone: return errorResponse(404, "No class has this join code");
+            return errorResponse(409, "This class is full: it has " + std::to_string(kMaxClassMembers) + " students",
+                                 "serverErrorClassFull");
+        case JoinOutcome::Gone: return errorResponse(404, "No class has this join code", "serverErrorUnknownJoinCode");
     }
     return sendJson(200, membershipJson(*record));
 }
@@ -113,7 +119,7 @@ HttpResponse Api::deleteClass(const HttpRequest&, const User&, const ClassTarget
 
 HttpResponse Api::renewJoinCode(const HttpRequest&, const User&, const ClassTarget& target) {
     auto code = stores_.lease()->renewJoinCode(target.record.id, newJoinCode);
-    if (!code) return errorResponse(404, "No such class");
+    if (!code) return errorResponse(404, "No such class", "serverErrorNoSuchClass");
     ClassRecord renewed = target.record;
     renewed.joinCode = *code;
     return sendJson(200, classJson(renewed));
@@ -121,7 +127,7 @@ HttpResponse Api::renewJoinCode(const HttpRequest&, const User&, const ClassTarg
 
 HttpResponse Api::removeMember(const HttpRequest&, const User&, const ClassTarget& target) {
     if (!stores_.lease()->removeClassMember(target.record.id, target.userId.value())) {
-        return errorResponse(404, "That account is not a student of this class");
+        return errorResponse(404, "That account is not a student of this class", "serverErrorNotAStudent");
     }
     return sendJson(200, {{"ok", true}});
 }
@@ -138,14 +144,14 @@ HttpResponse Api::classStudents(const HttpRequest&, const User&, const ClassTarg
 HttpResponse Api::studentResults(const HttpRequest&, const User&, const ClassTarget& target) {
     auto store = stores_.lease();
     if (!store->isClassMember(target.record.id, target.userId.value())) {
-        return errorResponse(404, "That account is not a student of this class");
+        return errorResponse(404, "That account is not a student of this class", "serverErrorNotAStudent");
     }
     return sendJson(200, toJson(store->resultsSummary(*target.userId)));
 }
 
 HttpResponse Api::studentStats(const HttpRequest& req, const User&, const ClassTarget& target) {
     if (!stores_.lease()->isClassMember(target.record.id, target.userId.value())) {
-        return errorResponse(404, "That account is not a student of this class");
+        return errorResponse(404, "That account is not a student of this class", "serverErrorNotAStudent");
     }
     return statsOf(req, *target.userId);
 }

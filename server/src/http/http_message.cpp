@@ -50,11 +50,13 @@ void HttpResponse::setHeader(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));
 }
 
-HttpResponse errorResponse(int status, std::string_view message) {
+HttpResponse errorResponse(int status, std::string_view message, std::string_view code) {
     HttpResponse res;
     res.status = status;
     res.headers = {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
-    res.body = nlohmann::json{{"error", message}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    nlohmann::ordered_json body{{"error", message}};
+    if (!code.empty()) body["code"] = code;
+    res.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return res;
 }
 

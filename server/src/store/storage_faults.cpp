@@ -18,23 +18,29 @@ std::int64_t steadyMs() {
 
 StorageFault storageFault(int resultCode) {
     switch (resultCode & 0xff) {
-        case SQLITE_FULL: return {507, "The disk is full, so nothing was saved. Free some space and try again."};
-        case SQLITE_READONLY: return {503, "The database is read-only, so nothing was saved."};
+        case SQLITE_FULL:
+            return {507, "The disk is full, so nothing was saved. Free some space and try again.",
+                    "serverErrorDiskFull"};
+        case SQLITE_READONLY:
+            return {503, "The database is read-only, so nothing was saved.", "serverErrorDatabaseReadOnly"};
         case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: return {500, "The database file is damaged."};
-        case SQLITE_IOERR: return {500, "The disk holding the database could not be read or written."};
-        case SQLITE_CANTOPEN: return {500, "The database file cannot be opened."};
+        case SQLITE_NOTADB: return {500, "The database file is damaged.", "serverErrorDatabaseDamaged"};
+        case SQLITE_IOERR:
+            return {500, "The disk holding the database could not be read or written.", "serverErrorDiskFailed"};
+        case SQLITE_CANTOPEN: return {500, "The database file cannot be opened.", "serverErrorDatabaseNotOpened"};
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return {503, "The database is busy. Try again in a moment."};
-        default: return {500, "The database failed unexpectedly."};
+        case SQLITE_LOCKED: return {503, "The database is busy. Try again in a moment.", "serverErrorDatabaseBusy"};
+        default: return {500, "The database failed unexpectedly.", "serverErrorDatabaseFailed"};
     }
 }
 
 StorageFault storageFault(StorageCause cause) {
     switch (cause) {
-        case StorageCause::Unreachable: return {503, "The database cannot be reached. Try again in a moment."};
+        case StorageCause::Unreachable:
+            return {503, "The database cannot be reached. Try again in a moment.", "serverErrorDatabaseUnreachable"};
         case StorageCause::InDoubt:
-            return {503, "The database stopped answering before it confirmed the change. Try again in a moment."};
+            return {503, "The database stopped answering before it confirmed the change. Try again in a moment.",
+                    "serverErrorDatabaseInDoubt"};
         case StorageCause::Busy: return storageFault(SQLITE_BUSY);
         case StorageCause::DiskFull: return storageFault(SQLITE_FULL);
         case StorageCause::ReadOnly: return storageFault(SQLITE_READONLY);
@@ -50,7 +56,7 @@ HttpResponse StorageHealth::failed(int resultCode, std::string_view detail) {
 
 HttpResponse StorageHealth::failed(const StorageFault& fault, int cause, std::string_view detail) {
     if (log_.report(cause, steadyMs())) spdlog::error("database: {} ({})", fault.message, detail);
-    return errorResponse(fault.status, fault.message);
+    return errorResponse(fault.status, fault.message, fault.code);
 }
 
 void StorageHealth::served() {

@@ -13,6 +13,7 @@ namespace pimlow::server {
 struct StorageFault {
     int status;
     const char* message;
+    const char* code;  // the interface's text for it
 };
 
 // By SQLite's result code (extended codes are read by their primary code).

@@ -10,3 +10,5 @@ export {
 } from './language';
 export { fillPlaceholders, placeholdersOf } from './placeholders';
 export { masteryFigures } from './masteryFigures';
+export { failureOf, failureText, requestFigures, useFailureText, type Failure } from './requestErrors';
+export { LOCALES, NO_VALUE, formatsFor, useFormat, type Formats } from './format';
