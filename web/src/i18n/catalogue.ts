@@ -65,6 +65,16 @@ export const catalogue = {
     it: 'Scegli un livello a sinistra, poi premi Inizia quando sei pronto.',
     pt: 'Escolha um nível à esquerda e clique em Iniciar quando estiver pronto.',
   },
+  selectLevelPromptAbove: {
+    en: 'Choose a level above, then hit Start when you’re ready.',
+    it: 'Scegli un livello qui sopra, poi premi Inizia quando sei pronto.',
+    pt: 'Escolha um nível acima e clique em Iniciar quando estiver pronto.',
+  },
+  skipToExercise: {
+    en: 'Skip to the exercise',
+    it: 'Vai all’esercizio',
+    pt: 'Ir para o exercício',
+  },
   start: {
     en: 'Start',
     it: 'Inizia',
@@ -271,6 +281,21 @@ export const catalogue = {
     it: 'Giusto!',
     pt: 'Correto!',
   },
+  theNoteWas: {
+    en: 'The note was {note}.',
+    it: 'La nota era {note}.',
+    pt: 'A nota era {note}.',
+  },
+  timeRanOut: {
+    en: 'Time ran out.',
+    it: 'Il tempo è scaduto.',
+    pt: 'O tempo acabou.',
+  },
+  staffDescription: {
+    en: 'Staff: {tonic} and {target}, {interval}',
+    it: 'Pentagramma: {tonic} e {target}, {interval}',
+    pt: 'Pauta: {tonic} e {target}, {interval}',
+  },
   anonymousNoProgressLockNotice: {
     en: 'You are not logged in: your results won’t be saved and every Lesson is open to try, ungraded. Log in or register to track progress and unlock Lessons as you master each one.',
     it: 'Non hai effettuato l’accesso: i tuoi risultati non verranno salvati e ogni lezione è libera da provare, senza valutazione. Accedi o registrati per seguire i tuoi progressi e sbloccare le lezioni man mano che le superi.',
@@ -461,6 +486,307 @@ export const catalogue = {
     it: 'Qualcosa è andato storto',
     pt: 'Algo deu errado',
   },
+  // The server's refusals by their code (the `code` of an error body), in the user's language.
+  serverErrorMalformedJson: {
+    en: 'Malformed JSON',
+    it: 'La richiesta non è un JSON valido.',
+    pt: 'A requisição não é um JSON válido.',
+  },
+  serverErrorBodyNotObject: {
+    en: 'Body must be a JSON object',
+    it: 'Il corpo della richiesta deve essere un oggetto JSON.',
+    pt: 'O corpo da requisição deve ser um objeto JSON.',
+  },
+  serverErrorUsernameNotText: {
+    en: 'username must be a string',
+    it: 'Il nome utente deve essere un testo.',
+    pt: 'O nome de usuário deve ser um texto.',
+  },
+  serverErrorPasswordNotText: {
+    en: 'password must be a string',
+    it: 'La password deve essere un testo.',
+    pt: 'A senha deve ser um texto.',
+  },
+  serverErrorHostHeader: {
+    en: 'A request must carry exactly one Host header',
+    it: 'Una richiesta deve avere esattamente un’intestazione Host.',
+    pt: 'Uma requisição deve ter exatamente um cabeçalho Host.',
+  },
+  serverErrorUnknownHost: {
+    en: 'Unknown host',
+    it: 'Host sconosciuto.',
+    pt: 'Host desconhecido.',
+  },
+  serverErrorCrossOrigin: {
+    en: 'Cross-origin request refused',
+    it: 'Richiesta da un’altra origine rifiutata.',
+    pt: 'Requisição de outra origem recusada.',
+  },
+  serverErrorContentType: {
+    en: 'Content-Type must be application/json',
+    it: 'Il Content-Type deve essere application/json.',
+    pt: 'O Content-Type deve ser application/json.',
+  },
+  serverErrorBadRequest: {
+    en: 'Bad request',
+    it: 'Richiesta non valida.',
+    pt: 'Requisição inválida.',
+  },
+  serverErrorNotFound: {
+    en: 'Not found',
+    it: 'Non trovato.',
+    pt: 'Não encontrado.',
+  },
+  serverErrorMethodNotAllowed: {
+    en: 'Method not allowed',
+    it: 'Metodo non consentito.',
+    pt: 'Método não permitido.',
+  },
+  serverErrorHashingBusy: {
+    en: 'The server is busy checking other passwords. Try again in a moment.',
+    it: 'Il server sta verificando altre password. Riprova tra poco.',
+    pt: 'O servidor está ocupado verificando outras senhas. Tente novamente em instantes.',
+  },
+  serverErrorNotLoggedIn: {
+    en: 'Not logged in',
+    it: 'Non hai effettuato l’accesso.',
+    pt: 'Você não está conectado.',
+  },
+  serverErrorUsernameLength: {
+    en: 'Username must be 1 to {maxUsernameChars} characters, without control characters',
+    it: 'Il nome utente deve avere da 1 a {maxUsernameChars} caratteri, senza caratteri di controllo.',
+    pt: 'O nome de usuário deve ter de 1 a {maxUsernameChars} caracteres, sem caracteres de controle.',
+  },
+  serverErrorUsernameInvisible: {
+    en: "Username must not contain invisible characters or characters that change the text's direction",
+    it: 'Il nome utente non deve contenere caratteri invisibili o che cambiano la direzione del testo.',
+    pt: 'O nome de usuário não deve conter caracteres invisíveis ou que mudam a direção do texto.',
+  },
+  serverErrorUsernameSpaces: {
+    en: 'Username must not begin or end with a space',
+    it: 'Il nome utente non deve iniziare o finire con uno spazio.',
+    pt: 'O nome de usuário não deve começar nem terminar com um espaço.',
+  },
+  serverErrorUsernameNoLetter: {
+    en: 'Username must contain at least one letter or digit',
+    it: 'Il nome utente deve contenere almeno una lettera o una cifra.',
+    pt: 'O nome de usuário deve conter pelo menos uma letra ou um dígito.',
+  },
+  serverErrorUsernameCharacter: {
+    en: 'Username must not contain that character: use letters, digits, spaces and common punctuation',
+    it: 'Il nome utente non deve contenere quel carattere: usa lettere, cifre, spazi e la punteggiatura comune.',
+    pt: 'O nome de usuário não deve conter esse caractere: use letras, dígitos, espaços e a pontuação comum.',
+  },
+  serverErrorUsernameScripts: {
+    en: 'Username must be written in one script, not in letters of several (such as Latin and Cyrillic)',
+    it: 'Il nome utente deve essere scritto in un solo alfabeto, non con lettere di più alfabeti (come il latino e il cirillico).',
+    pt: 'O nome de usuário deve ser escrito em um só alfabeto, não com letras de vários (como o latino e o cirílico).',
+  },
+  serverErrorUsernameDigits: {
+    en: 'Username must not mix digits of different number systems',
+    it: 'Il nome utente non deve mescolare cifre di sistemi numerici diversi.',
+    pt: 'O nome de usuário não deve misturar dígitos de sistemas numéricos diferentes.',
+  },
+  serverErrorUsernameAccents: {
+    en: 'Username must not repeat an accent on the same letter',
+    it: 'Il nome utente non deve ripetere un accento sulla stessa lettera.',
+    pt: 'O nome de usuário não deve repetir um acento na mesma letra.',
+  },
+  serverErrorPasswordShort: {
+    en: 'Password must be at least {minPasswordChars} characters',
+    it: 'La password deve avere almeno {minPasswordChars} caratteri.',
+    pt: 'A senha deve ter pelo menos {minPasswordChars} caracteres.',
+  },
+  serverErrorPasswordLong: {
+    en: 'Password is too long',
+    it: 'La password è troppo lunga.',
+    pt: 'A senha é longa demais.',
+  },
+  serverErrorUsernameTaken: {
+    en: 'Username already taken',
+    it: 'Nome utente già in uso.',
+    pt: 'Nome de usuário já em uso.',
+  },
+  serverErrorUsernameConfusable: {
+    en: 'Username looks too much like one already taken',
+    it: 'Il nome utente somiglia troppo a uno già in uso.',
+    pt: 'O nome de usuário se parece demais com um já em uso.',
+  },
+  serverErrorPasswordNotStored: {
+    en: 'Could not store the password',
+    it: 'Non è stato possibile salvare la password.',
+    pt: 'Não foi possível salvar a senha.',
+  },
+  serverErrorLoginThrottled: {
+    en: 'Too many failed log-ins. Try again in {seconds} s.',
+    it: 'Troppi accessi non riusciti. Riprova tra {seconds} s.',
+    pt: 'Muitas tentativas de entrada sem sucesso. Tente novamente em {seconds} s.',
+  },
+  serverErrorInvalidCredentials: {
+    en: 'Invalid username or password',
+    it: 'Nome utente o password non validi.',
+    pt: 'Nome de usuário ou senha inválidos.',
+  },
+  serverErrorInvalidField: {
+    en: 'A value sent to the server is not one it accepts',
+    it: 'Un valore inviato al server non è tra quelli che accetta.',
+    pt: 'Um valor enviado ao servidor não está entre os que ele aceita.',
+  },
+  serverErrorResultId: {
+    en: 'id must be a UUID such as 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b',
+    it: 'L’id deve essere un UUID come 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b.',
+    pt: 'O id deve ser um UUID como 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b.',
+  },
+  serverErrorTzOffset: {
+    en: 'tzOffsetMinutes must be a multiple of {tzOffsetStepMinutes} from -{maxTzOffsetMinutes} to {maxTzOffsetMinutes}',
+    it: 'tzOffsetMinutes deve essere un multiplo di {tzOffsetStepMinutes} da -{maxTzOffsetMinutes} a {maxTzOffsetMinutes}.',
+    pt: 'tzOffsetMinutes deve ser um múltiplo de {tzOffsetStepMinutes} de -{maxTzOffsetMinutes} a {maxTzOffsetMinutes}.',
+  },
+  serverErrorStatsDays: {
+    en: 'days must be a whole number from 1 to {statsDays}',
+    it: 'days deve essere un numero intero da 1 a {statsDays}.',
+    pt: 'days deve ser um número inteiro de 1 a {statsDays}.',
+  },
+  serverErrorNoSuchClass: {
+    en: 'No such class',
+    it: 'Questa classe non esiste.',
+    pt: 'Essa turma não existe.',
+  },
+  serverErrorTeacherOnly: {
+    en: 'Only the teacher of this class may do this',
+    it: 'Solo l’insegnante di questa classe può farlo.',
+    pt: 'Só o professor desta turma pode fazer isso.',
+  },
+  serverErrorTeacherOrStudentOnly: {
+    en: 'Only the teacher of this class or that student may do this',
+    it: 'Solo l’insegnante di questa classe o quello studente può farlo.',
+    pt: 'Só o professor desta turma ou esse aluno pode fazer isso.',
+  },
+  serverErrorClassName: {
+    en: 'name must be a text of 1 to {classNameMaxChars} characters, without control characters',
+    it: 'Il nome deve essere un testo da 1 a {classNameMaxChars} caratteri, senza caratteri di controllo.',
+    pt: 'O nome deve ser um texto de 1 a {classNameMaxChars} caracteres, sem caracteres de controle.',
+  },
+  serverErrorTooManyClasses: {
+    en: 'You already teach {maxClassesTaught} classes: delete one before you create another',
+    it: 'Insegni già a {maxClassesTaught} classi: eliminane una prima di crearne un’altra.',
+    pt: 'Você já dá aula a {maxClassesTaught} turmas: exclua uma antes de criar outra.',
+  },
+  serverErrorJoinCodeFormat: {
+    en: 'code must be {joinCodeLength} characters from {joinCodeAlphabet}',
+    it: 'Il codice deve avere {joinCodeLength} caratteri tra {joinCodeAlphabet}.',
+    pt: 'O código deve ter {joinCodeLength} caracteres entre {joinCodeAlphabet}.',
+  },
+  serverErrorJoinThrottled: {
+    en: 'Too many wrong join codes. Try again in {seconds} s.',
+    it: 'Troppi codici di iscrizione sbagliati. Riprova tra {seconds} s.',
+    pt: 'Muitos códigos de acesso errados. Tente novamente em {seconds} s.',
+  },
+  serverErrorUnknownJoinCode: {
+    en: 'No class has this join code',
+    it: 'Nessuna classe ha questo codice di iscrizione.',
+    pt: 'Nenhuma turma tem este código de acesso.',
+  },
+  serverErrorOwnClass: {
+    en: 'You teach this class',
+    it: 'Insegni tu in questa classe.',
+    pt: 'Você é o professor desta turma.',
+  },
+  serverErrorClassFull: {
+    en: 'This class is full: it has {maxClassMembers} students',
+    it: 'Questa classe è piena: ha {maxClassMembers} studenti.',
+    pt: 'Esta turma está cheia: tem {maxClassMembers} alunos.',
+  },
+  serverErrorNotAStudent: {
+    en: 'That account is not a student of this class',
+    it: 'Quell’account non è uno studente di questa classe.',
+    pt: 'Essa conta não é de um aluno desta turma.',
+  },
+  serverErrorInterfaceMissing: {
+    en: 'The interface files are missing',
+    it: 'Mancano i file dell’interfaccia.',
+    pt: 'Faltam os arquivos da interface.',
+  },
+  serverErrorInternal: {
+    en: 'Internal server error',
+    it: 'Errore interno del server.',
+    pt: 'Erro interno do servidor.',
+  },
+  serverErrorTransferCoding: {
+    en: "The request's transfer coding is not accepted: only chunked, once and last",
+    it: 'La codifica di trasferimento della richiesta non è accettata: solo chunked, una volta e per ultima.',
+    pt: 'A codificação de transferência da requisição não é aceita: só chunked, uma vez e por último.',
+  },
+  serverErrorExpectation: {
+    en: 'Only the expectation 100-continue is met',
+    it: 'Solo l’aspettativa 100-continue è soddisfatta.',
+    pt: 'Só a expectativa 100-continue é atendida.',
+  },
+  serverErrorBodyTooLarge: {
+    en: "The request's body is larger than the server accepts",
+    it: 'Il corpo della richiesta è più grande di quanto il server accetti.',
+    pt: 'O corpo da requisição é maior do que o servidor aceita.',
+  },
+  serverErrorHeaderTooLarge: {
+    en: 'A header, trailer or chunk line of the request is longer than the server accepts',
+    it: 'Un’intestazione, una coda o una riga di blocco della richiesta è più lunga di quanto il server accetti.',
+    pt: 'Um cabeçalho, trailer ou linha de bloco da requisição é mais longo do que o servidor aceita.',
+  },
+  serverErrorDiskFull: {
+    en: 'The disk is full, so nothing was saved. Free some space and try again.',
+    it: 'Il disco è pieno, quindi non è stato salvato nulla. Libera un po’ di spazio e riprova.',
+    pt: 'O disco está cheio, então nada foi salvo. Libere algum espaço e tente novamente.',
+  },
+  serverErrorDatabaseReadOnly: {
+    en: 'The database is read-only, so nothing was saved.',
+    it: 'Il database è di sola lettura, quindi non è stato salvato nulla.',
+    pt: 'O banco de dados é somente leitura, então nada foi salvo.',
+  },
+  serverErrorDatabaseDamaged: {
+    en: 'The database file is damaged.',
+    it: 'Il file del database è danneggiato.',
+    pt: 'O arquivo do banco de dados está danificado.',
+  },
+  serverErrorDiskFailed: {
+    en: 'The disk holding the database could not be read or written.',
+    it: 'Non è stato possibile leggere o scrivere il disco che contiene il database.',
+    pt: 'Não foi possível ler ou gravar o disco que contém o banco de dados.',
+  },
+  serverErrorDatabaseNotOpened: {
+    en: 'The database file cannot be opened.',
+    it: 'Non è possibile aprire il file del database.',
+    pt: 'Não é possível abrir o arquivo do banco de dados.',
+  },
+  serverErrorDatabaseBusy: {
+    en: 'The database is busy. Try again in a moment.',
+    it: 'Il database è occupato. Riprova tra poco.',
+    pt: 'O banco de dados está ocupado. Tente novamente em instantes.',
+  },
+  serverErrorDatabaseFailed: {
+    en: 'The database failed unexpectedly.',
+    it: 'Il database ha avuto un errore imprevisto.',
+    pt: 'O banco de dados falhou inesperadamente.',
+  },
+  serverErrorDatabaseUnreachable: {
+    en: 'The database cannot be reached. Try again in a moment.',
+    it: 'Il database non è raggiungibile. Riprova tra poco.',
+    pt: 'Não é possível alcançar o banco de dados. Tente novamente em instantes.',
+  },
+  serverErrorDatabaseInDoubt: {
+    en: 'The database stopped answering before it confirmed the change. Try again in a moment.',
+    it: 'Il database ha smesso di rispondere prima di confermare la modifica. Riprova tra poco.',
+    pt: 'O banco de dados parou de responder antes de confirmar a alteração. Tente novamente em instantes.',
+  },
+  requestFailed: {
+    en: 'Request failed ({status})',
+    it: 'Richiesta non riuscita ({status})',
+    pt: 'A requisição falhou ({status})',
+  },
+  serverUnreachable: {
+    en: 'The server could not be reached. Try again in a moment.',
+    it: 'Non è stato possibile raggiungere il server. Riprova tra poco.',
+    pt: 'Não foi possível alcançar o servidor. Tente novamente em instantes.',
+  },
   loading: {
     en: 'Loading…',
     it: 'Caricamento…',
@@ -505,6 +831,26 @@ export const catalogue = {
     en: 'Recent Exercises',
     it: 'Esercizi recenti',
     pt: 'Exercícios recentes',
+  },
+  tableScrolls: {
+    en: 'Scroll sideways to see every column',
+    it: 'Scorri di lato per vedere tutte le colonne',
+    pt: 'Role para o lado para ver todas as colunas',
+  },
+  reportAccount: {
+    en: 'Account',
+    it: 'Account',
+    pt: 'Conta',
+  },
+  reportDate: {
+    en: 'Printed',
+    it: 'Stampato il',
+    pt: 'Impresso em',
+  },
+  reportPeriod: {
+    en: 'Period',
+    it: 'Periodo',
+    pt: 'Período',
   },
   correct: {
     en: 'Correct',
@@ -869,9 +1215,24 @@ export const catalogue = {
     pt: 'Usar um teclado MIDI',
   },
   midiDenied: {
-    en: 'MIDI keyboards are blocked for this page.',
-    it: 'Le tastiere MIDI sono bloccate per questa pagina.',
-    pt: 'Os teclados MIDI estão bloqueados nesta página.',
+    en: 'MIDI keyboards are blocked for this page. To allow them again, open the site’s settings (the icon at the left of the address bar), set MIDI devices to Allow, and reload the page.',
+    it: 'Le tastiere MIDI sono bloccate per questa pagina. Per consentirle di nuovo, apri le impostazioni del sito (l’icona a sinistra della barra degli indirizzi), imposta i dispositivi MIDI su Consenti e ricarica la pagina.',
+    pt: 'Os teclados MIDI estão bloqueados nesta página. Para permiti-los de novo, abra as configurações do site (o ícone à esquerda da barra de endereços), defina os dispositivos MIDI como Permitir e recarregue a página.',
+  },
+  midiNoKeyboard: {
+    en: 'No MIDI keyboard is connected. Plug one in: it is heard as soon as it is.',
+    it: 'Nessuna tastiera MIDI è collegata. Collegane una: viene sentita appena collegata.',
+    pt: 'Nenhum teclado MIDI está conectado. Conecte um: ele é ouvido assim que for conectado.',
+  },
+  midiNoSequencer: {
+    en: 'MIDI keyboards cannot be heard: this computer has no MIDI sequencer (ALSA’s /dev/snd/seq). Load the snd-seq kernel module (sudo modprobe snd-seq) and start Pimlow again.',
+    it: 'Le tastiere MIDI non possono essere sentite: questo computer non ha un sequencer MIDI (/dev/snd/seq di ALSA). Carica il modulo del kernel snd-seq (sudo modprobe snd-seq) e riavvia Pimlow.',
+    pt: 'Os teclados MIDI não podem ser ouvidos: este computador não tem um sequenciador MIDI (/dev/snd/seq do ALSA). Carregue o módulo do kernel snd-seq (sudo modprobe snd-seq) e inicie o Pimlow de novo.',
+  },
+  midiUnsupported: {
+    en: 'This browser cannot use MIDI keyboards. Use Chromium, Chrome or Edge, or the Pimlow desktop application.',
+    it: 'Questo browser non può usare tastiere MIDI. Usa Chromium, Chrome o Edge, oppure l’applicazione desktop Pimlow.',
+    pt: 'Este navegador não pode usar teclados MIDI. Use o Chromium, o Chrome ou o Edge, ou o aplicativo Pimlow para computador.',
   },
   singingTopic: {
     en: 'Singing the Answer',
@@ -998,6 +1359,21 @@ export const catalogue = {
     en: 'Renew code',
     it: 'Rinnova codice',
     pt: 'Renovar código',
+  },
+  renewJoinCodeTitle: {
+    en: 'Renew the join code of {name}?',
+    it: 'Rinnovare il codice di iscrizione di {name}?',
+    pt: 'Renovar o código de acesso de {name}?',
+  },
+  renewJoinCodeMessage: {
+    en: 'The current code stops working at once. Students already in the class stay; new students need the new code.',
+    it: 'Il codice attuale smette subito di funzionare. Gli studenti già iscritti restano; i nuovi studenti avranno bisogno del nuovo codice.',
+    pt: 'O código atual para de funcionar na hora. Os alunos que já estão na turma continuam; novos alunos vão precisar do novo código.',
+  },
+  joinCodeRenewed: {
+    en: 'The join code changed: the new code is {code}.',
+    it: 'Il codice di iscrizione è cambiato: il nuovo codice è {code}.',
+    pt: 'O código de acesso mudou: o novo código é {code}.',
   },
   deleteClass: {
     en: 'Delete class',
