@@ -186,8 +186,9 @@ export function Frame({ storage, prefersDark }: FrameProps) {
 
   return (
     <div class="frame-surface frame">
-      {practising && <SkipToExercise />}
+      {/* A stopped server's bar and its Restart button come first. */}
       <ServerBar />
+      {practising && <SkipToExercise />}
       <Header
         activeTab={state.page}
         setActiveTab={ops.setActiveTab}
@@ -205,8 +206,9 @@ export function Frame({ storage, prefersDark }: FrameProps) {
   );
 }
 
-// The first stop of the keyboard on the practice screen: past the header and the lesson menu, straight
-// to the exercise card (which takes the focus itself, so the address stays as it is).
+// The keyboard's first stop on the practice screen (after a stopped server's bar): past the header
+// and the lesson menu, straight to the exercise card, which takes the focus itself, so the address
+// stays as it is.
 function SkipToExercise() {
   const { t } = useLanguage();
   return (
