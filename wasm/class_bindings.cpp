@@ -1,14 +1,19 @@
-// The Class tab's rule for JavaScript: its rows from the roster the server sends, read leniently.
+// The Class tab's rule for JavaScript: its rows from the roster the server sends, read leniently;
+// and the figures the server's refusals name.
 #include <emscripten/bind.h>
 
 #include "js_value.h"
 #include "pimlow/class_roster.h"
+#include "pimlow/request_limits.h"
 
 namespace pimlow::js {
 namespace {
 
 val classRosterViewJs(val body) {
     return wire(classRosterView(toJson(body)));
+}
+val requestLimitsJs() {
+    return wire(requestLimits());
 }
 
 }  // namespace
@@ -18,4 +23,5 @@ EMSCRIPTEN_BINDINGS(pimlow_classes) {
     using namespace emscripten;
     using namespace pimlow::js;
     function("classRosterView", &classRosterViewJs);
+    function("requestLimits", &requestLimitsJs);
 }

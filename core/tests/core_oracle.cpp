@@ -21,6 +21,7 @@
 #include "pimlow/pitch.h"
 #include "pimlow/progress.h"
 #include "pimlow/progress_stats.h"
+#include "pimlow/request_limits.h"
 #include "pimlow/session_engine.h"
 #include "pimlow/settings_record.h"
 #include "pimlow/tone_plan.h"
@@ -194,12 +195,6 @@ WireJson call(const Arg& c) {
     if (name == "progressView") return progressView(readResultsSummary(plain(a(0))), nomenclature(a(1)));
     if (name == "ratingOf") return ratingOf(a(0).get<double>());
     if (name == "ratingTextKey") return ratingTextKey(rating(a(0)));
-    if (name == "formatResponseTime") {
-        return formatResponseTime(a(0).is_null() ? std::nullopt : std::optional(a(0).get<double>()));
-    }
-    if (name == "formatMonthDayTime") {
-        return formatMonthDayTime(a(0).get<int>(), a(1).get<int>(), a(2).get<int>(), a(3).get<int>());
-    }
     if (name == "dailyChart") return dailyChart(plain(a(0)));
     if (name == "degreeTable") return degreeTable(plain(a(0)));
     // Class tab
@@ -220,6 +215,7 @@ WireJson call(const Arg& c) {
                         {"overdueShownDays", kOverdueShownDays},
                         {"heatMapDays", kHeatMapDays}};
     }
+    if (name == "requestLimits") return requestLimits();
     throw std::invalid_argument("unknown call: " + name);
 }
 

@@ -452,7 +452,10 @@ TEST(Window, ThePageGetsTheMicrophoneAndNothingElseAndHearsKeyboardsThroughTheSh
     EXPECT_TRUE(eventually(
         [&] { return shell.evaluate(address, "document.documentElement.dataset.pimlowMidiInputs").toString() == "[]"; },
         10s));
-    if (!QFileInfo::exists("/dev/snd/seq")) {
+    // Without a sequencer the page is told so, to say why no keyboard can answer.
+    const QString sequencer = QFileInfo::exists("/dev/snd/seq") ? "present" : "absent";
+    EXPECT_EQ(shell.evaluate(address, "document.documentElement.dataset.pimlowMidiSequencer").toString(), sequencer);
+    if (sequencer == "absent") {
         EXPECT_TRUE(shell.log().contains("MIDI keyboards: no ALSA sequencer (/dev/snd/seq)"))
             << shell.log().toStdString();
     }

@@ -5,7 +5,7 @@ import type { BrowserContext } from 'playwright-core';
 import type { Degree } from '../src/core';
 import { audit, type Finding } from './axe';
 import { fakeMidi } from './fakeMidi';
-import { preparePage } from './practicePage';
+import { preparePage, targetSounded } from './practicePage';
 import { serverBrowserAndCore } from './suite';
 
 const U = 0.6;
@@ -70,7 +70,7 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
     await audit(page, 'training parameters dialog', found);
     await page.keyboard.press('Escape');
     await page.getByRole('button', { name: 'Start' }).click();
-    await page.waitForTimeout(1700);
+    await targetSounded(page);
     await audit(page, 'practice: awaiting an answer', found);
     // No microphone here: the toggle goes off with its line; a keyboard is connected and named.
     await page.getByRole('button', { name: 'Sing the answer' }).click();
@@ -125,6 +125,10 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
     await student.context.request.post(api('/api/classes/join'), { data: { code } });
     await signedIn.context.request.post(api('/api/classes/join'), { data: { code: own.joinCode } });
     await signedIn.page.getByRole('button', { name: 'Renew code' }).click();
+    await signedIn.page.getByRole('dialog').waitFor();
+    await audit(signedIn.page, 'class: renew the code?', found);
+    await signedIn.page.getByRole('dialog').getByRole('button', { name: 'Renew code' }).click();
+    await signedIn.page.locator('.class-code__renewed', { hasText: 'The join code changed' }).waitFor();
     await signedIn.page.locator('.class-row').waitFor();
     await audit(signedIn.page, 'class tab', found);
     await signedIn.page.getByRole('button', { name: `Remove pupil${theme}` }).click();
@@ -139,6 +143,20 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
     await audit(signedIn.page, 'settings: a class joined', found);
     await student.context.close();
     await signedIn.context.close();
+
+    // A phone: the practice screen, revealed with its note named, and the progress page's tables.
+    const phone = await openContext(theme, { width: 390, height: 844 });
+    await seedResults(phone.context, `phone${theme}`);
+    await phone.page.goto(suite.server.url);
+    await phone.page.getByRole('button', { name: 'Start' }).click();
+    await targetSounded(phone.page);
+    await phone.page.getByRole('button', { name: 'Answer', exact: true }).click();
+    await phone.page.locator('.feedback-solution').waitFor();
+    await audit(phone.page, 'phone: practice, revealed', found);
+    await phone.page.getByRole('button', { name: 'Your Progress' }).click();
+    await phone.page.locator('.progress-overall').waitFor();
+    await audit(phone.page, 'phone: progress', found);
+    await phone.context.close();
 
     // A narrow window: the lesson menu's position button and its side panel.
     const narrow = await openContext(theme, { width: 600, height: 860 });

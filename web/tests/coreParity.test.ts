@@ -117,15 +117,6 @@ function sampleCalls(): Call[] {
   }
   for (const p of [0, 69.99, 70, 94.5, 95, 100]) calls.push(['ratingOf', p]);
   for (const rating of ['mastered', 'keepTraining', 'novice', 'noData']) calls.push(['ratingTextKey', rating]);
-  for (const ms of [null, 0, 49, 50, 2449, 2451, 800, 123456]) calls.push(['formatResponseTime', ms]);
-  for (const [month, day, hour, minute] of [
-    [3, 5, 15, 7],
-    [12, 31, 0, 0],
-    [1, 1, 12, 59],
-    [13, 1, 0, 0],
-    [2, 30, 24, 0],
-  ])
-    calls.push(['formatMonthDayTime', month, day, hour, minute]);
   for (const daily of dailies) calls.push(['dailyChart', daily]);
   for (const byDegree of byDegrees) calls.push(['degreeTable', byDegree]);
   for (const roster of rosters) calls.push(['classRosterView', roster]);
@@ -146,6 +137,7 @@ function sampleCalls(): Call[] {
     calls.push(['dueInWords', due, now, offset, 60]);
   }
   calls.push(['assignmentLimits']);
+  calls.push(['requestLimits']);
   calls.push(
     ['planNote', 'Sol', 'Eb', 'minor', -2, 'guitar', 'C4', 3.5],
     ['planNote', 'La', 'A', 'major', 1, 'violin', 'C3', 0],

@@ -67,7 +67,7 @@ std::variant<std::string, FieldError> parseClassName(const json& body) {
     const std::string_view name = trimmedBlanks(typed);
     const auto chars = printableChars(name);
     if (!chars || *chars < 1 || *chars > static_cast<std::size_t>(kClassNameMaxChars)) {
-        return FieldError{mustBe("name", kClassNameRule)};
+        return FieldError{mustBe("name", kClassNameRule), "serverErrorClassName"};
     }
     return std::string(name);
 }
@@ -82,11 +82,11 @@ std::variant<std::string, FieldError> parseJoinCode(const json& body) {
         if (c == ' ' || c == '-') continue;
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (kJoinCodeAlphabet.find(c) == std::string_view::npos || code.size() == kJoinCodeLength) {
-            return FieldError{mustBe("code", kJoinCodeRule)};
+            return FieldError{mustBe("code", kJoinCodeRule), "serverErrorJoinCodeFormat"};
         }
         code += c;
     }
-    if (code.size() != kJoinCodeLength) return FieldError{mustBe("code", kJoinCodeRule)};
+    if (code.size() != kJoinCodeLength) return FieldError{mustBe("code", kJoinCodeRule), "serverErrorJoinCodeFormat"};
     return code;
 }
 

@@ -34,6 +34,7 @@ struct ExerciseState {
     bool finished = false;
     bool incorrect = false;
     bool correct = false;
+    bool timedOut = false;
     std::vector<Degree> scaleRun;
     int scaleStarted = 0;
     std::optional<int> secondsLeft;
@@ -105,6 +106,11 @@ struct SessionEngine::Model {
         if (sessionComplete) return RunState::SessionComplete;
         if (!started) return RunState::Ready;
         return exercise.finished ? RunState::Finished : RunState::AwaitingAnswer;
+    }
+    // Answers count only once the target note has sounded, whatever gives them: a guess during the
+    // reference sound answers a note nobody has heard yet.
+    bool answering() const {
+        return state() == RunState::AwaitingAnswer && exercise.target && exercise.noteStartMs.has_value();
     }
     // Whether the degree's note button is active (the button numbered 8 stands for "HighDo").
     bool isAnswerable(Degree degree) const;

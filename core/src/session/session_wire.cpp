@@ -206,15 +206,16 @@ void to_json(WireJson& j, const SessionView& v) {
     j["correctMark"] = v.correctMark;
     j["showRetryMessage"] = v.showRetryMessage;
     j["showScaleBlock"] = v.showScaleBlock;
+    j["timedOut"] = v.timedOut;
+    j["solution"] = nullptr;
+    if (v.solution) j["solution"] = WireJson{{"degree", v.solution->degree}, {"label", v.solution->label}};
     j["pitchOutsideLesson"] = orNull(v.pitchOutsideLesson);
     j["scaleRunStarted"] = labelled(v.scaleRunStarted);
     j["interval"] = nullptr;
     if (const auto& i = v.interval) {
-        j["interval"] = WireJson{{"nameKey", i->nameKey},
-                                 {"refMidi", i->refMidi},
-                                 {"targetMidi", i->targetMidi},
-                                 {"key", i->key},
-                                 {"mode", i->mode}};
+        j["interval"] = WireJson{
+            {"nameKey", i->nameKey}, {"refMidi", i->refMidi},   {"targetMidi", i->targetMidi},  {"key", i->key},
+            {"mode", i->mode},       {"refLabel", i->refLabel}, {"targetLabel", i->targetLabel}};
     }
     WireJson buttons = WireJson::array();
     for (const NoteButton& b : v.noteButtons) {
@@ -223,7 +224,8 @@ void to_json(WireJson& j, const SessionView& v) {
                                    {"degree", b.degree},
                                    {"label", b.label},
                                    {"active", b.active},
-                                   {"enabled", b.enabled}});
+                                   {"enabled", b.enabled},
+                                   {"solution", b.solution}});
     }
     j["noteButtons"] = buttons;
     WireJson shortcuts = WireJson::array();

@@ -42,7 +42,7 @@ HttpResponse Api::classCall(const Route& route, const HttpRequest& req, Store& s
     const InClass& rule = std::get<InClass>(route.caller);
     const PathIds ids = matchPath(route.path, req.path).value();
     auto record = store.classById(ids.classId.value());
-    if (!record) return errorResponse(404, "No such class");
+    if (!record) return errorResponse(404, "No such class", "serverErrorNoSuchClass");
     bool allowed = record->teacherId == user.id;
     if (!allowed && rule.who == ClassCaller::TeacherOrThatUser) allowed = ids.userId == user.id;
     if (!allowed && rule.who == ClassCaller::TeacherOrMember) {
@@ -50,9 +50,11 @@ HttpResponse Api::classCall(const Route& route, const HttpRequest& req, Store& s
     }
     if (!allowed) {
         switch (rule.who) {
-            case ClassCaller::Teacher: return errorResponse(403, "Only the teacher of this class may do this");
+            case ClassCaller::Teacher:
+                return errorResponse(403, "Only the teacher of this class may do this", "serverErrorTeacherOnly");
             case ClassCaller::TeacherOrThatUser:
-                return errorResponse(403, "Only the teacher of this class or that student may do this");
+                return errorResponse(403, "Only the teacher of this class or that student may do this",
+                                     "serverErrorTeacherOrStudentOnly");
             case ClassCaller::TeacherOrMember:
                 return errorResponse(403, "Only the teacher or a student of this class may do this",
                                      "serverErrorNotInClass");
@@ -65,11 +67,13 @@ HttpResponse Api::createClass(const HttpRequest& req, Store& store, const User& 
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto name = parseClassName(std::get<json>(body));
-    if (auto* error = std::get_if<FieldError>(&name)) return errorResponse(400, error->message);
+    if (auto* error = std::get_if<FieldError>(&name)) return errorResponse(400, error->message, error->code);
     auto created = store.createClass(user.id, std::get<std::string>(name), newJoinCode, nowMs());
     if (!created) {
-        return errorResponse(409, "You already teach " + std::to_string(kMaxClassesTaught) +
-                                      " classes: delete one before you create another");
+        return errorResponse(
+            409,
+            "You already teach " + std::to_string(kMaxClassesTaught) + " classes: delete one before you create another",
+            "serverErrorTooManyClasses");
     }
     return sendJson(201, classJson(*created));
 }
@@ -92,28 +96,31 @@ HttpResponse Api::joinClass(const HttpRequest& req, Store& store, const User& us
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto code = parseJoinCode(std::get<json>(body));
-    if (auto* error = std::get_if<FieldError>(&code)) return errorResponse(400, error->message);
+    if (auto* error = std::get_if<FieldError>(&code)) return errorResponse(400, error->message, error->code);
     const std::string account = std::to_string(user.id);
     const auto now = LoginThrottle::Clock::now();
     if (auto wait = joinThrottle_.waitSeconds(account, now); wait > 0) {
-        HttpResponse res = errorResponse(429, "Too many wrong join codes. Try again in " + std::to_string(wait) +
-                                                  (wait == 1 ? " second." : " seconds."));
+        HttpResponse res = errorResponse(
+            429,
+            "Too many wrong join codes. Try again in " + std::to_string(wait) + (wait == 1 ? " second." : " seconds."),
+            "serverErrorJoinThrottled");
         res.headers.emplace_back("Retry-After", std::to_string(wait));
         return res;
     }
     auto record = store.classByCode(std::get<std::string>(code));
     if (!record) {
         joinThrottle_.recordFailure(account, now);
-        return errorResponse(404, "No class has this join code");
+        return errorResponse(404, "No class has this join code", "serverErrorUnknownJoinCode");
     }
     joinThrottle_.recordSuccess(account);
-    if (record->teacherId == user.id) return errorResponse(409, "You teach this class");
+    if (record->teacherId == user.id) return errorResponse(409, "You teach this class", "serverErrorOwnClass");
     switch (store.joinClass(record->id, user.id, nowMs())) {
         case JoinOutcome::Joined:
         case JoinOutcome::AlreadyMember: break;
         case JoinOutcome::Full:
-            return errorResponse(409, "This class is full: it has " + std::to_string(kMaxClassMembers) + " students");
-        case JoinOutcome::Gone: return errorResponse(404, "No class has this join code");
+            return errorResponse(409, "This class is full: it has " + std::to_string(kMaxClassMembers) + " students",
+                                 "serverErrorClassFull");
+        case JoinOutcome::Gone: return errorResponse(404, "No class has this join code", "serverErrorUnknownJoinCode");
     }
     return sendJson(200, membershipJson(*record));
 }
@@ -125,7 +132,7 @@ HttpResponse Api::deleteClass(const HttpRequest&, Store& store, const User&, con
 
 HttpResponse Api::renewJoinCode(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
     auto code = store.renewJoinCode(target.record.id, newJoinCode);
-    if (!code) return errorResponse(404, "No such class");
+    if (!code) return errorResponse(404, "No such class", "serverErrorNoSuchClass");
     ClassRecord renewed = target.record;
     renewed.joinCode = *code;
     return sendJson(200, classJson(renewed));
@@ -133,7 +140,7 @@ HttpResponse Api::renewJoinCode(const HttpRequest&, Store& store, const User&, c
 
 HttpResponse Api::removeMember(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
     if (!store.removeClassMember(target.record.id, target.userId.value())) {
-        return errorResponse(404, "That account is not a student of this class");
+        return errorResponse(404, "That account is not a student of this class", "serverErrorNotAStudent");
     }
     return sendJson(200, {{"ok", true}});
 }
@@ -161,14 +168,14 @@ HttpResponse Api::classDegrees(const HttpRequest&, Store& store, const User&, co
 // A teacher sees of a student exactly what the student's own progress page shows.
 HttpResponse Api::studentResults(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
     if (!store.isClassMember(target.record.id, target.userId.value())) {
-        return errorResponse(404, "That account is not a student of this class");
+        return errorResponse(404, "That account is not a student of this class", "serverErrorNotAStudent");
     }
     return sendJson(200, toJson(store.resultsSummary(*target.userId)));
 }
 
 HttpResponse Api::studentStats(const HttpRequest& req, Store& store, const User&, const ClassTarget& target) {
     if (!store.isClassMember(target.record.id, target.userId.value())) {
-        return errorResponse(404, "That account is not a student of this class");
+        return errorResponse(404, "That account is not a student of this class", "serverErrorNotAStudent");
     }
     return statsOf(req, store, *target.userId);
 }

@@ -131,7 +131,8 @@ std::string describe(UChar32 c) {
 
 }  // namespace
 
-std::optional<std::string> usernameRefusal(std::string_view name) {
+std::optional<NameRefusal> usernameRefusal(std::string_view name) {
+    const NameRefusal tooLong{kLengthRefusal, "serverErrorUsernameLength"};
     const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
     const auto length = static_cast<int32_t>(name.size());
     std::size_t count = 0;
@@ -140,7 +141,7 @@ std::optional<std::string> usernameRefusal(std::string_view name) {
     for (int32_t at = 0; at < length;) {
         UChar32 c;
         U8_NEXT(bytes, at, length, c);
-        if (c < 0) return std::string(kLengthRefusal);  // not UTF-8: cannot come through the JSON parser
+        if (c < 0) return tooLong;  // not UTF-8: cannot come through the JSON parser
         if (first == U_SENTINEL) first = c;
         last = c;
         ++count;
@@ -150,30 +151,38 @@ std::optional<std::string> usernameRefusal(std::string_view name) {
             hidden = true;
         }
     }
-    if (count == 0 || count > kMaxUsernameChars || controls) return std::string(kLengthRefusal);
+    if (count == 0 || count > kMaxUsernameChars || controls) return tooLong;
     if (hidden) {
-        return std::string(
-            "Username must not contain invisible characters or characters that change the text's direction");
+        return NameRefusal{
+            "Username must not contain invisible characters or characters that change the text's direction",
+            "serverErrorUsernameInvisible"};
     }
     if (u_isUWhiteSpace(first) || u_isUWhiteSpace(last)) {
-        return std::string("Username must not begin or end with a space");
+        return NameRefusal{"Username must not begin or end with a space", "serverErrorUsernameSpaces"};
     }
     // The rules apply to the folded form, which is what makes two names one: full-width letters
     // fold to ordinary ones and pass, a small capital stays what it is.
     const icu::UnicodeString folded = fold(fromUtf8(name));
-    if (!hasLetterOrDigit(folded)) return std::string("Username must contain at least one letter or digit");
+    if (!hasLetterOrDigit(folded)) {
+        return NameRefusal{"Username must contain at least one letter or digit", "serverErrorUsernameNoLetter"};
+    }
     const NameProfile& profile = nameProfile();
     if (auto outside = profile.firstOutside(folded)) {
-        return "Username must not contain " + describe(*outside) +
-               ": use letters, digits, spaces and common punctuation";
+        return NameRefusal{
+            "Username must not contain " + describe(*outside) + ": use letters, digits, spaces and common punctuation",
+            "serverErrorUsernameCharacter"};
     }
     const int32_t failed = profile.check(folded);
     if (failed & USPOOF_RESTRICTION_LEVEL) {
-        return std::string(
-            "Username must be written in one script, not in letters of several (such as Latin and Cyrillic)");
+        return NameRefusal{
+            "Username must be written in one script, not in letters of several (such as Latin and Cyrillic)",
+            "serverErrorUsernameScripts"};
     }
-    if (failed & USPOOF_MIXED_NUMBERS) return std::string("Username must not mix digits of different number systems");
-    if (failed != 0) return std::string("Username must not repeat an accent on the same letter");
+    if (failed & USPOOF_MIXED_NUMBERS) {
+        return NameRefusal{"Username must not mix digits of different number systems", "serverErrorUsernameDigits"};
+    }
+    if (failed != 0)
+        return NameRefusal{"Username must not repeat an accent on the same letter", "serverErrorUsernameAccents"};
     return std::nullopt;
 }
 

@@ -5,15 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "pimlow/request_limits.h"
+
 namespace pimlow::server {
 
-inline constexpr std::size_t kMaxUsernameChars = 64;
+// Why a name cannot be registered, in English and as the text key that says it in the interface's
+// language.
+struct NameRefusal {
+    std::string message;
+    const char* code;
+};
 
-// The refusal text for a name that cannot be registered: empty or too long, white space at either
-// end, characters that cannot be seen or that reorder the text around them, no letter or digit,
-// characters outside the identifier profile of Unicode (plus space and ASCII punctuation), or
-// letters of more than one script. Names are valid UTF-8 (the JSON parser has checked that).
-std::optional<std::string> usernameRefusal(std::string_view name);
+// The refusal for a name that cannot be registered: empty or longer than kMaxUsernameChars, white
+// space at either end, characters that cannot be seen or that reorder the text around them, no letter
+// or digit, characters outside the identifier profile of Unicode (plus space and ASCII punctuation),
+// or letters of more than one script. Names are valid UTF-8 (the JSON parser has checked that).
+std::optional<NameRefusal> usernameRefusal(std::string_view name);
 
 // The NFKC case-folded form: names that differ only in case or width ("alice", "ALICE", "ａｌｉｃｅ")
 // fold to one. It finds the account at log-in.

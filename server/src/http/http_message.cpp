@@ -44,8 +44,7 @@ HttpResponse errorResponse(int status, std::string_view message, std::string_vie
     HttpResponse res;
     res.status = status;
     res.headers = {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
-    nlohmann::json body{{"error", message}};
-    // The interface shows the text of the catalogue key the code names, in the user's language.
+    nlohmann::ordered_json body{{"error", message}};
     if (!code.empty()) body["code"] = code;
     res.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return res;

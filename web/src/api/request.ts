@@ -1,16 +1,27 @@
 // Every call to the local server: the session cookie always travels, bodies are JSON, and every
-// failure becomes a RequestError whose message can be shown unchanged.
+// failure becomes a RequestError that keeps what the server said about it, for the screens to show
+// in the user's language (src/i18n/requestErrors.ts).
 
 export class RequestError extends Error {
   // The answer's status; none when nothing answered at all.
   readonly status: number | undefined;
-  // The catalogue key the server named for its error ("serverError…"), shown in the user's language.
+  // The server's own words (`error`), in English; none when it gave none.
+  readonly serverText: string | undefined;
+  // The text key that says it in the user's language (`code`), when the server gave one.
   readonly code: string | undefined;
-  constructor(message: string, status?: number, code?: string) {
+  // Retry-After, when the answer said how many seconds to wait.
+  readonly retryAfterSeconds: number | undefined;
+  constructor(
+    message: string,
+    status?: number,
+    details: { serverText?: string; code?: string; retryAfterSeconds?: number } = {},
+  ) {
     super(message);
     this.name = 'RequestError';
     this.status = status;
-    this.code = code;
+    this.serverText = details.serverText;
+    this.code = details.code;
+    this.retryAfterSeconds = details.retryAfterSeconds;
   }
 }
 
@@ -21,6 +32,14 @@ export interface RequestOptions {
 
 function messageOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
+}
+
+const nonEmptyText = (value: unknown) => (typeof value === 'string' && value !== '' ? value : undefined);
+
+// Only the form in whole seconds: a date there names no wait the texts could say.
+function retryAfterOf(response: Response): number | undefined {
+  const value = response.headers.get('Retry-After');
+  return value !== null && /^\d{1,9}$/.test(value.trim()) ? Number(value.trim()) : undefined;
 }
 
 // `base` is empty in the interface (paths are relative to the page); tests give a server's origin.
@@ -44,15 +63,17 @@ export async function request<T = unknown>(path: string, options: RequestOptions
       body = {};
     }
     const fields = body !== null && typeof body === 'object' ? (body as { error?: unknown; code?: unknown }) : {};
-    throw new RequestError(
-      typeof fields.error === 'string' && fields.error !== '' ? fields.error : `Request failed (${response.status})`,
-      response.status,
-      typeof fields.code === 'string' && fields.code !== '' ? fields.code : undefined,
-    );
+    const serverText = nonEmptyText(fields.error);
+    throw new RequestError(serverText ?? `Request failed (${response.status})`, response.status, {
+      serverText,
+      code: nonEmptyText(fields.code),
+      retryAfterSeconds: retryAfterOf(response),
+    });
   }
   try {
     return (await response.json()) as T;
   } catch (error) {
-    throw new RequestError(messageOf(error));
+    // An answer, but not one that can be read.
+    throw new RequestError(messageOf(error), response.status);
   }
 }

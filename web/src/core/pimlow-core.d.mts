@@ -238,12 +238,33 @@ export interface SessionView {
   correctMark: boolean;
   showRetryMessage: boolean;
   showScaleBlock: boolean;
+  /** The exercise ended because the response time ran out. */
+  timedOut: boolean;
+  /** The degree asked, once the exercise is finished without a right answer (revealed, wrong, timed out). */
+  solution: LabelledDegree | null;
   // The name of a sung or played pitch class that the lesson does not ask, while the answer is awaited.
   pitchOutsideLesson: string | null;
   scaleRunStarted: LabelledDegree[];
-  /** In the key, mode and octave reference the exercise was played in. */
-  interval: { nameKey: string; refMidi: number; targetMidi: number; key: Key; mode: Mode } | null;
-  noteButtons: { number: number; note: Degree; degree: Degree; label: string; active: boolean; enabled: boolean }[];
+  /** In the key, mode and octave reference the exercise was played in; the two notes named like the buttons. */
+  interval: {
+    nameKey: string;
+    refMidi: number;
+    targetMidi: number;
+    key: Key;
+    mode: Mode;
+    refLabel: string;
+    targetLabel: string;
+  } | null;
+  /** `enabled` once the target has sounded; `solution` on the button of the degree `solution` names. */
+  noteButtons: {
+    number: number;
+    note: Degree;
+    degree: Degree;
+    label: string;
+    active: boolean;
+    enabled: boolean;
+    solution: boolean;
+  }[];
   shortcuts: { letter: string; degree: Degree; label: string }[];
   exercisesCompleted: number;
   totalAttempts: number;
@@ -287,8 +308,8 @@ export interface LessonRow {
   keyLabel: string;
   exercises: number;
   successPercentage: number;
-  /** "2.4s" or "—". */
-  avgResponse: string;
+  /** Seconds to a tenth (2.4), null when there is none; the page writes it in its language. */
+  avgResponseSeconds: number | null;
   rating: Rating;
 }
 
@@ -296,7 +317,7 @@ export interface ModeRow {
   modeTextKey: ModeTextKey;
   exercises: number;
   successPercentage: number;
-  avgResponse: string;
+  avgResponseSeconds: number | null;
   rating: Rating;
 }
 
@@ -308,6 +329,10 @@ export interface RecentRow {
   mode: string | null;
   octaves: string | null;
   outcome: 'correct' | 'timedOut' | 'incorrect';
+  /** The note named like its note button ("Do" for "HighDo"); as stored when it names no degree. */
+  noteLabel: string;
+  keyLabel: string | null;
+  modeTextKey: ModeTextKey | null;
 }
 
 export interface ProgressView {
@@ -592,9 +617,6 @@ export interface PimlowCore {
   progressView(summary: unknown, nomenclature: string): ProgressView;
   ratingOf(successPercentage: number): Rating;
   ratingTextKey(rating: Rating): RatingTextKey;
-  formatResponseTime(milliseconds: number | null): string;
-  /** "MMM d, h:mm a" in US English from local fields: month 1–12, hour 0–23; "" when out of range. */
-  formatMonthDayTime(month: number, day: number, hour: number, minute: number): string;
   dailyChart(daily: unknown): DailyChart;
   degreeTable(byDegree: unknown): DegreeTable;
 
@@ -610,6 +632,21 @@ export interface PimlowCore {
   /** Offsets east of UTC at each instant (`-new Date(ms).getTimezoneOffset()`). */
   dueInWords(dueMs: number, nowMs: number, dueOffsetMinutes: number, nowOffsetMinutes: number): RelativeTime;
   assignmentLimits(): AssignmentLimits;
+  /** The figures the server's refusals name, under the placeholders of their texts. */
+  requestLimits(): RequestLimits;
+}
+
+export interface RequestLimits {
+  minPasswordChars: number;
+  maxUsernameChars: number;
+  classNameMaxChars: number;
+  maxClassesTaught: number;
+  maxClassMembers: number;
+  joinCodeLength: number;
+  joinCodeAlphabet: string;
+  statsDays: number;
+  tzOffsetStepMinutes: number;
+  maxTzOffsetMinutes: number;
 }
 
 declare function createPimlowCore(overrides?: object): Promise<PimlowCore>;

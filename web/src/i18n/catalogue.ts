@@ -65,6 +65,16 @@ export const catalogue = {
     it: 'Scegli un livello a sinistra, poi premi Inizia quando sei pronto.',
     pt: 'Escolha um nível à esquerda e clique em Iniciar quando estiver pronto.',
   },
+  selectLevelPromptAbove: {
+    en: 'Choose a level above, then hit Start when you’re ready.',
+    it: 'Scegli un livello qui sopra, poi premi Inizia quando sei pronto.',
+    pt: 'Escolha um nível acima e clique em Iniciar quando estiver pronto.',
+  },
+  skipToExercise: {
+    en: 'Skip to the exercise',
+    it: 'Vai all’esercizio',
+    pt: 'Ir para o exercício',
+  },
   start: {
     en: 'Start',
     it: 'Inizia',
@@ -271,6 +281,21 @@ export const catalogue = {
     it: 'Giusto!',
     pt: 'Correto!',
   },
+  theNoteWas: {
+    en: 'The note was {note}.',
+    it: 'La nota era {note}.',
+    pt: 'A nota era {note}.',
+  },
+  timeRanOut: {
+    en: 'Time ran out.',
+    it: 'Il tempo è scaduto.',
+    pt: 'O tempo acabou.',
+  },
+  staffDescription: {
+    en: 'Staff: {tonic} and {target}, {interval}',
+    it: 'Pentagramma: {tonic} e {target}, {interval}',
+    pt: 'Pauta: {tonic} e {target}, {interval}',
+  },
   anonymousNoProgressLockNotice: {
     en: 'You are not logged in: your results won’t be saved and every Lesson is open to try, ungraded. Log in or register to track progress and unlock Lessons as you master each one.',
     it: 'Non hai effettuato l’accesso: i tuoi risultati non verranno salvati e ogni lezione è libera da provare, senza valutazione. Accedi o registrati per seguire i tuoi progressi e sbloccare le lezioni man mano che le superi.',
@@ -461,6 +486,307 @@ export const catalogue = {
     it: 'Qualcosa è andato storto',
     pt: 'Algo deu errado',
   },
+  // The server's refusals by their code (the `code` of an error body), in the user's language.
+  serverErrorMalformedJson: {
+    en: 'Malformed JSON',
+    it: 'La richiesta non è un JSON valido.',
+    pt: 'A requisição não é um JSON válido.',
+  },
+  serverErrorBodyNotObject: {
+    en: 'Body must be a JSON object',
+    it: 'Il corpo della richiesta deve essere un oggetto JSON.',
+    pt: 'O corpo da requisição deve ser um objeto JSON.',
+  },
+  serverErrorUsernameNotText: {
+    en: 'The user name must be a text.',
+    it: 'Il nome utente deve essere un testo.',
+    pt: 'O nome de usuário deve ser um texto.',
+  },
+  serverErrorPasswordNotText: {
+    en: 'The password must be a text.',
+    it: 'La password deve essere un testo.',
+    pt: 'A senha deve ser um texto.',
+  },
+  serverErrorHostHeader: {
+    en: 'A request must carry exactly one Host header',
+    it: 'Una richiesta deve avere esattamente un’intestazione Host.',
+    pt: 'Uma requisição deve ter exatamente um cabeçalho Host.',
+  },
+  serverErrorUnknownHost: {
+    en: 'Unknown host',
+    it: 'Host sconosciuto.',
+    pt: 'Host desconhecido.',
+  },
+  serverErrorCrossOrigin: {
+    en: 'Cross-origin request refused',
+    it: 'Richiesta da un’altra origine rifiutata.',
+    pt: 'Requisição de outra origem recusada.',
+  },
+  serverErrorContentType: {
+    en: 'Content-Type must be application/json',
+    it: 'Il Content-Type deve essere application/json.',
+    pt: 'O Content-Type deve ser application/json.',
+  },
+  serverErrorBadRequest: {
+    en: 'Bad request',
+    it: 'Richiesta non valida.',
+    pt: 'Requisição inválida.',
+  },
+  serverErrorNotFound: {
+    en: 'Not found',
+    it: 'Non trovato.',
+    pt: 'Não encontrado.',
+  },
+  serverErrorMethodNotAllowed: {
+    en: 'Method not allowed',
+    it: 'Metodo non consentito.',
+    pt: 'Método não permitido.',
+  },
+  serverErrorHashingBusy: {
+    en: 'The server is busy checking other passwords. Try again in a moment.',
+    it: 'Il server sta verificando altre password. Riprova tra poco.',
+    pt: 'O servidor está ocupado verificando outras senhas. Tente novamente em instantes.',
+  },
+  serverErrorNotLoggedIn: {
+    en: 'Not logged in',
+    it: 'Non hai effettuato l’accesso.',
+    pt: 'Você não está conectado.',
+  },
+  serverErrorUsernameLength: {
+    en: 'The user name must be 1 to {maxUsernameChars} characters long, without control characters.',
+    it: 'Il nome utente deve avere da 1 a {maxUsernameChars} caratteri, senza caratteri di controllo.',
+    pt: 'O nome de usuário deve ter de 1 a {maxUsernameChars} caracteres, sem caracteres de controle.',
+  },
+  serverErrorUsernameInvisible: {
+    en: "Username must not contain invisible characters or characters that change the text's direction",
+    it: 'Il nome utente non deve contenere caratteri invisibili o che cambiano la direzione del testo.',
+    pt: 'O nome de usuário não deve conter caracteres invisíveis ou que mudam a direção do texto.',
+  },
+  serverErrorUsernameSpaces: {
+    en: 'Username must not begin or end with a space',
+    it: 'Il nome utente non deve iniziare o finire con uno spazio.',
+    pt: 'O nome de usuário não deve começar nem terminar com um espaço.',
+  },
+  serverErrorUsernameNoLetter: {
+    en: 'Username must contain at least one letter or digit',
+    it: 'Il nome utente deve contenere almeno una lettera o una cifra.',
+    pt: 'O nome de usuário deve conter pelo menos uma letra ou um dígito.',
+  },
+  serverErrorUsernameCharacter: {
+    en: 'Username must not contain that character: use letters, digits, spaces and common punctuation',
+    it: 'Il nome utente non deve contenere quel carattere: usa lettere, cifre, spazi e la punteggiatura comune.',
+    pt: 'O nome de usuário não deve conter esse caractere: use letras, dígitos, espaços e a pontuação comum.',
+  },
+  serverErrorUsernameScripts: {
+    en: 'Username must be written in one script, not in letters of several (such as Latin and Cyrillic)',
+    it: 'Il nome utente deve essere scritto in un solo alfabeto, non con lettere di più alfabeti (come il latino e il cirillico).',
+    pt: 'O nome de usuário deve ser escrito em um só alfabeto, não com letras de vários (como o latino e o cirílico).',
+  },
+  serverErrorUsernameDigits: {
+    en: 'Username must not mix digits of different number systems',
+    it: 'Il nome utente non deve mescolare cifre di sistemi numerici diversi.',
+    pt: 'O nome de usuário não deve misturar dígitos de sistemas numéricos diferentes.',
+  },
+  serverErrorUsernameAccents: {
+    en: 'Username must not repeat an accent on the same letter',
+    it: 'Il nome utente non deve ripetere un accento sulla stessa lettera.',
+    pt: 'O nome de usuário não deve repetir um acento na mesma letra.',
+  },
+  serverErrorPasswordShort: {
+    en: 'Password must be at least {minPasswordChars} characters',
+    it: 'La password deve avere almeno {minPasswordChars} caratteri.',
+    pt: 'A senha deve ter pelo menos {minPasswordChars} caracteres.',
+  },
+  serverErrorPasswordLong: {
+    en: 'Password is too long',
+    it: 'La password è troppo lunga.',
+    pt: 'A senha é longa demais.',
+  },
+  serverErrorUsernameTaken: {
+    en: 'Username already taken',
+    it: 'Nome utente già in uso.',
+    pt: 'Nome de usuário já em uso.',
+  },
+  serverErrorUsernameConfusable: {
+    en: 'Username looks too much like one already taken',
+    it: 'Il nome utente somiglia troppo a uno già in uso.',
+    pt: 'O nome de usuário se parece demais com um já em uso.',
+  },
+  serverErrorPasswordNotStored: {
+    en: 'Could not store the password',
+    it: 'Non è stato possibile salvare la password.',
+    pt: 'Não foi possível salvar a senha.',
+  },
+  serverErrorLoginThrottled: {
+    en: 'Too many failed log-ins. Try again in {seconds} s.',
+    it: 'Troppi accessi non riusciti. Riprova tra {seconds} s.',
+    pt: 'Muitas tentativas de entrada sem sucesso. Tente novamente em {seconds} s.',
+  },
+  serverErrorInvalidCredentials: {
+    en: 'Invalid username or password',
+    it: 'Nome utente o password non validi.',
+    pt: 'Nome de usuário ou senha inválidos.',
+  },
+  serverErrorInvalidField: {
+    en: 'A value sent to the server is not one it accepts',
+    it: 'Un valore inviato al server non è tra quelli che accetta.',
+    pt: 'Um valor enviado ao servidor não está entre os que ele aceita.',
+  },
+  serverErrorResultId: {
+    en: 'id must be a UUID such as 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b',
+    it: 'L’id deve essere un UUID come 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b.',
+    pt: 'O id deve ser um UUID como 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b.',
+  },
+  serverErrorTzOffset: {
+    en: 'tzOffsetMinutes must be a multiple of {tzOffsetStepMinutes} from -{maxTzOffsetMinutes} to {maxTzOffsetMinutes}',
+    it: 'tzOffsetMinutes deve essere un multiplo di {tzOffsetStepMinutes} da -{maxTzOffsetMinutes} a {maxTzOffsetMinutes}.',
+    pt: 'tzOffsetMinutes deve ser um múltiplo de {tzOffsetStepMinutes} de -{maxTzOffsetMinutes} a {maxTzOffsetMinutes}.',
+  },
+  serverErrorStatsDays: {
+    en: 'days must be a whole number from 1 to {statsDays}',
+    it: 'days deve essere un numero intero da 1 a {statsDays}.',
+    pt: 'days deve ser um número inteiro de 1 a {statsDays}.',
+  },
+  serverErrorNoSuchClass: {
+    en: 'No such class',
+    it: 'Questa classe non esiste.',
+    pt: 'Essa turma não existe.',
+  },
+  serverErrorTeacherOnly: {
+    en: 'Only the teacher of this class may do this',
+    it: 'Solo l’insegnante di questa classe può farlo.',
+    pt: 'Só o professor desta turma pode fazer isso.',
+  },
+  serverErrorTeacherOrStudentOnly: {
+    en: 'Only the teacher of this class or that student may do this',
+    it: 'Solo l’insegnante di questa classe o quello studente può farlo.',
+    pt: 'Só o professor desta turma ou esse aluno pode fazer isso.',
+  },
+  serverErrorClassName: {
+    en: 'The name must be 1 to {classNameMaxChars} characters long, without control characters.',
+    it: 'Il nome deve essere un testo da 1 a {classNameMaxChars} caratteri, senza caratteri di controllo.',
+    pt: 'O nome deve ser um texto de 1 a {classNameMaxChars} caracteres, sem caracteres de controle.',
+  },
+  serverErrorTooManyClasses: {
+    en: 'You already teach {maxClassesTaught} classes: delete one before you create another',
+    it: 'Insegni già a {maxClassesTaught} classi: eliminane una prima di crearne un’altra.',
+    pt: 'Você já dá aula a {maxClassesTaught} turmas: exclua uma antes de criar outra.',
+  },
+  serverErrorJoinCodeFormat: {
+    en: 'The code must be {joinCodeLength} characters from {joinCodeAlphabet}.',
+    it: 'Il codice deve avere {joinCodeLength} caratteri tra {joinCodeAlphabet}.',
+    pt: 'O código deve ter {joinCodeLength} caracteres entre {joinCodeAlphabet}.',
+  },
+  serverErrorJoinThrottled: {
+    en: 'Too many wrong join codes. Try again in {seconds} s.',
+    it: 'Troppi codici di iscrizione sbagliati. Riprova tra {seconds} s.',
+    pt: 'Muitos códigos de acesso errados. Tente novamente em {seconds} s.',
+  },
+  serverErrorUnknownJoinCode: {
+    en: 'No class has this join code',
+    it: 'Nessuna classe ha questo codice di iscrizione.',
+    pt: 'Nenhuma turma tem este código de acesso.',
+  },
+  serverErrorOwnClass: {
+    en: 'You teach this class',
+    it: 'Insegni tu in questa classe.',
+    pt: 'Você é o professor desta turma.',
+  },
+  serverErrorClassFull: {
+    en: 'This class is full: it has {maxClassMembers} students',
+    it: 'Questa classe è piena: ha {maxClassMembers} studenti.',
+    pt: 'Esta turma está cheia: tem {maxClassMembers} alunos.',
+  },
+  serverErrorNotAStudent: {
+    en: 'That account is not a student of this class',
+    it: 'Quell’account non è uno studente di questa classe.',
+    pt: 'Essa conta não é de um aluno desta turma.',
+  },
+  serverErrorInterfaceMissing: {
+    en: 'The interface files are missing',
+    it: 'Mancano i file dell’interfaccia.',
+    pt: 'Faltam os arquivos da interface.',
+  },
+  serverErrorInternal: {
+    en: 'Internal server error',
+    it: 'Errore interno del server.',
+    pt: 'Erro interno do servidor.',
+  },
+  serverErrorTransferCoding: {
+    en: "The request's transfer coding is not accepted: only chunked, once and last",
+    it: 'La codifica di trasferimento della richiesta non è accettata: solo chunked, una volta e per ultima.',
+    pt: 'A codificação de transferência da requisição não é aceita: só chunked, uma vez e por último.',
+  },
+  serverErrorExpectation: {
+    en: 'Only the expectation 100-continue is met',
+    it: 'Solo l’aspettativa 100-continue è soddisfatta.',
+    pt: 'Só a expectativa 100-continue é atendida.',
+  },
+  serverErrorBodyTooLarge: {
+    en: "The request's body is larger than the server accepts",
+    it: 'Il corpo della richiesta è più grande di quanto il server accetti.',
+    pt: 'O corpo da requisição é maior do que o servidor aceita.',
+  },
+  serverErrorHeaderTooLarge: {
+    en: 'A header, trailer or chunk line of the request is longer than the server accepts',
+    it: 'Un’intestazione, una coda o una riga di blocco della richiesta è più lunga di quanto il server accetti.',
+    pt: 'Um cabeçalho, trailer ou linha de bloco da requisição é mais longo do que o servidor aceita.',
+  },
+  serverErrorDiskFull: {
+    en: 'The disk is full, so nothing was saved. Free some space and try again.',
+    it: 'Il disco è pieno, quindi non è stato salvato nulla. Libera un po’ di spazio e riprova.',
+    pt: 'O disco está cheio, então nada foi salvo. Libere algum espaço e tente novamente.',
+  },
+  serverErrorDatabaseReadOnly: {
+    en: 'The database is read-only, so nothing was saved.',
+    it: 'Il database è di sola lettura, quindi non è stato salvato nulla.',
+    pt: 'O banco de dados é somente leitura, então nada foi salvo.',
+  },
+  serverErrorDatabaseDamaged: {
+    en: 'The database file is damaged.',
+    it: 'Il file del database è danneggiato.',
+    pt: 'O arquivo do banco de dados está danificado.',
+  },
+  serverErrorDiskFailed: {
+    en: 'The disk holding the database could not be read or written.',
+    it: 'Non è stato possibile leggere o scrivere il disco che contiene il database.',
+    pt: 'Não foi possível ler ou gravar o disco que contém o banco de dados.',
+  },
+  serverErrorDatabaseNotOpened: {
+    en: 'The database file cannot be opened.',
+    it: 'Non è possibile aprire il file del database.',
+    pt: 'Não é possível abrir o arquivo do banco de dados.',
+  },
+  serverErrorDatabaseBusy: {
+    en: 'The database is busy. Try again in a moment.',
+    it: 'Il database è occupato. Riprova tra poco.',
+    pt: 'O banco de dados está ocupado. Tente novamente em instantes.',
+  },
+  serverErrorDatabaseFailed: {
+    en: 'The database failed unexpectedly.',
+    it: 'Il database ha avuto un errore imprevisto.',
+    pt: 'O banco de dados falhou inesperadamente.',
+  },
+  serverErrorDatabaseUnreachable: {
+    en: 'The database cannot be reached. Try again in a moment.',
+    it: 'Il database non è raggiungibile. Riprova tra poco.',
+    pt: 'Não é possível alcançar o banco de dados. Tente novamente em instantes.',
+  },
+  serverErrorDatabaseInDoubt: {
+    en: 'The database stopped answering before it confirmed the change. Try again in a moment.',
+    it: 'Il database ha smesso di rispondere prima di confermare la modifica. Riprova tra poco.',
+    pt: 'O banco de dados parou de responder antes de confirmar a alteração. Tente novamente em instantes.',
+  },
+  requestFailed: {
+    en: 'Request failed ({status})',
+    it: 'Richiesta non riuscita ({status})',
+    pt: 'A requisição falhou ({status})',
+  },
+  serverUnreachable: {
+    en: 'The server could not be reached. Try again in a moment.',
+    it: 'Non è stato possibile raggiungere il server. Riprova tra poco.',
+    pt: 'Não foi possível alcançar o servidor. Tente novamente em instantes.',
+  },
   loading: {
     en: 'Loading…',
     it: 'Caricamento…',
@@ -505,6 +831,26 @@ export const catalogue = {
     en: 'Recent Exercises',
     it: 'Esercizi recenti',
     pt: 'Exercícios recentes',
+  },
+  tableScrolls: {
+    en: 'Scroll sideways to see every column',
+    it: 'Scorri di lato per vedere tutte le colonne',
+    pt: 'Role para o lado para ver todas as colunas',
+  },
+  reportAccount: {
+    en: 'Account',
+    it: 'Account',
+    pt: 'Conta',
+  },
+  reportDate: {
+    en: 'Printed',
+    it: 'Stampato il',
+    pt: 'Impresso em',
+  },
+  reportPeriod: {
+    en: 'Period',
+    it: 'Periodo',
+    pt: 'Período',
   },
   correct: {
     en: 'Correct',
@@ -737,9 +1083,9 @@ export const catalogue = {
     pt: 'Conta e progresso',
   },
   accountsAndProgressBody: {
-    en: 'You can use the app without an account: every Level and Lesson is open to try, but your results aren’t saved anywhere and nothing is locked. Registering (free) adds progress tracking (see Your Progress) and a locked, structured path through the material: each Level corresponds to a mode (Major, Minor, Dominant7, Diminished, Augmented) trained in that order, and each Level has 6 Lessons that build up the note set and pitch range step by step. As a registered user, you must score {percent}% or better on a scored session ("Mastered") in a Lesson to unlock the next one, and master a Level’s last Lesson to unlock the next Level’s first Lesson. A locked Lesson shows a lock icon in the left-hand menu and can’t be selected until the one before it is mastered.',
-    it: 'Puoi usare l’app senza account: ogni livello e ogni lezione sono liberi da provare, ma i tuoi risultati non vengono salvati da nessuna parte e nulla è bloccato. La registrazione (gratuita) aggiunge il monitoraggio dei progressi (vedi I tuoi progressi) e un percorso strutturato a sblocchi attraverso il materiale: ogni livello corrisponde a un modo (Maggiore, Minore, Settima di Dominante, Diminuito, Aumentato), affrontati in quest’ordine, e ogni livello ha 6 lezioni che ampliano passo dopo passo l’insieme delle note e l’estensione. Da utente registrato, devi ottenere il {percent}% o più in una sessione valutata ("Superato") in una lezione per sbloccare la successiva, e superare l’ultima lezione di un livello per sbloccare la prima lezione del livello successivo. Una lezione bloccata mostra un lucchetto nel menu a sinistra e non si può selezionare finché quella precedente non è superata.',
-    pt: 'Você pode usar o app sem conta: todos os níveis e lições estão liberados para testar, mas seus resultados não ficam salvos em lugar nenhum e nada fica bloqueado. O cadastro (gratuito) acrescenta o acompanhamento do progresso (veja Seu progresso) e um caminho estruturado e com bloqueios pelo conteúdo: cada nível corresponde a um modo (Maior, Menor, Dominante 7, Diminuto, Aumentado), treinados nessa ordem, e cada nível tem 6 lições que ampliam passo a passo o conjunto de notas e a extensão. Como usuário cadastrado, você precisa fazer {percent}% ou mais em uma sessão avaliada ("Dominado") de uma lição para desbloquear a próxima, e dominar a última lição de um nível para desbloquear a primeira lição do nível seguinte. Uma lição bloqueada mostra um cadeado no menu à esquerda e não pode ser selecionada até que a anterior seja dominada.',
+    en: 'You can use the app without an account: every Level and Lesson is open to try, but your results aren’t saved anywhere and nothing is locked. Registering (free) adds progress tracking (see Your Progress) and a locked, structured path through the material: each Level corresponds to a mode (Major, Minor, Dominant7, Diminished, Augmented) trained in that order, and each Level has 6 Lessons that build up the note set and pitch range step by step (Lessons 5 and 6 move the note over three and then up to seven octaves, but never below E1 (41 Hz, the lowest string of a bass) nor above C7 (2093 Hz), where a note is hard to hear). As a registered user, you must score {percent}% or better on a scored session ("Mastered") in a Lesson to unlock the next one, and master a Level’s last Lesson to unlock the next Level’s first Lesson. A locked Lesson shows a lock icon in the left-hand menu and can’t be selected until the one before it is mastered.',
+    it: 'Puoi usare l’app senza account: ogni livello e ogni lezione sono liberi da provare, ma i tuoi risultati non vengono salvati da nessuna parte e nulla è bloccato. La registrazione (gratuita) aggiunge il monitoraggio dei progressi (vedi I tuoi progressi) e un percorso strutturato a sblocchi attraverso il materiale: ogni livello corrisponde a un modo (Maggiore, Minore, Settima di Dominante, Diminuito, Aumentato), affrontati in quest’ordine, e ogni livello ha 6 lezioni che ampliano passo dopo passo l’insieme delle note e l’estensione (le lezioni 5 e 6 spostano la nota su tre e poi fino a sette ottave, ma mai sotto i 41 Hz (il Mi della corda più grave di un basso) né sopra i 2093 Hz, dove una nota si sente a fatica). Da utente registrato, devi ottenere il {percent}% o più in una sessione valutata ("Superato") in una lezione per sbloccare la successiva, e superare l’ultima lezione di un livello per sbloccare la prima lezione del livello successivo. Una lezione bloccata mostra un lucchetto nel menu a sinistra e non si può selezionare finché quella precedente non è superata.',
+    pt: 'Você pode usar o app sem conta: todos os níveis e lições estão liberados para testar, mas seus resultados não ficam salvos em lugar nenhum e nada fica bloqueado. O cadastro (gratuito) acrescenta o acompanhamento do progresso (veja Seu progresso) e um caminho estruturado e com bloqueios pelo conteúdo: cada nível corresponde a um modo (Maior, Menor, Dominante 7, Diminuto, Aumentado), treinados nessa ordem, e cada nível tem 6 lições que ampliam passo a passo o conjunto de notas e a extensão (as lições 5 e 6 levam a nota por três e depois até sete oitavas, mas nunca abaixo de 41 Hz (o Mi da corda mais grave de um baixo) nem acima de 2093 Hz, onde uma nota mal se ouve). Como usuário cadastrado, você precisa fazer {percent}% ou mais em uma sessão avaliada ("Dominado") de uma lição para desbloquear a próxima, e dominar a última lição de um nível para desbloquear a primeira lição do nível seguinte. Uma lição bloqueada mostra um cadeado no menu à esquerda e não pode ser selecionada até que a anterior seja dominada.',
   },
   masteryRulesTopic: {
     en: 'How Lesson Mastery Is Calculated',
@@ -869,9 +1215,24 @@ export const catalogue = {
     pt: 'Usar um teclado MIDI',
   },
   midiDenied: {
-    en: 'MIDI keyboards are blocked for this page.',
-    it: 'Le tastiere MIDI sono bloccate per questa pagina.',
-    pt: 'Os teclados MIDI estão bloqueados nesta página.',
+    en: 'MIDI keyboards are blocked for this page. To allow them again, open the site’s settings (the icon at the left of the address bar), set MIDI devices to Allow, and reload the page.',
+    it: 'Le tastiere MIDI sono bloccate per questa pagina. Per consentirle di nuovo, apri le impostazioni del sito (l’icona a sinistra della barra degli indirizzi), imposta i dispositivi MIDI su Consenti e ricarica la pagina.',
+    pt: 'Os teclados MIDI estão bloqueados nesta página. Para permiti-los de novo, abra as configurações do site (o ícone à esquerda da barra de endereços), defina os dispositivos MIDI como Permitir e recarregue a página.',
+  },
+  midiNoKeyboard: {
+    en: 'No MIDI keyboard is connected. Plug one in: it is heard as soon as it is.',
+    it: 'Nessuna tastiera MIDI è collegata. Collegane una: viene sentita appena collegata.',
+    pt: 'Nenhum teclado MIDI está conectado. Conecte um: ele é ouvido assim que for conectado.',
+  },
+  midiNoSequencer: {
+    en: 'MIDI keyboards cannot be heard: this computer has no MIDI sequencer (ALSA’s /dev/snd/seq). Load the snd-seq kernel module (sudo modprobe snd-seq) and start Pimlow again.',
+    it: 'Le tastiere MIDI non possono essere sentite: questo computer non ha un sequencer MIDI (/dev/snd/seq di ALSA). Carica il modulo del kernel snd-seq (sudo modprobe snd-seq) e riavvia Pimlow.',
+    pt: 'Os teclados MIDI não podem ser ouvidos: este computador não tem um sequenciador MIDI (/dev/snd/seq do ALSA). Carregue o módulo do kernel snd-seq (sudo modprobe snd-seq) e inicie o Pimlow de novo.',
+  },
+  midiUnsupported: {
+    en: 'This browser cannot use MIDI keyboards. Use Chromium, Chrome or Edge, or the Pimlow desktop application.',
+    it: 'Questo browser non può usare tastiere MIDI. Usa Chromium, Chrome o Edge, oppure l’applicazione desktop Pimlow.',
+    pt: 'Este navegador não pode usar teclados MIDI. Use o Chromium, o Chrome ou o Edge, ou o aplicativo Pimlow para computador.',
   },
   singingTopic: {
     en: 'Singing the Answer',
@@ -889,9 +1250,9 @@ export const catalogue = {
     pt: 'Tocar a resposta em um teclado MIDI',
   },
   midiBody: {
-    en: 'Connect a MIDI keyboard, even while the app is open: the line under the note buttons names the keyboards it receives from. Any key answers with the degree it plays in the exercise’s key, in any octave, as its note button would. In a web browser, press “Use a MIDI keyboard” once and allow the access.',
-    it: 'Collega una tastiera MIDI, anche con l’app aperta: la riga sotto i pulsanti delle note indica le tastiere da cui riceve. Ogni tasto risponde con il grado che suona nella tonalità dell’esercizio, in qualsiasi ottava, come farebbe il suo pulsante. In un browser, premi una volta “Usa una tastiera MIDI” e consenti l’accesso.',
-    pt: 'Conecte um teclado MIDI, mesmo com o app aberto: a linha abaixo dos botões das notas indica os teclados dos quais ele recebe. Qualquer tecla responde com o grau que toca no tom do exercício, em qualquer oitava, como o botão da nota faria. Em um navegador, pressione “Usar um teclado MIDI” uma vez e permita o acesso.',
+    en: 'Connect a MIDI keyboard, even while the app is open: the line under the note buttons names the keyboards it receives from. Any key answers with the degree it plays in the exercise’s key, in any octave, as its note button would, once the exercise’s note has sounded: a key played during the chord answers nothing. In a web browser, press “Use a MIDI keyboard” once and allow the access. When no keyboard answers, the same button says why: none is connected, the access was refused (and how to allow it again), the browser has no MIDI, or, in the desktop application, the computer has no MIDI sequencer.',
+    it: 'Collega una tastiera MIDI, anche con l’app aperta: la riga sotto i pulsanti delle note indica le tastiere da cui riceve. Ogni tasto risponde con il grado che suona nella tonalità dell’esercizio, in qualsiasi ottava, come farebbe il suo pulsante, una volta suonata la nota dell’esercizio: un tasto premuto durante l’accordo non risponde. In un browser, premi una volta “Usa una tastiera MIDI” e consenti l’accesso. Quando nessuna tastiera risponde, lo stesso pulsante dice perché: nessuna è collegata, l’accesso è stato rifiutato (e come consentirlo di nuovo), il browser non gestisce il MIDI oppure, nell’applicazione desktop, il computer non ha un sequencer MIDI.',
+    pt: 'Conecte um teclado MIDI, mesmo com o app aberto: a linha abaixo dos botões das notas indica os teclados dos quais ele recebe. Qualquer tecla responde com o grau que toca no tom do exercício, em qualquer oitava, como o botão da nota faria, depois que a nota do exercício soar: uma tecla tocada durante o acorde não responde. Em um navegador, pressione “Usar um teclado MIDI” uma vez e permita o acesso. Quando nenhum teclado responde, o mesmo botão diz por quê: nenhum está conectado, o acesso foi recusado (e como permiti-lo de novo), o navegador não tem MIDI ou, no aplicativo para computador, o computador não tem um sequenciador MIDI.',
   },
   // Classes: the Settings page's card, the Class tab, a student's progress page and the manual's section.
   classTab: {
@@ -998,6 +1359,21 @@ export const catalogue = {
     en: 'Renew code',
     it: 'Rinnova codice',
     pt: 'Renovar código',
+  },
+  renewJoinCodeTitle: {
+    en: 'Renew the join code of {name}?',
+    it: 'Rinnovare il codice di iscrizione di {name}?',
+    pt: 'Renovar o código de acesso de {name}?',
+  },
+  renewJoinCodeMessage: {
+    en: 'The current code stops working at once. Students already in the class stay; new students need the new code.',
+    it: 'Il codice attuale smette subito di funzionare. Gli studenti già iscritti restano; i nuovi studenti avranno bisogno del nuovo codice.',
+    pt: 'O código atual para de funcionar na hora. Os alunos que já estão na turma continuam; novos alunos vão precisar do novo código.',
+  },
+  joinCodeRenewed: {
+    en: 'The join code changed: the new code is {code}.',
+    it: 'Il codice di iscrizione è cambiato: il nuovo codice è {code}.',
+    pt: 'O código de acesso mudou: o novo código é {code}.',
   },
   deleteClass: {
     en: 'Delete class',
@@ -1362,9 +1738,9 @@ export const catalogue = {
     pt: 'Turmas: para professores e alunos',
   },
   classesBody: {
-    en: 'A teacher can follow a whole class. Teachers: on the Settings page, under "Teach a class", give the class a name; the Class tab then appears. It shows the class’s join code, which you give to your students, and one row per student: the overall rating, the exercises of the last 7 days, the last practice and the three weakest scale degrees (over every chord type; a degree counts as weak below 95%). Select a student’s name to read their progress page; you cannot change anything there. "Renew code" makes the old code stop working (students already in the class stay), "Remove" takes a student out of the class, and "Delete class" ends it; each student keeps their own results. Students: enter the code under "Join code" on your Settings page. Your teacher then sees your progress page and nothing else of your account, and no other student sees you. "Leave" takes you out of a class.',
-    it: 'Un insegnante può seguire un’intera classe. Insegnanti: nella pagina Impostazioni, sotto "Insegna a una classe", date un nome alla classe; compare allora la scheda Classe. Mostra il codice di iscrizione della classe, da dare agli studenti, e una riga per studente: il giudizio complessivo, gli esercizi degli ultimi 7 giorni, l’ultimo allenamento e i tre gradi della scala più deboli (su tutti i tipi di accordo; un grado è debole sotto il 95%). Selezionate il nome di uno studente per leggere la sua pagina dei progressi; lì non potete cambiare nulla. "Rinnova codice" fa smettere di funzionare il vecchio codice (gli studenti già iscritti restano), "Rimuovi" toglie uno studente dalla classe ed "Elimina classe" la chiude; ogni studente conserva i propri risultati. Studenti: inserite il codice sotto "Codice di iscrizione" nella vostra pagina Impostazioni. Il vostro insegnante vede allora la vostra pagina dei progressi e nient’altro del vostro account, e nessun altro studente vi vede. "Lascia" vi toglie da una classe.',
-    pt: 'Um professor pode acompanhar uma turma inteira. Professores: na página Configurações, em "Dar aula a uma turma", deem um nome à turma; aparece então a aba Turma. Ela mostra o código de acesso da turma, que vocês passam aos alunos, e uma linha por aluno: a avaliação geral, os exercícios dos últimos 7 dias, o último treino e os três graus da escala mais fracos (em todos os tipos de acorde; um grau é fraco abaixo de 95%). Selecionem o nome de um aluno para ler a página de progresso dele; ali não é possível mudar nada. "Renovar código" faz o código antigo parar de funcionar (os alunos que já estão na turma continuam), "Remover" tira um aluno da turma e "Excluir turma" a encerra; cada aluno mantém os próprios resultados. Alunos: digitem o código em "Código de acesso" na sua página Configurações. O professor passa a ver a sua página de progresso e nada mais da sua conta, e nenhum outro aluno vê vocês. "Sair" tira vocês de uma turma.',
+    en: 'A teacher can follow a whole class. Teachers: on the Settings page, under "Teach a class", give the class a name; the Class tab then appears. It shows the class’s join code, which you give to your students, and one row per student: the overall rating, the exercises of the last 7 days, the last practice and the three weakest scale degrees (over every chord type; a degree counts as weak below 95%). Select a student’s name to read their progress page; you cannot change anything there. "Renew code" asks first, then makes the old code stop working and shows the new one (students already in the class stay), "Remove" takes a student out of the class, and "Delete class" ends it; each student keeps their own results. Students: enter the code under "Join code" on your Settings page. Your teacher then sees your progress page and nothing else of your account, and no other student sees you. "Leave" takes you out of a class.',
+    it: 'Un insegnante può seguire un’intera classe. Insegnanti: nella pagina Impostazioni, sotto "Insegna a una classe", date un nome alla classe; compare allora la scheda Classe. Mostra il codice di iscrizione della classe, da dare agli studenti, e una riga per studente: il giudizio complessivo, gli esercizi degli ultimi 7 giorni, l’ultimo allenamento e i tre gradi della scala più deboli (su tutti i tipi di accordo; un grado è debole sotto il 95%). Selezionate il nome di uno studente per leggere la sua pagina dei progressi; lì non potete cambiare nulla. "Rinnova codice" chiede conferma, poi fa smettere di funzionare il vecchio codice e mostra quello nuovo (gli studenti già iscritti restano), "Rimuovi" toglie uno studente dalla classe ed "Elimina classe" la chiude; ogni studente conserva i propri risultati. Studenti: inserite il codice sotto "Codice di iscrizione" nella vostra pagina Impostazioni. Il vostro insegnante vede allora la vostra pagina dei progressi e nient’altro del vostro account, e nessun altro studente vi vede. "Lascia" vi toglie da una classe.',
+    pt: 'Um professor pode acompanhar uma turma inteira. Professores: na página Configurações, em "Dar aula a uma turma", deem um nome à turma; aparece então a aba Turma. Ela mostra o código de acesso da turma, que vocês passam aos alunos, e uma linha por aluno: a avaliação geral, os exercícios dos últimos 7 dias, o último treino e os três graus da escala mais fracos (em todos os tipos de acorde; um grau é fraco abaixo de 95%). Selecionem o nome de um aluno para ler a página de progresso dele; ali não é possível mudar nada. "Renovar código" pede confirmação, depois faz o código antigo parar de funcionar e mostra o novo (os alunos que já estão na turma continuam), "Remover" tira um aluno da turma e "Excluir turma" a encerra; cada aluno mantém os próprios resultados. Alunos: digitem o código em "Código de acesso" na sua página Configurações. O professor passa a ver a sua página de progresso e nada mais da sua conta, e nenhum outro aluno vê vocês. "Sair" tira vocês de uma turma.',
   },
 } as const satisfies Record<string, Record<Lang, string>>;
 

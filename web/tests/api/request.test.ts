@@ -12,17 +12,22 @@ interface Seen {
   body: string;
 }
 const seen: Seen[] = [];
-const answers: Record<string, { status: number; body: string }> = {
+const answers: Record<string, { status: number; body: string; headers?: Record<string, string> }> = {
   '/api/results': { status: 200, body: '{"summary":[],"summaryByMode":[],"summaryByLesson":[],"recent":[]}' },
   '/fails-plain': { status: 500, body: '' },
   '/fails-with-error': { status: 409, body: '{"error":"Username already taken"}' },
   '/fails-empty-error': { status: 400, body: '{"error":""}' },
-  '/fails-with-code': {
+  '/fails-with-assignment-code': {
     status: 409,
     body: '{"error":"This class already has 200 assignments","code":"serverErrorAssignmentLimit"}',
   },
   '/fails-with-odd-code': { status: 409, body: '{"error":"Taken","code":7}' },
   '/empty-ok': { status: 200, body: '' },
+  '/fails-with-code': {
+    status: 429,
+    body: '{"error":"Too many failed log-ins. Try again in 7 seconds.","code":"serverErrorLoginThrottled"}',
+    headers: { 'Retry-After': '7' },
+  },
 };
 
 let server: Server;
@@ -45,7 +50,7 @@ beforeAll(async () => {
       body: await readBody(req),
     });
     const answer = answers[req.url ?? ''] ?? { status: 404, body: '{}' };
-    res.writeHead(answer.status, { 'Content-Type': 'application/json' });
+    res.writeHead(answer.status, { 'Content-Type': 'application/json', ...answer.headers });
     res.end(answer.body);
   });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -89,13 +94,27 @@ it.each([
 });
 
 it.each([
-  ['/fails-with-code', 'serverErrorAssignmentLimit'],
+  ['/fails-with-assignment-code', 'serverErrorAssignmentLimit'],
   ['/fails-with-error', undefined],
   ['/fails-with-odd-code', undefined],
 ])('keeps the code of the failure from %s', async (path, code) => {
   const failure = await request(path, {}, base).catch((error: unknown) => error);
   expect(failure).toBeInstanceOf(RequestError);
   expect((failure as RequestError).code).toBe(code);
+});
+
+it('keeps the code of a refusal and the wait it names, beside the English text', async () => {
+  const failure = await request('/fails-with-code', {}, base).catch((error: unknown) => error);
+  expect(failure).toBeInstanceOf(RequestError);
+  expect(failure).toMatchObject({
+    message: 'Too many failed log-ins. Try again in 7 seconds.',
+    status: 429,
+    serverText: 'Too many failed log-ins. Try again in 7 seconds.',
+    code: 'serverErrorLoginThrottled',
+    retryAfterSeconds: 7,
+  });
+  const plain = await request('/fails-plain', {}, base).catch((error: unknown) => error);
+  expect(plain).toMatchObject({ status: 500, serverText: undefined, code: undefined, retryAfterSeconds: undefined });
 });
 
 it('fails with the parser message on an empty success body', async () => {

@@ -3,8 +3,16 @@ import { useApi } from '../../api/context';
 import type { AssignmentState, ClassAssignmentsView, PimlowCore, TeacherAssignmentRow } from '../../core';
 import { assignmentName, lessonName } from '../../components/assignmentName';
 import { ConfirmDialog } from '../../components/dialog/ConfirmDialog';
-import { assignmentFigures, fillPlaceholders, useLanguage, type TextKey } from '../../i18n';
-import { failureOf, failureText, type Failure } from './failure';
+import {
+  assignmentFigures,
+  failureOf,
+  failureText,
+  fillPlaceholders,
+  requestFigures,
+  useLanguage,
+  type Failure,
+  type TextKey,
+} from '../../i18n';
 import { SetAssignmentForm } from './SetAssignmentForm';
 import './AssignmentsCard.css';
 
@@ -79,7 +87,7 @@ export function AssignmentsCard({ core, classId, noteNomenclature, listed, now =
       </h2>
       {error && (
         <p class="form-error" role="alert">
-          {failureText(error, t, figures)}
+          {failureText(error, t, { ...requestFigures(core), ...figures })}
         </p>
       )}
       {listing === 'loading' ? (

@@ -1,8 +1,16 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
 import type { ClassHeatMap as HeatMap, HeatBand, PimlowCore } from '../../core';
-import { assignmentFigures, fillPlaceholders, useLanguage, type TextKey } from '../../i18n';
-import { failureOf, failureText, type Failure } from './failure';
+import {
+  assignmentFigures,
+  failureOf,
+  failureText,
+  fillPlaceholders,
+  requestFigures,
+  useLanguage,
+  type Failure,
+  type TextKey,
+} from '../../i18n';
 import './AssignmentsCard.css';
 
 const BANDS: HeatBand[] = [1, 2, 3, 4, 5, 0];
@@ -50,7 +58,7 @@ export function ClassHeatMap({ core, classId, listed }: { core: PimlowCore; clas
       </h2>
       {error && (
         <p class="form-error" role="alert">
-          {failureText(error, t, figures)}
+          {failureText(error, t, { ...requestFigures(core), ...figures })}
         </p>
       )}
       {map === 'loading' ? (

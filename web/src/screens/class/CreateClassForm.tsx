@@ -1,14 +1,16 @@
 import { useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
-import { useLanguage } from '../../i18n';
-import { failureOf, type Failure } from './failure';
+import { useCore } from '../../core/useCore';
+import { failureOf, useFailureText, useLanguage, type Failure } from '../../i18n';
 import '../../components/button/button.css';
 import '../../components/field/field.css';
 
-// A class's name, 1 to 64 characters; the server's core judges it and its refusal is shown as it comes.
+// A class's name; the server's core judges it, and its refusal is shown in the user's language.
 export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onCreated(id: number): void }) {
   const { classes } = useApi();
   const { t } = useLanguage();
+  const failureText = useFailureText();
+  const maxLength = useCore()?.requestLimits().classNameMaxChars;
   const [name, setName] = useState('');
   const [error, setError] = useState<Failure | null>(null);
   const [busy, setBusy] = useState(false);
@@ -45,7 +47,7 @@ export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onC
           class="field-input"
           name="className"
           required
-          maxLength={64}
+          maxLength={maxLength}
           autocomplete="off"
           aria-describedby={helpId}
           value={name}
@@ -57,7 +59,7 @@ export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onC
       </div>
       {error && (
         <p class="form-error" role="alert">
-          {error.said || t(error.fallback)}
+          {failureText(error)}
         </p>
       )}
       <button type="submit" class="btn btn-primary" disabled={busy}>

@@ -2,8 +2,15 @@ import { useMemo, useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
 import type { PimlowCore } from '../../core';
 import { SelectField } from '../../components/field/SelectField';
-import { assignmentFigures, fillPlaceholders, useLanguage } from '../../i18n';
-import { failureOf, failureText, type Failure } from './failure';
+import {
+  assignmentFigures,
+  failureOf,
+  failureText,
+  fillPlaceholders,
+  requestFigures,
+  useLanguage,
+  type Failure,
+} from '../../i18n';
 import '../../components/button/button.css';
 import '../../components/field/field.css';
 
@@ -188,7 +195,7 @@ export function SetAssignmentForm({ core, classId, noteNomenclature, onSet, now 
       </div>
       {error && (
         <p class="form-error" role="alert">
-          {failureText(error, t, figures)}
+          {failureText(error, t, { ...requestFigures(core), ...figures })}
         </p>
       )}
       <button type="submit" class="btn btn-primary" disabled={busy}>

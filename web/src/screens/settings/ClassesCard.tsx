@@ -2,9 +2,8 @@ import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import type { ClassList, JoinedClass } from '../../api/classes';
 import { useApi } from '../../api/context';
 import { ConfirmDialog } from '../../components/dialog/ConfirmDialog';
-import { fillPlaceholders, useLanguage } from '../../i18n';
+import { failureOf, fillPlaceholders, useFailureText, useLanguage, type Failure } from '../../i18n';
 import { CreateClassForm } from '../class/CreateClassForm';
-import { failureOf, type Failure } from '../class/failure';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
 import '../../components/field/field.css';
@@ -17,6 +16,7 @@ type Message = { kind: 'joined'; name: string } | ({ kind: 'failed' } & Failure)
 export function ClassesCard({ onClassCreated }: { onClassCreated(): void }) {
   const { classes } = useApi();
   const { t } = useLanguage();
+  const failureText = useFailureText();
   const [list, setList] = useState<ClassList | null>(null);
   const [code, setCode] = useState('');
   const [message, setMessage] = useState<Message>(null);
@@ -102,7 +102,7 @@ export function ClassesCard({ onClassCreated }: { onClassCreated(): void }) {
         >
           {message.kind === 'joined'
             ? fillPlaceholders(t('joinedClass'), { name: message.name })
-            : message.said || t(message.fallback)}
+            : failureText(message)}
         </p>
       )}
       <h3 class="settings-subtitle" tabIndex={-1} ref={memberships}>

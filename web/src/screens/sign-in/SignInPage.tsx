@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
-import { useLanguage } from '../../i18n';
+import { failureOf, useFailureText, useLanguage, type Failure } from '../../i18n';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
 import '../../components/field/field.css';
@@ -15,12 +15,12 @@ type FormMode = 'login' | 'register';
 export function SignInPage({ onAuthed }: SignInPageProps) {
   const { account } = useApi();
   const { t } = useLanguage();
+  const failureText = useFailureText();
   const [mode, setMode] = useState<FormMode>('login');
   const [username, setUsername] = useState('');
   const [password, setPassword] = useState('');
-  // The server's words, shown as they are; null when there is no error, '' when the failure said
-  // nothing (then "Something went wrong", in the language of the moment).
-  const [error, setError] = useState<string | null>(null);
+  // Kept as it came, so that its text follows a change of language.
+  const [error, setError] = useState<Failure | null>(null);
   const [busy, setBusy] = useState(false);
   // Two clicks can land before the disabled button is drawn: the ref refuses the second at once.
   const inFlight = useRef(false);
@@ -38,7 +38,7 @@ export function SignInPage({ onAuthed }: SignInPageProps) {
       await (mode === 'register' ? account.register(username, password) : account.login(username, password));
       onAuthed();
     } catch (failure) {
-      setError(failure instanceof Error ? failure.message : '');
+      setError(failureOf(failure, 'somethingWentWrong'));
     } finally {
       inFlight.current = false;
       setBusy(false);
@@ -83,7 +83,7 @@ export function SignInPage({ onAuthed }: SignInPageProps) {
           </label>
           {error !== null && (
             <p class="form-error" role="alert">
-              {error || t('somethingWentWrong')}
+              {failureText(error)}
             </p>
           )}
           <button type="submit" class="btn btn-primary" disabled={busy}>
