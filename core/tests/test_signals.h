@@ -87,8 +87,8 @@ inline Timbre clarinet() {
 // frequency / 4. The 32' and 16' ranks make the period two octaves below the note, the 8' rank
 // (the note itself) is not the strongest, and mutations add a twelfth and a seventeenth.
 inline Timbre fullOrgan() {
-    return {.partials = {0.7, 0.8, 0.05, 0.6, 0.02, 0.35, 0.01, 0.5, 0.01, 0.1, 0.01, 0.3, 0, 0, 0, 0.25, 0, 0.1, 0,
-                         0.1}};
+    return {
+        .partials = {0.7, 0.8, 0.05, 0.6, 0.02, 0.35, 0.01, 0.5, 0.01, 0.1, 0.01, 0.3, 0, 0, 0, 0.25, 0, 0.1, 0, 0.1}};
 }
 // A saxophone: odd and even partials strong up to the fifth, then falling.
 inline Timbre saxophone() {
@@ -295,14 +295,15 @@ inline Samples speechLike(int syllables, double sampleRate, std::uint32_t seed, 
         detail::Resonator hiss({uniform(2500, 5000), 1500}, sampleRate);
         const auto consonant = static_cast<std::size_t>(uniform(0.03, 0.09) * sampleRate);
         for (std::size_t i = 0; i < consonant; ++i) {
-            const double envelope = std::sin(std::numbers::pi * static_cast<double>(i) / static_cast<double>(consonant));
+            const double envelope =
+                std::sin(std::numbers::pi * static_cast<double>(i) / static_cast<double>(consonant));
             out.push_back(static_cast<float>(0.3 * envelope * hiss(normal(random))));
         }
         const double seconds = uniform(0.12, 0.3);
         const double start = voice + uniform(-3, 3);
         const double move = uniform(1, 5) * (n % 2 ? 1 : -1);
-        Samples vowel = render(vowels[random() % vowels.size()], {{seconds, midiHz(start), midiHz(start + move)}},
-                               sampleRate, 0);
+        Samples vowel =
+            render(vowels[random() % vowels.size()], {{seconds, midiHz(start), midiHz(start + move)}}, sampleRate, 0);
         for (std::size_t i = 0; i < vowel.size(); ++i) {
             const double t = static_cast<double>(i) / static_cast<double>(vowel.size());
             out.push_back(static_cast<float>(vowel[i] * std::pow(std::sin(std::numbers::pi * t), 1.5)));

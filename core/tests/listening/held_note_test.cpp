@@ -33,7 +33,8 @@ std::vector<Heard> listen(const Samples& s, double sampleRate, bool stillHeld = 
     std::vector<Heard> heard;
     for (std::size_t at = 0; at + hop <= s.size(); at += hop) {
         const auto note = listener.push(std::span(s).subspan(at, hop));
-        if (note && (stillHeld || !note->stillHeld)) heard.push_back({*note, static_cast<double>(at + hop) / sampleRate});
+        if (note && (stillHeld || !note->stillHeld))
+            heard.push_back({*note, static_cast<double>(at + hop) / sampleRate});
     }
     return heard;
 }
@@ -145,17 +146,22 @@ TEST(HeldNote, RecordedLikeSoundsGiveTheirNoteOrNone) {
         {"a saxophone scooping slowly into C4 from a semitone below",
          at48k(sax, {{0.25, cents(59, 0), cents(59, 90)}, {0.5, midiHz(60)}}),
          {60}},
-        {"a voice scooping into C4 from a tone below", at48k(vowelA(), {{0.09, midiHz(58), midiHz(60)}, {0.5, midiHz(60)}}), {60}},
+        {"a voice scooping into C4 from a tone below",
+         at48k(vowelA(), {{0.09, midiHz(58), midiHz(60)}, {0.5, midiHz(60)}}),
+         {60}},
         {"a voice scooping into C4 from a semitone and a half below, slowly",
          at48k(vowelO(), {{0.2, cents(58, 50), cents(59, 80)}, {0.5, midiHz(60)}}),
          {60}},
-        {"a voice falling into G4 from a tone above", at48k(vowelE(), {{0.12, midiHz(69), midiHz(67)}, {0.5, midiHz(67)}}), {67}},
+        {"a voice falling into G4 from a tone above",
+         at48k(vowelE(), {{0.12, midiHz(69), midiHz(67)}, {0.5, midiHz(67)}}),
+         {67}},
         {"a scoop into a note sung with vibrato",
          at48k(withVibrato(vowelA(), 30, 5.5), {{0.1, cents(62, -20), cents(64, 0)}, {0.6, midiHz(64)}}),
          {64}},
         // The fading release of the last note still sounds, far below, as the next one begins.
         {"a note joined to the fading release of the one before",
-         joined({render(vowelA(), {{0.2, 0}, {0.4, cents(64, -10)}}, rate), render(vowelA(), {{0.25, cents(64, -10)}}, rate, -56),
+         joined({render(vowelA(), {{0.2, 0}, {0.4, cents(64, -10)}}, rate),
+                 render(vowelA(), {{0.25, cents(64, -10)}}, rate, -56),
                  render(vowelA(), {{0.6, cents(65, -25)}, {0.2, 0}}, rate)}),
          {64, 65}},
         // 32' and 16' ranks put the period two octaves below the key, below the lowest note sung,
@@ -195,7 +201,8 @@ TEST(HeldNote, ANoteHeldOnIsReportedAgainWhileItsLevelHolds) {
         {"with a vibrato", at48k(withVibrato(vowelO(), 45, 5.5), {{1.2, midiHz(57)}}), 4, 7, 1.4},
         {"a note of 0.25 s", at48k(vowelA(), {{0.25, midiHz(62)}}), 0, 0, 0.45},
         {"a note, then its echo for a second",
-         joined({render(vowelA(), {{0.2, 0}, {0.6, midiHz(62)}}, rate, -20), render(echo, {{1.0, midiHz(62)}, {0.2, 0}}, rate, -22)}),
+         joined({render(vowelA(), {{0.2, 0}, {0.6, midiHz(62)}}, rate, -20),
+                 render(echo, {{1.0, midiHz(62)}, {0.2, 0}}, rate, -22)}),
          1, 3, 0.8},
         {"a struck string dying away", at48k(guitar(), {{1.5, midiHz(52)}}), 0, 0, 1.7},
     };
