@@ -194,7 +194,7 @@ ConfigResult configFromEnvironment(const std::filesystem::path& executable) {
     // A hosted server without its shared database would keep a private SQLite file: every instance
     // its own accounts, and no error until users notice. An env file sourced by a shell does this
     // silently, since an unquoted & ends the URL's line there.
-    if (config.publicOrigin && !config.databaseUrl) {
+    if (config.publicOrigin && !config.database) {
         return {std::nullopt,
                 "PUBLIC_ORIGIN is set but DATABASE_URL is not: a hosted server keeps its data in the PostgreSQL "
                 "database that every instance shares, and would otherwise keep a private SQLite file. Set "

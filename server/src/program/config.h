@@ -33,7 +33,7 @@ struct Config {
     int databasePool = 8;
     // The address a hosted server is reached at (PUBLIC_ORIGIN), e.g. "https://pimlow.example.org":
     // the only origin and host it then answers. Without it, only loopback names are answered. It needs
-    // databaseUrl: hosted instances share one database.
+    // a database: hosted instances share one.
     std::optional<std::string> publicOrigin;
 };
 
