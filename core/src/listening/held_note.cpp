@@ -137,7 +137,6 @@ std::optional<HeldNote> HeldNoteRule::firstHeld(double pitch) {
     // swings cancel out in the trend; a shorter run moves on unless it swung back as a vibrato does.
     double namingLow = low;
     double namingHigh = high;
-    double tolerance = settings_.toleranceCents;
     if (movesOn(pitch)) {
         if (run_ < settleHops_ || centsPerSecond(settleHops_, pitch) > settings_.glideCentsPerSecond) {
             return std::nullopt;
@@ -148,18 +147,11 @@ std::optional<HeldNote> HeldNoteRule::firstHeld(double pitch) {
             namingHigh = std::max(namingHigh, pitchClassDistance(heardBack(i).pitch, pitch));
         }
         if (namingHigh - namingLow > settings_.settledCents / 100.0) return std::nullopt;
-        // A vibrato's downswing can stall a scoop for a moment on its way up, off any semitone:
-        // a scoop names the note it lands on, close to it.
-        tolerance = settings_.settledCents;
-    } else if (run_ < heard_.size() && centsPerSecond(run_, pitch) > settings_.glideCentsPerSecond) {
-        // The run trends, though it swings: a vibrato on a slow scoop can stall it for a moment on
-        // its way to the note. A longer run, where the swings cancel out, tells it from a held vibrato.
-        return std::nullopt;
     }
     const double centre = pitch + (namingLow + namingHigh) / 2.0;
     const double nearest = std::round(centre);
     const double cents = (centre - nearest) * 100.0;
-    if (std::abs(cents) > tolerance) return std::nullopt;
+    if (std::abs(cents) > settings_.toleranceCents) return std::nullopt;
 
     // Most of the sound lies within half a semitone of the note: a slow attack from below is
     // heard passing through the semitone under it, but does not dwell there.

@@ -158,10 +158,6 @@ TEST(HeldNote, RecordedLikeSoundsGiveTheirNoteOrNone) {
         {"a scoop into a note sung with vibrato",
          at48k(withVibrato(vowelA(), 30, 5.5), {{0.1, cents(62, -20), cents(64, 0)}, {0.6, midiHz(64)}}),
          {64}},
-        // The vibrato's downswing holds the pitch level for 80 ms, 25 cents under B, on the way.
-        {"a slow scoop into C3 sung with a wide vibrato",
-         at48k(withVibrato(vowelU(), 39, 5.5), {{0.22, cents(46, -5), cents(48, -11)}, {0.6, cents(48, -11)}}),
-         {48}},
         // The fading release of the last note still sounds, far below, as the next one begins.
         {"a note joined to the fading release of the one before",
          joined({render(vowelA(), {{0.2, 0}, {0.4, cents(64, -10)}}, rate),
