@@ -88,10 +88,11 @@ struct Tally {
         }
     }
     void print(const char* what) const {
-        std::printf("  %-44s %4d: wrong %d (target 0), missed %d (%.1f %%, target <= 1 %%); answer after %.0f ms"
-                    " median, %.0f ms at worst\n",
-                    what, notes, wrong, missed, 100.0 * missed / std::max(1, notes), percentile(latencies, 0.5),
-                    percentile(latencies, 1.0));
+        std::printf(
+            "  %-44s %4d: wrong %d (target 0), missed %d (%.1f %%, target <= 1 %%); answer after %.0f ms"
+            " median, %.0f ms at worst\n",
+            what, notes, wrong, missed, 100.0 * missed / std::max(1, notes), percentile(latencies, 0.5),
+            percentile(latencies, 1.0));
     }
 };
 
@@ -125,8 +126,8 @@ Exercise exerciseHeard(std::mt19937& random, Instrument instrument, double echoS
     take(engine.update(event::StartPractice{}));
     const TonePlan plan = planNote(target->degree, target->key, target->mode, target->octaveOffset, target->instrument,
                                    target->octaveReference, target->delayMs / 1000.0);
-    const int targetMidi = degreeMidi(target->degree, target->key, target->mode, target->octaveReference) +
-                           12 * target->octaveOffset;
+    const int targetMidi =
+        degreeMidi(target->degree, target->key, target->mode, target->octaveReference) + 12 * target->octaveOffset;
     const double windowEndMs = target->delayMs + (kNoteDuration + kStopMargin) * 1000 + 150;
     Samples heard = renderTonePlan(plan, 3.2, kRate, 0.05 + 0.1 * uniform(), 0.2 + 0.3 * uniform(), echoSeconds);
     sing(heard, targetMidi, windowEndMs / 1000.0);
@@ -303,8 +304,8 @@ int main(int argc, char** argv) {
             int sung = midi;
             while (sung < 48) sung += 12;
             while (sung > 72) sung -= 12;
-            const Samples s = render(voice, {{from, 0}, {end + after - from, midiHz(sung + uniform(-15, 15) / 100.0)}},
-                                     48000, level);
+            const Samples s =
+                render(voice, {{from, 0}, {end + after - from, midiHz(sung + uniform(-15, 15) / 100.0)}}, 48000, level);
             for (std::size_t i = 0; i < s.size() && i < heard.size(); ++i) heard[i] += s[i];
         });
         if (!singing) {
