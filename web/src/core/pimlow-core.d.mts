@@ -121,8 +121,9 @@ export type SessionEvent =
   | { type: 'newExercise' }
   | { type: 'submitAnswer'; degree: Degree }
   | { type: 'keyPressed'; key: string }
-  // A held note from the microphone; `latencyMs`: how much later the loudspeaker is heard there.
-  | { type: 'heardPitch'; midi: number; latencyMs?: number }
+  // A held note from the microphone; `latencyMs`: how much later the loudspeaker is heard there;
+  // `stillHeld`: the listener's report that a note it already reported goes on, held steadily.
+  | { type: 'heardPitch'; midi: number; latencyMs?: number; stillHeld?: boolean }
   // A MIDI keyboard's message bytes (an array, not a typed one); only a note-on answers.
   | { type: 'midiMessage'; data: number[] }
   | { type: 'revealAnswer' }
@@ -475,7 +476,7 @@ export interface AssignmentLimits {
 
 // ---- Pitch detection
 
-/** One sung or played note, held for 150 ms. */
+/** One sung or played note, held for 150 ms; reported again each 150 ms it goes on held steadily. */
 export interface HeldNote {
   /** The nearest semitone, in the octave most of the note was heard in. */
   midi: number;
@@ -485,6 +486,8 @@ export interface HeldNote {
   cents: number;
   /** 0 to 1, mean over the held frames. */
   clarity: number;
+  /** False when the note is first held; true when it goes on, held at a steady level, for another 150 ms. */
+  stillHeld: boolean;
 }
 
 /** The analysis of the newest window, for a level meter and the note being heard. */
