@@ -1,10 +1,11 @@
 // The classes' rules for JavaScript: the Class tab's rows from the roster the server sends, read
-// leniently, and the length and character rule of a class's name, the server's own.
+// leniently, the length and character rule of a class's name, the server's own, and the figures the
+// server's refusals name.
 #include <emscripten/bind.h>
 
 #include "js_value.h"
 #include "pimlow/class_roster.h"
-#include "pimlow/printable_text.h"
+#include "pimlow/request_limits.h"
 
 namespace pimlow::js {
 namespace {
@@ -15,6 +16,9 @@ val classRosterViewJs(val body) {
 bool classNameFitsJs(val typed) {
     return classNameFits(requireString(typed, "name"));
 }
+val requestLimitsJs() {
+    return wire(requestLimits());
+}
 
 }  // namespace
 }  // namespace pimlow::js
@@ -24,6 +28,5 @@ EMSCRIPTEN_BINDINGS(pimlow_classes) {
     using namespace pimlow::js;
     function("classRosterView", &classRosterViewJs);
     function("classNameFits", &classNameFitsJs);
-    constant("classNameMaxChars", pimlow::kClassNameMaxChars);
-    constant("maxMarksPerCharacter", pimlow::kMaxMarksPerCharacter);
+    function("requestLimits", &requestLimitsJs);
 }

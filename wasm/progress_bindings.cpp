@@ -1,5 +1,5 @@
-// The progress page's rules for JavaScript: its rows and ratings from a results summary, the
-// recent list's date text, and the charts' data from the results statistics.
+// The progress page's rules for JavaScript: its rows and ratings from a results summary, and the
+// charts' data from the results statistics.
 #include <emscripten/bind.h>
 
 #include "core_values.h"
@@ -26,13 +26,6 @@ std::string ratingTextKeyJs(val rating) {
 std::string modeTextKeyJs(val mode) {
     return std::string(modeTextKey(mode.isString() ? mode.as<std::string>() : std::string()));
 }
-std::string formatResponseTimeJs(val milliseconds) {
-    return formatResponseTime(optionalOf(milliseconds, [](const val& v) { return requireNumber(v, "milliseconds"); }));
-}
-std::string formatMonthDayTimeJs(val month, val day, val hour, val minute) {
-    return formatMonthDayTime(requireInteger(month, "month"), requireInteger(day, "day"), requireInteger(hour, "hour"),
-                              requireInteger(minute, "minute"));
-}
 val dailyChartJs(val daily) {
     return wire(dailyChart(toJson(daily)));
 }
@@ -50,8 +43,6 @@ EMSCRIPTEN_BINDINGS(pimlow_progress) {
     function("ratingOf", &ratingOfJs);
     function("ratingTextKey", &ratingTextKeyJs);
     function("modeTextKey", &modeTextKeyJs);
-    function("formatResponseTime", &formatResponseTimeJs);
-    function("formatMonthDayTime", &formatMonthDayTimeJs);
     function("dailyChart", &dailyChartJs);
     function("degreeTable", &degreeTableJs);
 }

@@ -142,6 +142,11 @@ TEST_F(SqliteServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
         // through: every later migration's objects go, so that the server runs them all again.
         SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
         db.exec("DROP TABLE throttles");
+        db.exec("DROP TRIGGER results_recent");
+        db.exec("DROP TABLE lesson_recent");
+        db.exec("DROP INDEX results_by_time");
+        db.exec("DROP INDEX results_by_level_lesson_time");
+        db.exec("DROP TABLE assignments");
         db.exec("DROP TABLE class_members");
         db.exec("DROP TABLE classes");
         db.exec("DROP TABLE login_failures");

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -146,6 +147,53 @@ TEST_F(ServerTest, RegistrationRefusals) {
     EXPECT_EQ(sessionOf(edge)["username"], longName);
     // The refusals created nothing: the first account still logs in with its own password.
     EXPECT_EQ(ApiClient(port()).logIn("anna", kPassword).status, 200);
+}
+
+// A refusal names the interface's text that says it in the user's language; the English stays as
+// before for older clients and logs. Each rule a person can break has its own.
+TEST_F(ServerTest, RefusalsNameTheTextThatSaysThemInTheUsersLanguage) {
+    ApiClient anna(port());
+    ASSERT_EQ(anna.registerAs("anna", kPassword).status, 201);
+    ASSERT_EQ(ApiClient(port()).registerAs("alice", kPassword).status, 201);
+    struct Case {
+        const char* name;
+        std::function<Reply(ApiClient&)> request;
+        int status;
+        const char* code;
+    };
+    auto registering = [](json body) {
+        return [body](ApiClient& c) { return c.call("POST", "/api/auth/register", body); };
+    };
+    const Case cases[] = {
+        {"a name too long", registering({{"username", std::string(65, 'a')}, {"password", kPassword}}), 400,
+         "serverErrorUsernameLength"},
+        {"a name in two scripts", registering({{"username", "\xd0\xb0lice"}, {"password", kPassword}}), 400,
+         "serverErrorUsernameScripts"},
+        {"a name with a space before it", registering({{"username", " alice"}, {"password", kPassword}}), 400,
+         "serverErrorUsernameSpaces"},
+        {"a name taken", registering({{"username", "ANNA"}, {"password", kPassword}}), 409, "serverErrorUsernameTaken"},
+        {"a name like one taken", registering({{"username", "aIice"}, {"password", kPassword}}), 409,
+         "serverErrorUsernameConfusable"},
+        {"a password too short", registering({{"username", "Bert"}, {"password", "1234567"}}), 400,
+         "serverErrorPasswordShort"},
+        {"a wrong password", [](ApiClient& c) { return c.logIn("anna", "wrong password"); }, 401,
+         "serverErrorInvalidCredentials"},
+        {"signed out", [](ApiClient& c) { return c.call("GET", "/api/settings"); }, 401, "serverErrorNotLoggedIn"},
+        {"a malformed body", [](ApiClient& c) { return c.callText("POST", "/api/auth/login", "{"); }, 400,
+         "serverErrorMalformedJson"},
+        {"no such route", [](ApiClient& c) { return c.call("GET", "/api/nothing"); }, 404, "serverErrorNotFound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApiClient client(port());
+        const Reply reply = c.request(client);
+        EXPECT_EQ(reply.status, c.status) << reply.body;
+        EXPECT_EQ(reply.code(), c.code) << reply.body;
+    }
+    // A value no form sends: the general text, beside the English that names the field.
+    const Reply settings = anna.call("PUT", "/api/settings", {{"defaultLevel", 9}});
+    EXPECT_EQ(settings.code(), "serverErrorInvalidField");
+    EXPECT_NE(settings.error().find("defaultLevel"), std::string::npos) << settings.body;
 }
 
 TEST_F(ServerTest, LogInRefusalsDoNotTellWhichPartWasWrong) {

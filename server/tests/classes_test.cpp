@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -26,6 +28,26 @@ Created createClass(ApiClient& teacher, const std::string& name) {
     Reply reply = teacher.call("POST", "/api/classes", {{"name", name}});
     if (reply.status != 201) throw std::runtime_error("creating a class answered " + reply.body);
     return {reply.parsed()["id"].get<std::int64_t>(), reply.parsed()["joinCode"].get<std::string>()};
+}
+
+// An id as a path holds it, whatever form the server gives ids in.
+std::string pathId(const json& id) {
+    return id.is_string() ? id.get<std::string>() : id.dump();
+}
+
+// A day from now, as the interface writes a due time.
+std::string inADay() {
+    const auto at = std::chrono::system_clock::now() + std::chrono::hours(24);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
+
+json assignment(const std::string& due) {
+    return {{"level", 1}, {"lesson", 2}, {"exercises", 10}, {"minSuccessPercent", 80}, {"due", due}};
 }
 
 std::string replaced(std::string text, const std::map<std::string, std::string>& values) {
@@ -66,6 +88,10 @@ TEST_F(ClassesTest, EveryClassRouteAnswersOnlyThoseItNames) {
     const std::array<std::int64_t, kActors> ids{userId("Tess"), userId("Milo"), userId("Olga"), userId("Stan"),
                                                 userId("Milo")};
     const Created otherClass = createClass(other, "Olga's class");
+    const std::string due = inADay();
+    const std::string otherAssignment =
+        pathId(other.call("POST", "/api/classes/" + std::to_string(otherClass.id) + "/assignments", assignment(due))
+                   .parsed()["id"]);
 
     struct Case {
         const char* method;
@@ -132,16 +158,66 @@ TEST_F(ClassesTest, EveryClassRouteAnswersOnlyThoseItNames) {
          {404, 404, 404, 404, 401},
          "a join code guessed: no class, and nothing else told"},
         {"GET", "/api/classes", "", {200, 200, 200, 200, 401}, "classes listed signed out"},
+        {"POST",
+         "/api/classes/{C}/assignments",
+         R"({"level":1,"lesson":2,"exercises":10,"minSuccessPercent":80,"due":"{due}"})",
+         {201, 403, 403, 403, 401},
+         "work set for a class by anyone but its teacher"},
+        {"GET",
+         "/api/classes/{C}/assignments",
+         "",
+         {200, 200, 403, 403, 401},
+         "a class's assignments, or its students' progress in them, read by someone outside it"},
+        {"DELETE",
+         "/api/classes/{C}/assignments/{A}",
+         "",
+         {200, 403, 403, 403, 401},
+         "an assignment deleted by anyone but the teacher"},
+        {"DELETE",
+         "/api/classes/{C}/assignments/{B}",
+         "",
+         {404, 403, 403, 403, 401},
+         "another class's assignment deleted through one's own class"},
+        {"DELETE",
+         "/api/classes/{D}/assignments/{A}",
+         "",
+         {403, 403, 404, 403, 401},
+         "an assignment deleted by the teacher of another class, through that class"},
+        {"GET",
+         "/api/classes/{C}/export.csv",
+         "",
+         {200, 403, 403, 403, 401},
+         "the gradebook downloaded by anyone but the teacher"},
+        {"GET",
+         "/api/classes/{C}/degrees",
+         "",
+         {200, 403, 403, 403, 401},
+         "the class's results at a glance read by anyone but the teacher"},
+        {"GET", "/api/classes/{none}/assignments", "", {404, 404, 404, 404, 401}, "a class that does not exist"},
+        {"POST",
+         "/api/classes/{none}/assignments",
+         R"({"level":1,"lesson":2,"exercises":10,"minSuccessPercent":80,"due":"{due}"})",
+         {404, 404, 404, 404, 401},
+         "a class that does not exist"},
+        {"DELETE", "/api/classes/{none}/assignments/{A}", "", {404, 404, 404, 404, 401}, "a class that does not exist"},
+        {"GET", "/api/classes/{none}/export.csv", "", {404, 404, 404, 404, 401}, "a class that does not exist"},
+        {"GET", "/api/classes/{none}/degrees", "", {404, 404, 404, 404, 401}, "a class that does not exist"},
+        {"GET", "/api/assignments", "", {200, 200, 200, 200, 401}, "assignments listed signed out"},
         {"POST", "/api/classes", R"({"name":"Theory"})", {201, 201, 201, 201, 401}, "a class made signed out"},
     };
 
     // What the teacher and the student see of the class: any change shows here.
     auto world = [&](std::int64_t classId) {
         Reply roster = teacher.call("GET", studentsPath(classId));
+        const std::string assignments = "/api/classes/" + std::to_string(classId) + "/assignments";
         return json{{"teacher", teacher.call("GET", "/api/classes").parsed()},
                     {"student", member.call("GET", "/api/classes").parsed()},
                     {"roster", roster.status},
-                    {"students", roster.parsed()}};
+                    {"students", roster.parsed()},
+                    {"assignments", teacher.call("GET", assignments).parsed()},
+                    {"otherAssignments",
+                     other.call("GET", "/api/classes/" + std::to_string(otherClass.id) + "/assignments").parsed()},
+                    {"ownAssignments", member.call("GET", "/api/assignments").parsed()}};
     };
 
     for (const Case& c : cases) {
@@ -149,13 +225,19 @@ TEST_F(ClassesTest, EveryClassRouteAnswersOnlyThoseItNames) {
             SCOPED_TRACE(std::string(c.method) + " " + c.path + " by " + kActorNames[actor] + ": " + c.threat);
             const Created cls = createClass(teacher, "Choir");
             ASSERT_EQ(member.call("POST", "/api/classes/join", {{"code", cls.code}}).status, 200);
+            Reply set =
+                teacher.call("POST", "/api/classes/" + std::to_string(cls.id) + "/assignments", assignment(due));
+            ASSERT_EQ(set.status, 201) << set.body;
             const json before = world(cls.id);
             const std::map<std::string, std::string> values = {{"{C}", std::to_string(cls.id)},
                                                                {"{D}", std::to_string(otherClass.id)},
                                                                {"{member}", std::to_string(ids[Member])},
                                                                {"{self}", std::to_string(ids[actor])},
                                                                {"{none}", "999999"},
-                                                               {"{code}", cls.code}};
+                                                               {"{code}", cls.code},
+                                                               {"{A}", pathId(set.parsed()["id"])},
+                                                               {"{B}", otherAssignment},
+                                                               {"{due}", due}};
             Reply reply = clients[actor]->callText(c.method, replaced(c.path, values), replaced(c.body, values));
             EXPECT_EQ(reply.status, c.status[actor]) << reply.body;
             if (reply.status >= 400) {
@@ -263,19 +345,23 @@ TEST_F(ClassesTest, TheRosterShowsEachStudentsFiguresByName) {
                                  {"weakestDegrees",
                                   {{{"note", "Re"}, {"successPercentage", 25}, {"exercises", 4}},
                                    {{"note", "Fa"}, {"successPercentage", 50}, {"exercises", 2}},
-                                   {{"note", "Si"}, {"successPercentage", 50}, {"exercises", 2}}}}}));
+                                   {{"note", "Si"}, {"successPercentage", 50}, {"exercises", 2}}}},
+                                 {"currentLesson", {{"level", 1}, {"lesson", 1}}}}));
     EXPECT_EQ(students[1], (json{{"userId", userId("bea")},
                                  {"username", "bea"},
                                  {"overallRating", "keepTraining"},
                                  {"exercisesLast7Days", 20},
                                  {"lastPracticeAt", latest(bea)},
-                                 {"weakestDegrees", json::array()}}));
+                                 {"weakestDegrees", json::array()},
+                                 // Her last ten of lesson 1 were right: lesson 2 is open to her.
+                                 {"currentLesson", {{"level", 1}, {"lesson", 2}}}}));
     EXPECT_EQ(students[2], (json{{"userId", userId("Ivo")},
                                  {"username", "Ivo"},
                                  {"overallRating", "noData"},
                                  {"exercisesLast7Days", 0},
                                  {"lastPracticeAt", nullptr},
-                                 {"weakestDegrees", json::array()}}));
+                                 {"weakestDegrees", json::array()},
+                                 {"currentLesson", {{"level", 1}, {"lesson", 1}}}}));
 
     // A student's page, as the teacher opens it, is exactly the student's own.
     const std::string ada_ = "/api/classes/" + std::to_string(cls.id) + "/students/" + std::to_string(userId("Ada"));

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -386,6 +388,42 @@ std::string Reply::error() const {
     return value["error"].get<std::string>();
 }
 
+std::string Reply::code() const {
+    const json value = parsed();
+    if (!value.is_object() || !value.contains("code") || !value["code"].is_string()) return "";
+    return value["code"].get<std::string>();
+}
+
+namespace {
+
+// The text keys of the interface's catalogue: the lines that open an entry, "  name: {".
+const std::set<std::string>& catalogueKeys() {
+    static const std::set<std::string> keys = [] {
+        std::set<std::string> found;
+        std::ifstream file(std::string(PIMLOW_SOURCE_DIR) + "/web/src/i18n/catalogue.ts");
+        static const std::regex entry(R"(^  ([A-Za-z0-9]+): \{$)");
+        std::string line;
+        std::smatch match;
+        while (std::getline(file, line)) {
+            if (std::regex_match(line, match, entry)) found.insert(match[1]);
+        }
+        return found;
+    }();
+    return keys;
+}
+
+}  // namespace
+
+void expectCodedError(int status, const std::string& body) {
+    if (status < 400) return;
+    const json value = json::parse(body, nullptr, false);
+    if (!value.is_object() || !value.contains("error")) return;  // no body (HEAD), or not one answer
+    ASSERT_TRUE(value.contains("code") && value["code"].is_string()) << "an error without a code: " << body;
+    const std::string code = value["code"].get<std::string>();
+    EXPECT_EQ(code.rfind("serverError", 0), 0U) << body;
+    EXPECT_EQ(catalogueKeys().count(code), 1U) << "no text in the catalogue for " << body;
+}
+
 Reply send(httplib::Client& client, const std::string& method, const std::string& path, const std::string& body,
            const httplib::Headers& headers) {
     httplib::Request req;
@@ -395,6 +433,7 @@ Reply send(httplib::Client& client, const std::string& method, const std::string
     req.body = body;
     auto res = client.send(req);
     if (!res) throw std::runtime_error(method + " " + path + ": " + httplib::to_string(res.error()));
+    expectCodedError(res->status, res->body);
     return {res->status, res->headers, res->body};
 }
 
@@ -447,6 +486,7 @@ RawReply sendRaw(int port, const std::string& bytes, int endInputAfterMs) {
     reply.head = response.substr(0, end);
     reply.body = response.substr(end + 4);
     reply.status = std::atoi(response.c_str() + response.find(' ') + 1);
+    expectCodedError(reply.status, reply.body);
     return reply;
 }
 

@@ -128,7 +128,13 @@ struct Reply {
     std::string header(const std::string& name) const;  // "" when absent
     nlohmann::json parsed() const;                      // discarded value when not JSON
     std::string error() const;                          // the `error` text, "" when there is none
+    std::string code() const;                           // the `code` of an error, "" when there is none
 };
+
+// Every error body the server gives must carry a `code` naming a text of the interface's catalogue
+// (web/src/i18n/catalogue.ts) whose key starts with "serverError", so the user reads it in their
+// language. `send` and `sendRaw` check each answer they get; a test may check others itself.
+void expectCodedError(int status, const std::string& body);
 
 // One request through httplib; an exchange that fails at the transport throws.
 Reply send(httplib::Client& client, const std::string& method, const std::string& path, const std::string& body = "",

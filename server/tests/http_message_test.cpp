@@ -54,7 +54,11 @@ TEST(HttpMessage, ErrorTextsAreEscapedJson) {
         const auto body = nlohmann::json::parse(res.body, nullptr, false);
         ASSERT_TRUE(body.is_object()) << res.body;
         EXPECT_TRUE(body["error"].is_string());
+        EXPECT_FALSE(body.contains("code"));
     }
+    // With a code, the code follows the English text.
+    EXPECT_EQ(errorResponse(404, "Not found", "serverErrorNotFound").body,
+              R"({"error":"Not found","code":"serverErrorNotFound"})");
 }
 
 TEST(StaticFiles, PathsResolveToIndexKeysWithoutLeaving) {

@@ -18,24 +18,31 @@ TEST(StorageFaults, EachCauseIsAnsweredInWordsTheUserCanActOn) {
         StorageCause cause;
         int status;
         const char* message;
+        const char* code;  // the catalogue's text of the same words
     };
     const Case cases[] = {
-        {StorageCause::Unreachable, 503, "The database cannot be reached. Try again in a moment."},
+        {StorageCause::Unreachable, 503, "The database cannot be reached. Try again in a moment.",
+         "serverErrorDatabaseUnreachable"},
         {StorageCause::InDoubt, 503,
-         "The database stopped answering before it confirmed the change. Try again in a moment."},
-        {StorageCause::Busy, 503, "The database is busy. Try again in a moment."},
-        {StorageCause::DiskFull, 507, "The disk is full, so nothing was saved. Free some space and try again."},
-        {StorageCause::ReadOnly, 503, "The database is read-only, so nothing was saved."},
-        {StorageCause::Damaged, 500, "The database file is damaged."},
-        {StorageCause::DiskError, 500, "The disk holding the database could not be read or written."},
-        {StorageCause::CannotOpen, 500, "The database file cannot be opened."},
-        {StorageCause::Unexpected, 500, "The database failed unexpectedly."},
+         "The database stopped answering before it confirmed the change. Try again in a moment.",
+         "serverErrorDatabaseInDoubt"},
+        {StorageCause::Busy, 503, "The database is busy. Try again in a moment.", "serverErrorDatabaseBusy"},
+        {StorageCause::DiskFull, 507, "The disk is full, so nothing was saved. Free some space and try again.",
+         "serverErrorDiskFull"},
+        {StorageCause::ReadOnly, 503, "The database is read-only, so nothing was saved.",
+         "serverErrorDatabaseReadOnly"},
+        {StorageCause::Damaged, 500, "The database file is damaged.", "serverErrorDatabaseDamaged"},
+        {StorageCause::DiskError, 500, "The disk holding the database could not be read or written.",
+         "serverErrorDiskFailed"},
+        {StorageCause::CannotOpen, 500, "The database file cannot be opened.", "serverErrorDatabaseNotOpened"},
+        {StorageCause::Unexpected, 500, "The database failed unexpectedly.", "serverErrorDatabaseFailed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         const StorageFault fault = storageFault(c.cause);
         EXPECT_EQ(fault.status, c.status);
         EXPECT_STREQ(fault.message, c.message);
+        EXPECT_STREQ(fault.code, c.code);
     }
 }
 
@@ -92,10 +99,12 @@ TEST(StorageFaults, TheAnswerIsJsonNamingTheCause) {
     StorageHealth health;
     const HttpResponse full = health.failed(StoreFailure(StorageCause::DiskFull, "database or disk is full"));
     EXPECT_EQ(full.status, 507);
-    EXPECT_EQ(full.body, R"({"error":"The disk is full, so nothing was saved. Free some space and try again."})");
+    EXPECT_EQ(full.body, R"({"error":"The disk is full, so nothing was saved. Free some space and try again.",)"
+                         R"("code":"serverErrorDiskFull"})");
     const HttpResponse busy = health.failed(StoreFailure(StorageCause::Busy, "canceling statement due to timeout"));
     EXPECT_EQ(busy.status, 503);
-    EXPECT_EQ(busy.body, R"({"error":"The database is busy. Try again in a moment."})");
+    EXPECT_EQ(busy.body,
+              R"({"error":"The database is busy. Try again in a moment.","code":"serverErrorDatabaseBusy"})");
 }
 
 // A cause is logged once per outage: a request served in between, while the database goes down,

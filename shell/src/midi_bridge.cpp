@@ -36,10 +36,10 @@ void MidiBridge::lookForInputs() {
         // Runs on the source's thread: the message crosses to this one, and is dropped if the
         // bridge has gone by then.
         const bool listening = source_->open(input, [this](std::vector<unsigned char> message) {
-            if (message.size() != 3 || (message[0] & 0xF0) != 0x90) return;
-            const QList<int> bytes{message[0], message[1], message[2]};
+            if (message.empty() || message[0] == 0xF0) return;
+            const QList<int> bytes(message.begin(), message.end());
             QMetaObject::invokeMethod(
-                this, [this, bytes] { emit noteOn(bytes); }, Qt::QueuedConnection);
+                this, [this, bytes] { emit this->message(bytes); }, Qt::QueuedConnection);
         });
         if (listening) opened_ << input;
     }

@@ -1,5 +1,6 @@
-// Hands the page the MIDI keyboards' note-ons and the names of those connected, from a MidiSource
+// Hands the page what the MIDI keyboards send and the names of those connected, from a MidiSource
 // that it asks for its inputs again and again, so that a keyboard plugged in later is heard too.
+// Which message answers is the core's rule alone (midiNoteOn): the bridge judges none.
 #pragma once
 
 #include <QList>
@@ -26,8 +27,9 @@ public:
 
 signals:
     void inputsChanged(const QStringList& names);
-    // A note-on, as its three bytes; nothing else a keyboard sends reaches the page.
-    void noteOn(const QList<int>& message);
+    // A message as its bytes; system exclusive ones never cross, as Web MIDI keeps them from a page
+    // that was not granted them.
+    void message(const QList<int>& bytes);
 
 private:
     std::unique_ptr<MidiSource> source_;

@@ -42,6 +42,16 @@ void PageBridge::setMidiInputs(const QStringList& names) {
     emit midiInputsChanged();
 }
 
+bool PageBridge::midiSequencer() const {
+    return midiSequencer_ && isAllowed({windowLabel_, pageUrl_(), QStringLiteral("midi:listen"), QString()});
+}
+
+void PageBridge::setMidiSequencer(bool present) {
+    if (present == midiSequencer_) return;
+    midiSequencer_ = present;
+    emit midiInputsChanged();
+}
+
 // Checked quietly: a keyboard played while another page shows is no request of that page's.
 void PageBridge::passMidiMessage(const QList<int>& message) {
     if (!isAllowed({windowLabel_, pageUrl_(), QStringLiteral("midi:listen"), QString()})) return;

@@ -24,6 +24,9 @@ class PageBridge : public QObject {
     Q_PROPERTY(QString serverState READ serverState NOTIFY serverStateChanged)
     // The MIDI keyboards connected now, by name.
     Q_PROPERTY(QStringList midiInputs READ midiInputs NOTIFY midiInputsChanged)
+    // Whether the system has a MIDI sequencer to hear keyboards through: without one the page says
+    // why no keyboard can answer.
+    Q_PROPERTY(bool midiSequencer READ midiSequencer NOTIFY midiInputsChanged)
 public:
     using PageUrl = std::function<QUrl()>;
     using Opener = std::function<bool(const QUrl&)>;
@@ -39,7 +42,9 @@ public:
 
     QStringList midiInputs() const;
     void setMidiInputs(const QStringList& names);
-    // Hands a keyboard's note-on to the page, when the table lets the page hear keyboards.
+    bool midiSequencer() const;
+    void setMidiSequencer(bool present);
+    // Hands a keyboard's message to the page, when the table lets the page hear keyboards.
     void passMidiMessage(const QList<int>& message);
 
 public slots:
@@ -63,6 +68,7 @@ private:
     std::shared_ptr<spdlog::logger> log_;
     ServerState serverState_ = ServerState::Running;
     QStringList midiInputs_;
+    bool midiSequencer_ = true;
 };
 
 }  // namespace pimlow::shell

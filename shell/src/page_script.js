@@ -30,16 +30,18 @@
       root.dataset.pimlowServer = state;
       window.dispatchEvent(new Event('pimlow-server-state'));
     });
-  const showMidiInputs = (names) =>
+  // Without a sequencer no keyboard can be heard: data-pimlow-midi-sequencer is "absent".
+  const showMidiInputs = (names, sequencer) =>
     onRoot((root) => {
       root.dataset.pimlowMidiInputs = JSON.stringify(names);
+      root.dataset.pimlowMidiSequencer = sequencer ? 'present' : 'absent';
       window.dispatchEvent(new Event('pimlow-midi-inputs'));
     });
   bridge.then((shell) => {
     showServerState(shell.serverState);
     shell.serverStateChanged.connect(() => showServerState(shell.serverState));
-    showMidiInputs(shell.midiInputs);
-    shell.midiInputsChanged.connect(() => showMidiInputs(shell.midiInputs));
+    showMidiInputs(shell.midiInputs, shell.midiSequencer);
+    shell.midiInputsChanged.connect(() => showMidiInputs(shell.midiInputs, shell.midiSequencer));
     shell.midiMessage.connect((message) => window.postMessage({ pimlowMidi: message }, location.origin));
   });
   window.addEventListener('pimlow-restart-server', () => bridge.then((shell) => shell.restartServer()));

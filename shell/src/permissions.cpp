@@ -12,6 +12,12 @@ bool isAllowedOrigin(const QUrl& url) {
     return url.isValid() && url.scheme() == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1");
 }
 
+// The shell's own server: `home`'s scheme, host and port.
+bool sameOrigin(const QUrl& url, const QUrl& home) {
+    return url.isValid() && home.isValid() && url.scheme() == home.scheme() && url.host() == home.host() &&
+           url.port() == home.port() && isAllowedOrigin(url);
+}
+
 }  // namespace
 
 bool isOpenableAddress(const QString& address) {
@@ -32,10 +38,11 @@ bool isAllowed(const PermissionRequest& request) {
 }
 
 bool isFeatureGranted(const QUrl& securityOrigin, const QUrl& home, PageFeature feature) {
-    const bool own = securityOrigin.isValid() && home.isValid() && securityOrigin.scheme() == home.scheme() &&
-                     securityOrigin.host() == home.host() && securityOrigin.port() == home.port() &&
-                     isAllowedOrigin(securityOrigin);
-    return own && feature == PageFeature::AudioCapture;
+    return sameOrigin(securityOrigin, home) && feature == PageFeature::AudioCapture;
+}
+
+bool isDownloadAllowed(const QUrl& download, const QUrl& home) {
+    return sameOrigin(download, home);
 }
 
 }  // namespace pimlow::shell

@@ -34,6 +34,10 @@ enum class PageFeature {
 // everything else is refused.
 bool isFeatureGranted(const QUrl& securityOrigin, const QUrl& home, PageFeature feature);
 
+// Files the window may save: those its own server's pages download from that server (the class
+// gradebook), nothing from elsewhere.
+bool isDownloadAllowed(const QUrl& download, const QUrl& home);
+
 // Addresses the shell hands to the system's default handler.
 bool isOpenableAddress(const QString& address);
 

@@ -95,13 +95,16 @@ Shell::Started Shell::start(Failure failed) {
 
 // MIDI keyboards reach the page through the bridge, since the window's web engine refuses Web MIDI.
 void Shell::startMidi() {
-    auto source = openAlsaMidiSource(*appLog());
-    if (!source) return;
-    midi_ = std::make_unique<MidiBridge>(std::move(source), std::chrono::seconds(1));
     PageBridge* page = window_->pageBridge();
+    auto source = openAlsaMidiSource(*appLog());
+    if (!source) {
+        page->setMidiSequencer(false);
+        return;
+    }
+    midi_ = std::make_unique<MidiBridge>(std::move(source), std::chrono::seconds(1));
     page->setMidiInputs(midi_->inputs());
     QObject::connect(midi_.get(), &MidiBridge::inputsChanged, page, &PageBridge::setMidiInputs);
-    QObject::connect(midi_.get(), &MidiBridge::noteOn, page, &PageBridge::passMidiMessage);
+    QObject::connect(midi_.get(), &MidiBridge::message, page, &PageBridge::passMidiMessage);
 }
 
 void Shell::restartServer() {

@@ -61,7 +61,7 @@ bool processEventsUntil(Done done) {
     return done();
 }
 
-TEST(MidiBridge, HandsThePageEveryKeyboardsNoteOnsAndNamesThoseConnected) {
+TEST(MidiBridge, HandsThePageWhatKeyboardsSendAndNamesThoseConnected) {
     testing::CapturedLog log;
     auto state = std::make_shared<FakeSource::State>();
     state->plugged = {"Keystation 49:Keystation 49 MIDI 1 20:0"};
@@ -71,22 +71,23 @@ TEST(MidiBridge, HandsThePageEveryKeyboardsNoteOnsAndNamesThoseConnected) {
         QStringLiteral("main"), [&] { return page; }, [](const QUrl&) { return true; }, [] {}, log.logger());
     pageBridge.setMidiInputs(bridge.inputs());
     QObject::connect(&bridge, &MidiBridge::inputsChanged, &pageBridge, &PageBridge::setMidiInputs);
-    QObject::connect(&bridge, &MidiBridge::noteOn, &pageBridge, &PageBridge::passMidiMessage);
+    QObject::connect(&bridge, &MidiBridge::message, &pageBridge, &PageBridge::passMidiMessage);
     std::vector<QVariantList> told;
     QObject::connect(&pageBridge, &PageBridge::midiMessage, [&](const QVariantList& m) { told.push_back(m); });
 
     EXPECT_EQ(pageBridge.midiInputs(), QStringList{"Keystation 49 MIDI 1"});
 
-    // Only note-ons cross, velocity 0 included (the engine reads it as a note-off).
+    // Every message crosses as it is: the core alone decides that a note-on answers. System
+    // exclusive messages, which the page was not granted, do not.
     play(*state, state->plugged[0], {0x90, 60, 100});
     play(*state, state->plugged[0], {0x80, 60, 0});
     play(*state, state->plugged[0], {0xB0, 7, 100});
-    play(*state, state->plugged[0], {0xF8});
     play(*state, state->plugged[0], {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7});
+    play(*state, state->plugged[0], {0xF8});
     play(*state, state->plugged[0], {0x93, 64, 0});
-    ASSERT_TRUE(processEventsUntil([&] { return told.size() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return told.size() == 5; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(told, (std::vector<QVariantList>{{0x90, 60, 100}, {0x93, 64, 0}}));
+    EXPECT_EQ(told, (std::vector<QVariantList>{{0x90, 60, 100}, {0x80, 60, 0}, {0xB0, 7, 100}, {0xF8}, {0x93, 64, 0}}));
 
     // Plugged in later: heard and named once the bridge looks again; one that cannot be opened is not named.
     {
@@ -98,7 +99,7 @@ TEST(MidiBridge, HandsThePageEveryKeyboardsNoteOnsAndNamesThoseConnected) {
     bridge.lookForInputs();
     EXPECT_EQ(pageBridge.midiInputs(), (QStringList{"Keystation 49 MIDI 1", "Roland A-49 MIDI 1"}));
     play(*state, "Roland A-49:Roland A-49 MIDI 1 24:0", {0x91, 67, 90});
-    ASSERT_TRUE(processEventsUntil([&] { return told.size() == 3; }));
+    ASSERT_TRUE(processEventsUntil([&] { return told.size() == 6; }));
 
     // Unplugged: closed and no longer named.
     {
@@ -113,8 +114,19 @@ TEST(MidiBridge, HandsThePageEveryKeyboardsNoteOnsAndNamesThoseConnected) {
     page = QUrl(QStringLiteral("https://elsewhere.example/"));
     play(*state, "Roland A-49:Roland A-49 MIDI 1 24:0", {0x91, 67, 90});
     QCoreApplication::processEvents();
-    EXPECT_EQ(told.size(), 3U);
+    EXPECT_EQ(told.size(), 6U);
     EXPECT_TRUE(pageBridge.midiInputs().isEmpty());
+    EXPECT_FALSE(pageBridge.midiSequencer());
+
+    // Without a sequencer the page is told so, once.
+    page = QUrl(QStringLiteral("http://127.0.0.1:47100/"));
+    int changes = 0;
+    QObject::connect(&pageBridge, &PageBridge::midiInputsChanged, [&] { ++changes; });
+    EXPECT_TRUE(pageBridge.midiSequencer());
+    pageBridge.setMidiSequencer(false);
+    pageBridge.setMidiSequencer(false);
+    EXPECT_FALSE(pageBridge.midiSequencer());
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(MidiBridge, NamesInputsAsAPlayerKnowsThem) {

@@ -104,5 +104,26 @@ TEST(Permissions, TheWebEngineGivesTheMicrophoneToTheShellsOwnPagesAndNothingEls
     EXPECT_FALSE(isFeatureGranted(home, QUrl(), PageFeature::AudioCapture));
 }
 
+// A download the window saves: the gradebook its own server sends, never a file from elsewhere.
+TEST(Permissions, OnlyTheOwnServersDownloadsAreSaved) {
+    const QUrl home(QStringLiteral("http://127.0.0.1:47100/"));
+    const std::pair<const char*, bool> cases[] = {
+        {"http://127.0.0.1:47100/api/classes/3/export.csv?tzOffsetMinutes=60", true},
+        {"http://127.0.0.1:47100/anything", true},
+        {"http://127.0.0.1:47101/api/classes/3/export.csv", false},
+        {"http://localhost:47100/api/classes/3/export.csv", false},
+        {"https://127.0.0.1:47100/api/classes/3/export.csv", false},
+        {"https://evil.example/payload.sh", false},
+        {"data:text/csv,a,b", false},
+        {"blob:http://127.0.0.1:47100/5d1c", false},
+        {"file:///etc/passwd", false},
+        {"", false},
+    };
+    for (const auto& [url, allowed] : cases) {
+        EXPECT_EQ(isDownloadAllowed(QUrl(QString::fromUtf8(url)), home), allowed) << url;
+    }
+    EXPECT_FALSE(isDownloadAllowed(home, QUrl()));
+}
+
 }  // namespace
 }  // namespace pimlow::shell

@@ -452,7 +452,10 @@ TEST(Window, ThePageGetsTheMicrophoneAndNothingElseAndHearsKeyboardsThroughTheSh
     EXPECT_TRUE(eventually(
         [&] { return shell.evaluate(address, "document.documentElement.dataset.pimlowMidiInputs").toString() == "[]"; },
         10s));
-    if (!QFileInfo::exists("/dev/snd/seq")) {
+    // Without a sequencer the page is told so, to say why no keyboard can answer.
+    const QString sequencer = QFileInfo::exists("/dev/snd/seq") ? "present" : "absent";
+    EXPECT_EQ(shell.evaluate(address, "document.documentElement.dataset.pimlowMidiSequencer").toString(), sequencer);
+    if (sequencer == "absent") {
         EXPECT_TRUE(shell.log().contains("MIDI keyboards: no ALSA sequencer (/dev/snd/seq)"))
             << shell.log().toStdString();
     }
@@ -707,6 +710,55 @@ TEST(Window, PrintingOpensThePrintDialogAndPrintsToTheChosenPrinter) {
     EXPECT_TRUE(pdf.fileName().startsWith(home.path()));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
     EXPECT_GT(pdf.size(), 1000);
+}
+
+// The Class tab's "Download CSV": the web engine cancels every download nobody accepts, so the shell
+// asks where to save the gradebook (the download folder and the server's name for it, at first), and
+// saves it there.
+TEST(Window, AGradebookDownloadIsSavedWhereTheUserSays) {
+    Display display;
+    ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath("Downloads"));
+    RunningShell shell(home.path());
+    const auto shown = shell.waitForLog(kShown);
+    ASSERT_TRUE(shown) << shell.log().toStdString();
+    const QString address = shown->captured(1);
+    ASSERT_TRUE(showsTheInterface(shell, address));
+
+    // A teacher with a class, then the link the Class tab shows, followed.
+    const QString asked = shell
+                              .evaluate(address, R"((async () => {
+      const post = (path, body) => fetch(path, {method: 'POST', headers: {'Content-Type': 'application/json'},
+                                                body: JSON.stringify(body)});
+      await post('/api/auth/register', {username: 'tess', password: 'a long password'});
+      const created = await (await post('/api/classes', {name: 'Choir 2B'})).json();
+      const link = document.createElement('a');
+      link.href = '/api/classes/' + created.id + '/export.csv?tzOffsetMinutes=60';
+      link.download = '';
+      document.body.append(link);
+      setTimeout(() => link.click(), 0);
+      return 'asked';
+    })())")
+                              .toString();
+    ASSERT_EQ(asked, "asked") << shell.log().toStdString();
+    std::vector<Window> dialogs;
+    ASSERT_TRUE(eventually([&] { return !(dialogs = windowsNamed(display.x, "Save As")).empty(); }, 30s))
+        << shell.log().toStdString();
+    // Enter takes the name offered; pressed again until the dialog has taken the keyboard.
+    EXPECT_TRUE(eventually(
+        [&] {
+            if (windowsNamed(display.x, "Save As").empty()) return true;
+            pressKey(display.x, dialogs[0], XK_Return);
+            return false;
+        },
+        15s));
+    const auto saved = shell.waitForLog("saved a download to (.*)", 30s);
+    ASSERT_TRUE(saved) << shell.log().toStdString();
+    QFile csv(saved->captured(1).trimmed());
+    EXPECT_EQ(csv.fileName(), home.path() + "/Downloads/Choir 2B gradebook.csv");
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << csv.fileName().toStdString();
+    EXPECT_TRUE(csv.readAll().startsWith("\xEF\xBB\xBFStudent,Joined,")) << csv.fileName().toStdString();
 }
 
 }  // namespace

@@ -1,49 +1,17 @@
 // axe-core on every screen of the built interface, served by the real server, in both themes: no
 // serious or critical violation of WCAG 2.2 A and AA.
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { describe, expect, it } from 'vitest';
-import type { BrowserContext, Page } from 'playwright-core';
+import type { BrowserContext } from 'playwright-core';
 import type { Degree } from '../src/core';
+import { audit, type Finding } from './axe';
 import { fakeMidi } from './fakeMidi';
-import { preparePage } from './practicePage';
+import { preparePage, targetSounded } from './practicePage';
 import { serverBrowserAndCore } from './suite';
 
-const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const U = 0.6;
 const LETTER: Record<Degree, string> = { Do: 'c', Re: 'd', Mi: 'e', Fa: 'f', Sol: 'g', La: 'a', Si: 'b', HighDo: 'c' };
 
 const suite = serverBrowserAndCore();
-
-interface Finding {
-  screen: string;
-  rule: string;
-  impact: string;
-  targets: string[];
-}
-
-async function audit(page: Page, screen: string, found: Finding[]): Promise<void> {
-  // Transitions (hovers, the side panel's slide) settle before colours are measured.
-  await page.waitForTimeout(400);
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
-  const violations = await page.evaluate(async () => {
-    const axe = (window as unknown as { axe: { run(context: Document, options: object): Promise<AxeResult> } }).axe;
-    interface AxeResult {
-      violations: { id: string; impact: string; nodes: { target: string[] }[] }[];
-    }
-    const result = await axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-    });
-    return result.violations.map((v) => ({
-      rule: v.id,
-      impact: v.impact,
-      targets: v.nodes.map((n) => n.target.join(' ')),
-    }));
-  });
-  for (const v of violations) {
-    if (v.impact === 'serious' || v.impact === 'critical') found.push({ screen, ...v });
-  }
-}
 
 async function openContext(theme: 'light' | 'dark', viewport = { width: 1200, height: 860 }) {
   const context = await suite.browser.newContext({ viewport, colorScheme: theme });
@@ -102,7 +70,7 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
     await audit(page, 'training parameters dialog', found);
     await page.keyboard.press('Escape');
     await page.getByRole('button', { name: 'Start' }).click();
-    await page.waitForTimeout(1700);
+    await targetSounded(page);
     await audit(page, 'practice: awaiting an answer', found);
     // No microphone here: the toggle goes off with its line; a keyboard is connected and named.
     await page.getByRole('button', { name: 'Sing the answer' }).click();
@@ -157,6 +125,10 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
     await student.context.request.post(api('/api/classes/join'), { data: { code } });
     await signedIn.context.request.post(api('/api/classes/join'), { data: { code: own.joinCode } });
     await signedIn.page.getByRole('button', { name: 'Renew code' }).click();
+    await signedIn.page.getByRole('dialog').waitFor();
+    await audit(signedIn.page, 'class: renew the code?', found);
+    await signedIn.page.getByRole('dialog').getByRole('button', { name: 'Renew code' }).click();
+    await signedIn.page.locator('.class-code__renewed', { hasText: 'The join code changed' }).waitFor();
     await signedIn.page.locator('.class-row').waitFor();
     await audit(signedIn.page, 'class tab', found);
     await signedIn.page.getByRole('button', { name: `Remove pupil${theme}` }).click();
@@ -171,6 +143,20 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
     await audit(signedIn.page, 'settings: a class joined', found);
     await student.context.close();
     await signedIn.context.close();
+
+    // A phone: the practice screen, revealed with its note named, and the progress page's tables.
+    const phone = await openContext(theme, { width: 390, height: 844 });
+    await seedResults(phone.context, `phone${theme}`);
+    await phone.page.goto(suite.server.url);
+    await phone.page.getByRole('button', { name: 'Start' }).click();
+    await targetSounded(phone.page);
+    await phone.page.getByRole('button', { name: 'Answer', exact: true }).click();
+    await phone.page.locator('.feedback-solution').waitFor();
+    await audit(phone.page, 'phone: practice, revealed', found);
+    await phone.page.getByRole('button', { name: 'Your Progress' }).click();
+    await phone.page.locator('.progress-overall').waitFor();
+    await audit(phone.page, 'phone: progress', found);
+    await phone.context.close();
 
     // A narrow window: the lesson menu's position button and its side panel.
     const narrow = await openContext(theme, { width: 600, height: 860 });

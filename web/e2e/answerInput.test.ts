@@ -236,6 +236,13 @@ describe('a MIDI keyboard', () => {
 
     await page.getByRole('button', { name: 'Start' }).click();
     await page.getByRole('button', { name: 'Re-Play' }).waitFor();
+    // During the chord, before the target has sounded, no key answers: neither a wrong one nor the right one.
+    await play(target === 'Mi' ? midiOf('Sol') : midiOf('Mi'));
+    await play(midiOf(target));
+    await play(midiOf('Re'));
+    await page.locator('.note-button-active:not([disabled])').first().waitFor();
+    expect(await counters(page)).toBe('Exercises completed: 0Total attempts: 0');
+    expect(await page.locator('.feedback').count()).toBe(0);
     await play(midiOf('Re') + 24); // Re, two octaves up: not in lesson 1
     await feedback(page, `${label(midiOf('Re'))}: not in this lesson`).waitFor();
     await play(midiOf(target), 0x80, 0); // a note-off answers nothing
@@ -250,6 +257,48 @@ describe('a MIDI keyboard', () => {
     await expect.poll(() => posted.length).toBe(1);
     expect(posted[0]).toMatchObject({ note: target, correct: true, timedOut: false, attempts: 2 });
     expect(errors).toEqual([]);
+    await page.context().close();
+  }, 60_000);
+
+  // Asked for, a keyboard that cannot answer says why, in the interface's language.
+  it.each([
+    ['none is connected', { keyboard: false, refuse: false }, 'No MIDI keyboard is connected.'],
+    [
+      'the browser refused the access',
+      { keyboard: true, refuse: true },
+      'To allow them again, open the site’s settings',
+    ],
+  ])(
+    'says so when %s',
+    async (_case, midi, said) => {
+      const { page, errors } = await openSignedIn(browser, `pianist-${midi.refuse ? 'refused' : 'alone'}`, false, (p) =>
+        fakeMidi(p, midi),
+      );
+      await page.getByRole('button', { name: 'Use a MIDI keyboard' }).click();
+      const problem = page.locator('#midi-problem');
+      await problem.waitFor();
+      expect(await problem.textContent()).toContain(said);
+      expect(await problem.getAttribute('role')).toBe('alert');
+      if (!midi.refuse) {
+        // Plugged in later: named, and the line goes.
+        await page.evaluate(() =>
+          (window as unknown as { __midi: { plug(n: string): void } }).__midi.plug('Late Keys'),
+        );
+        await page.getByText('MIDI keyboard: Late Keys').waitFor();
+        await problem.waitFor({ state: 'detached' });
+      }
+      expect(errors).toEqual([]);
+      await page.context().close();
+    },
+    60_000,
+  );
+
+  it('says so when the browser has no Web MIDI', async () => {
+    const { page } = await openSignedIn(browser, 'pianist-without', false, async (p) => {
+      await p.addInitScript(() => Object.defineProperty(navigator, 'requestMIDIAccess', { value: undefined }));
+    });
+    await page.getByRole('button', { name: 'Use a MIDI keyboard' }).click();
+    await page.getByText('This browser cannot use MIDI keyboards.', { exact: false }).waitFor();
     await page.context().close();
   }, 60_000);
 });

@@ -5,7 +5,7 @@
 import { expect, it } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
 import type { Degree } from '../src/core';
-import { preparePage } from './practicePage';
+import { preparePage, targetSounded } from './practicePage';
 import { serverBrowserAndCore } from './suite';
 
 const U = 0.6; // every draw of the random source
@@ -61,7 +61,7 @@ async function practise(page: Page, misses: boolean[]) {
       .getByRole('button', { name: i === 0 ? 'Start' : 'Continue' })
       .first()
       .click();
-    await page.waitForTimeout(1700);
+    await targetSounded(page);
     if (miss) {
       await page.keyboard.press(LETTER[wrongFor(notes[i]!)]);
       await page.locator('.feedback-wrong').waitFor();
@@ -145,9 +145,10 @@ it('a teacher follows two students of a class from its code to their progress pa
   await teacher.page.getByRole('button', { name: 'Pimlow 1' }).click();
   await tab.click();
   await teacher.page.locator('.class-row').nth(1).waitFor();
+  // Ana's three right answers master lesson 1 and open lesson 2 to her.
   expect(await rosterRows(teacher.page)).toEqual([
-    ['ana', anaOwn.rating, '3', anaOwn.latest, '—'],
-    ['ben', benOwn.rating, '2', benOwn.latest, `${benNotes[0]} 0%`],
+    ['ana', anaOwn.rating, '3', anaOwn.latest, 'Level 1 — Lesson 2', '—'],
+    ['ben', benOwn.rating, '2', benOwn.latest, 'Level 1 — Lesson 1', `${benNotes[0]} 0%`],
   ]);
   expect([anaOwn.rating, benOwn.rating]).toEqual(['Keep Training', 'Novice']);
 
@@ -179,8 +180,13 @@ it('a teacher follows two students of a class from its code to their progress pa
   await ben.page.getByText('You belong to no class yet.').waitFor();
 
   // A renewed code replaces the old one; the teacher removes Ana, then deletes the class.
+  // "Renew code" asks first; the code changes only when confirmed, and the page says so.
   await teacher.page.getByRole('button', { name: 'Renew code' }).click();
+  const renewal = teacher.page.getByRole('dialog', { name: /^Renew the join code of / });
+  await renewal.getByRole('button', { name: 'Renew code' }).click();
   await expect.poll(() => teacher.page.locator('.class-code__value').textContent()).not.toBe(code);
+  const renewed = await teacher.page.locator('.class-code__value').textContent();
+  await teacher.page.getByText(`The join code changed: the new code is ${renewed}.`).waitFor();
   await expect.poll(() => rosterRows(teacher.page).then((rows) => rows.map((r) => r[0]))).toEqual(['ana']);
   await teacher.page.getByRole('button', { name: 'Remove ana' }).click();
   const removal = teacher.page.getByRole('dialog', { name: 'Remove ana from the class?' });

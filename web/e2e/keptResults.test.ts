@@ -5,7 +5,7 @@ import { randomUUID } from 'node:crypto';
 import { expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import type { ExerciseResult } from '../src/core';
-import { preparePage } from './practicePage';
+import { preparePage, targetSounded } from './practicePage';
 import { startServer } from './server';
 import { serverBrowserAndCore } from './suite';
 
@@ -16,7 +16,7 @@ const suite = serverBrowserAndCore();
 // One exercise: the lead-in, then any note; with the scale on error every answer ends it.
 async function answerOne(page: Page, first: boolean) {
   await page.getByRole('button', { name: first ? 'Start' : 'Continue' }).click();
-  await page.waitForTimeout(1700);
+  await targetSounded(page);
   await page.keyboard.press('c');
   await page.getByRole('button', { name: 'Continue' }).waitFor();
 }

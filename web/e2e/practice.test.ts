@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
 import type { Degree, ExerciseResult } from '../src/core';
-import { preparePage, recordedTones } from './practicePage';
+import { preparePage, recordedTones, targetSounded } from './practicePage';
 import { serverBrowserAndCore } from './suite';
 
 const U = 0.6; // every draw of the random source
@@ -53,8 +53,8 @@ const parameters = (scaleOnError: boolean) =>
 
 async function start(page: Page) {
   await page.getByRole('button', { name: 'Start' }).click();
-  // The lead-in: the reference sound, then the note 1.5 s later.
-  await page.waitForTimeout(1700);
+  // The lead-in: the reference sound, then the note 1.5 s later, from which answers count.
+  await targetSounded(page);
 }
 
 const feedback = (page: Page, text: string) => page.locator('.exercise-card p', { hasText: text });
@@ -95,7 +95,7 @@ describe('signed out', () => {
     expect(JSON.parse(stored!)).toMatchObject({ playbackScaleOnError: true });
 
     await page.getByRole('button', { name: 'Continue' }).click();
-    await page.waitForTimeout(1700);
+    await targetSounded(page);
     // A language switch mid-exercise changes every text and keeps the run.
     await page.getByRole('button', { name: 'IT', exact: true }).click();
     await page.getByText('Esercizio di educazione dell’orecchio').waitFor();
@@ -162,13 +162,18 @@ describe('signed in', () => {
 
     await page.getByRole('button', { name: 'Continue' }).click();
     await page.locator('.seconds-left').waitFor();
-    // No answer: the exercise times out and shows neither feedback message.
+    // No answer: the exercise times out, says so and names the note it asked, whose button it marks.
     await page.getByRole('button', { name: 'Quit' }).waitFor({ timeout: 6000 });
-    expect(await page.locator('.feedback').count()).toBe(0);
+    const asked = suite.core.degreeLabel(second!, 'latin', 'C', 'major');
+    expect(await page.locator('.feedback').allTextContents()).toEqual([`Time ran out. The note was ${asked}.`]);
+    expect(await page.getByTestId('announcement').textContent()).toMatch(
+      new RegExp(`^Time ran out\\. The note was ${asked}\\. Interval: `),
+    );
+    expect(await page.locator('.note-button-solution .note-label').allTextContents()).toEqual([asked]);
     expect(await page.locator('.seconds-left').count()).toBe(0);
 
     await page.getByRole('button', { name: 'Continue' }).click();
-    await page.waitForTimeout(1700);
+    await targetSounded(page);
     await page.keyboard.press(LETTER[wrongFor(third!)]);
     await page.getByText('Scored Session Complete!').waitFor();
     await page.getByText('You completed 3 exercises at Level 1 — Lesson 1: 1 correct, 2 total attempts.').waitFor();
@@ -240,7 +245,7 @@ describe('the first exercise after the page loads', () => {
     await page.goto(suite.server.url);
     await page.getByRole('button', { name: 'Start' }).focus();
     await page.keyboard.press('Enter');
-    await page.waitForTimeout(1700);
+    await targetSounded(page);
     // The focus stays in the exercise card, on no note button.
     expect(await page.evaluate(() => document.activeElement?.closest('.exercise-card') !== null)).toBe(true);
     expect(await page.evaluate(() => document.activeElement?.classList.contains('note-button'))).toBe(false);
@@ -255,7 +260,7 @@ describe('the first exercise after the page loads', () => {
     await page.getByRole('button', { name: 'Continue' }).focus();
     await page.keyboard.press(' ');
     await page.getByRole('button', { name: 'Re-Play' }).waitFor();
-    await page.waitForTimeout(1700);
+    await targetSounded(page);
     for (const key of [' ', 'Enter']) await page.keyboard.press(key);
     expect(await counters(page)).toBe('Exercises completed: 1Total attempts: 1');
     expect(posted).toEqual([]);
@@ -337,6 +342,61 @@ describe('lesson menu', () => {
     expect(await page.locator('.parameter-line').textContent()).toContain('Key: Do');
     await page.getByRole('button', { name: 'Training Parameters' }).click();
     expect(await page.getByLabel('Key').inputValue()).toBe('C');
+    await context.close();
+  });
+});
+
+describe('keyboard, screen readers and phones', () => {
+  it('leads the keyboard past the header to the exercise, shows the level headers’ ring whole, and names the staff', async () => {
+    const { context, page } = await openPage(undefined, { 'ear-training-parameters': parameters(true) });
+    await page.goto(suite.server.url);
+    await page.getByRole('button', { name: 'Start' }).waitFor();
+    // The first stop of the keyboard: it shows, and leads to the exercise card.
+    await page.keyboard.press('Tab');
+    const skip = page.getByRole('link', { name: 'Skip to the exercise' });
+    expect(await skip.evaluate((link) => link === document.activeElement)).toBe(true);
+    const box = (await skip.boundingBox())!;
+    expect(box.y).toBeGreaterThanOrEqual(0);
+    await page.keyboard.press('Enter');
+    expect(await page.evaluate(() => document.activeElement?.id)).toBe('exercise');
+
+    // A level header's focus ring is drawn outside it: nothing around it may cut it off.
+    const header = page.locator('.level-header').first();
+    await header.focus();
+    const clipped = await header.evaluate((element) => {
+      const ring = element.getBoundingClientRect();
+      const reach = 4; // the outline's width and offset
+      for (let up = element.parentElement; up && up !== document.body; up = up.parentElement) {
+        const style = getComputedStyle(up);
+        if (style.overflow === 'visible' && style.overflowX === 'visible') continue;
+        const r = up.getBoundingClientRect();
+        if (ring.left - reach < r.left || ring.right + reach > r.right || ring.top - reach < r.top) return true;
+      }
+      return false;
+    });
+    expect(clipped).toBe(false);
+
+    // The staff says in words what it draws.
+    const [target] = targets(lessonOne(), 1);
+    await start(page);
+    await page.keyboard.press(LETTER[target!]);
+    const label = suite.core.degreeLabel(target!, 'latin', 'C', 'major');
+    const interval = { Do: 'Unison', Mi: 'Major 3rd', Sol: 'Perfect 5th', HighDo: 'Octave' }[target as string];
+    await page.getByRole('img', { name: `Staff: Do and ${label}, ${interval}` }).waitFor();
+    await context.close();
+  });
+
+  it('on a phone says where the lesson menu is', async () => {
+    const { context, page } = await openPage({ width: 390, height: 844 });
+    await page.goto(suite.server.url);
+    await page.getByRole('button', { name: 'Start' }).waitFor();
+    expect(await page.locator('.exercise-prompt').textContent()).toBe(
+      'Choose a level above, then hit Start when you’re ready.',
+    );
+    const menu = (await page.locator('.lesson-menu').boundingBox())!;
+    const card = (await page.locator('.exercise-card').boundingBox())!;
+    expect(menu.y + menu.height).toBeLessThanOrEqual(card.y);
+    expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
     await context.close();
   });
 });

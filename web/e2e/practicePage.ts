@@ -49,3 +49,8 @@ export async function recordedTones(page: Page): Promise<RecordedTone[]> {
   const tones = await page.evaluate(() => (window as unknown as { __tones: RecordedTone[] }).__tones);
   return tones.filter((tone) => tone.frequency > 20);
 }
+
+// The note buttons answer once the target note has sounded: until then they wait, disabled.
+export async function targetSounded(page: Page): Promise<void> {
+  await page.locator('.note-button-active:not([disabled])').first().waitFor();
+}

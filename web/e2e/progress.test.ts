@@ -122,7 +122,7 @@ it('shows the cards of the seeded results in English and in Italian', async () =
   ]);
   const recent = await page.locator('.progress-recent__item').allTextContents();
   expect(recent).toHaveLength(14);
-  expect(recent[0]).toMatch(/^[A-Z][a-z]{2} \d{1,2}, \d{1,2}:\d{2} [AP]MLevel 2HighDoD · minor · 3octTimed out$/);
+  expect(recent[0]).toMatch(/^[A-Z][a-z]{2} \d{1,2}, \d{1,2}:\d{2} [AP]MLevel 2DoRe · Minor · 3 octTimed out$/);
 
   const chart = page.getByTestId('success-by-day');
   await expect(chart.locator('.chart-series--major circle').count()).resolves.toBe(2);
@@ -131,19 +131,32 @@ it('shows the cards of the seeded results in English and in Italian', async () =
   await expect(chart.locator('.chart-axis-title').allTextContents()).resolves.toEqual(['Day', 'Success Rate']);
   const cells = page.getByTestId('success-by-degree').locator('tbody tr').first().locator('td');
   await expect(cells.allTextContents()).resolves.toEqual(['100%', '—', '100%', '—', '100%', '—', '—', '—']);
+  await expect(page.getByTestId('success-by-degree').locator('thead th').allTextContents()).resolves.toEqual([
+    'Mode',
+    '1 Do',
+    '2 Re',
+    '3 Mi',
+    '4 Fa',
+    '5 Sol',
+    '6 La',
+    '7 Si',
+    '8 Do',
+  ]);
 
   await openProgress('it');
   await expect(chart.locator('.chart-axis-title').allTextContents()).resolves.toEqual([
     'Giorno',
     'Percentuale di successo',
   ]);
+  // Figures and dates in Italian, the upper tonic by its name, the key and chord type as the page names them.
   await expect(rowsOf('Per lezione')).resolves.toEqual([
-    ['Maggiore — Lezione 1', 'Do', '10', '100%', '1.2s', 'Superato'],
-    ['Minore — Lezione 3', 'Re', '4', '50%', '2.0s', 'Principiante'],
+    ['Maggiore — Lezione 1', 'Do', '10', '100%', '1,2s', 'Superato'],
+    ['Minore — Lezione 3', 'Re', '4', '50%', '2,0s', 'Principiante'],
   ]);
   expect((await page.locator('.progress-recent__item').first().textContent())!).toMatch(
-    /[AP]MLivello 2HighDoD · minor · 3ottTempo scaduto$/,
+    /^\d{1,2} [a-z]{3}, \d{1,2}:\d{2}Livello 2DoRe · Minore · 3 ottTempo scaduto$/,
   );
+  expect(await page.locator('.progress-page').textContent()).not.toMatch(/HighDo|AM|PM/);
 });
 
 it('lines the recent exercises up in columns, in a region that scrolls on its own', async () => {
@@ -177,23 +190,85 @@ it('lines the recent exercises up in columns, in a region that scrolls on its ow
   expect(overflow).toBe('auto');
 });
 
-it('prints the page without the frame, the top bar and the recent list', async () => {
-  await openProgress('en');
-  const dir = mkdtempSync(join(tmpdir(), 'pimlow-pdf-'));
+// On a phone every table fits its card or says that it scrolls, and no column heading is cut.
+it.each(['en', 'it'] as const)('fits its tables on a 390 px phone, or says they scroll (%s)', async (lang) => {
+  await page.setViewportSize({ width: 390, height: 844 });
   try {
-    const pdf = join(dir, 'progress.pdf');
-    writeFileSync(pdf, await page.pdf({ format: 'A4', printBackground: true }));
-    const text = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
-    expect(text).toContain('Your Progress — ada');
-    expect(text).toContain('Overall Rating');
-    expect(text).toContain('Major — Lesson 1');
-    expect(text).toContain('Success Rate by Day');
-    expect(text).not.toContain('Recent Exercises');
-    expect(text).not.toContain('Back to Training');
-    expect(text).not.toContain('Export to PDF');
-    expect(text).not.toContain('User Manual');
+    await openProgress(lang);
+    for (const table of ['.progress-recent__table', '.degree-table']) {
+      const fit = await page.locator(table).evaluate((element) => {
+        const region = element.parentElement!;
+        const hint = region.nextElementSibling;
+        const clipped = [...element.querySelectorAll('th')].filter((th) => th.scrollWidth > th.clientWidth + 1);
+        return {
+          fits: region.scrollWidth <= region.clientWidth + 1,
+          says: hint?.classList.contains('scrolling-table__hint') === true && hint.textContent !== '',
+          clipped: clipped.map((th) => th.textContent),
+          page: document.documentElement.scrollWidth <= window.innerWidth,
+        };
+      });
+      expect(fit.fits || fit.says, table).toBe(true);
+      expect(fit.clipped, table).toEqual([]);
+      expect(fit.page, 'the page itself never scrolls sideways').toBe(true);
+    }
+    // The recent list shows every column, the result included.
+    const result = page.locator('.progress-recent__item').first().locator('td').last();
+    const box = (await result.boundingBox())!;
+    expect(box.x + box.width).toBeLessThanOrEqual(390);
   } finally {
-    rmSync(dir, { recursive: true, force: true });
+    await page.setViewportSize({ width: 1200, height: 860 });
+  }
+});
+
+it('prints in the light palette from the dark theme, headed by the account, the date and the period', async () => {
+  await page.evaluate(() => localStorage.setItem('ear-training-theme', 'dark'));
+  try {
+    await openProgress('en');
+    expect(await page.evaluate(() => document.documentElement.classList.contains('dark'))).toBe(true);
+    // Printed, the dark theme's page takes the light palette: every text the colour it has on a light screen.
+    const colours = () =>
+      page.evaluate(() =>
+        [
+          '.progress-print-title',
+          '.progress-row__label',
+          '.progress-recent__note',
+          '.progress-stat__label',
+          'body',
+        ].map((selector) => [selector, getComputedStyle(document.querySelector(selector)!).color]),
+      );
+    const onDarkScreen = await colours();
+    await page.emulateMedia({ media: 'print' });
+    const printed = await colours();
+    await page.evaluate(() => document.documentElement.classList.remove('dark'));
+    await page.emulateMedia({ media: 'screen' });
+    expect(printed).toEqual(await colours());
+    expect(printed).not.toEqual(onDarkScreen);
+    await page.evaluate(() => document.documentElement.classList.add('dark'));
+    await page.emulateMedia({ media: null });
+    const dir = mkdtempSync(join(tmpdir(), 'pimlow-pdf-'));
+    try {
+      const pdf = join(dir, 'progress.pdf');
+      writeFileSync(pdf, await page.pdf({ format: 'A4', printBackground: true }));
+      const text = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
+      expect(text).toContain('Your Progress');
+      expect(text).toMatch(/Account:\s+ada/);
+      expect(text).toMatch(/Printed:\s+[A-Z][a-z]+ \d{1,2}, \d{4}/);
+      expect(text).toMatch(/Period:\s+[A-Z][a-z]+ \d{1,2}, \d{4} – [A-Z][a-z]+ \d{1,2}, \d{4}/);
+      expect(text).toContain('Overall Rating');
+      expect(text).toContain('Major — Lesson 1');
+      expect(text).toContain('Success Rate by Day');
+      expect(text).toContain('Recent Exercises');
+      expect(text).toContain('Timed out');
+      expect(text).not.toContain('Back to Training');
+      expect(text).not.toContain('Export to PDF');
+      expect(text).not.toContain('User Manual');
+      expect(text).not.toContain('Skip to');
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  } finally {
+    await page.emulateMedia({ media: null });
+    await page.evaluate(() => localStorage.setItem('ear-training-theme', 'light'));
   }
 });
 

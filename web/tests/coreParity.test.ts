@@ -6,7 +6,15 @@ import { fileURLToPath } from 'node:url';
 import { beforeAll, expect, it } from 'vitest';
 import type { Degree, Key, Mode, PimlowCore } from '../src/core';
 import { coreUnderNode } from './loadCore';
-import { byDegrees, dailies, rosters, summaries } from './progressSamples';
+import {
+  byDegrees,
+  classAssignments,
+  classDegrees,
+  dailies,
+  ownAssignments,
+  rosters,
+  summaries,
+} from './progressSamples';
 import { functionalRun, ordinaryRun, runInWasm, type SessionScript } from './sessionRun';
 
 const oracle =
@@ -109,20 +117,29 @@ function sampleCalls(): Call[] {
   }
   for (const p of [0, 69.99, 70, 94.5, 95, 100]) calls.push(['ratingOf', p]);
   for (const rating of ['mastered', 'keepTraining', 'novice', 'noData']) calls.push(['ratingTextKey', rating]);
-  for (const ms of [null, 0, 49, 50, 2449, 2451, 800, 123456]) calls.push(['formatResponseTime', ms]);
-  for (const [month, day, hour, minute] of [
-    [3, 5, 15, 7],
-    [12, 31, 0, 0],
-    [1, 1, 12, 59],
-    [13, 1, 0, 0],
-    [2, 30, 24, 0],
-  ])
-    calls.push(['formatMonthDayTime', month, day, hour, minute]);
   for (const daily of dailies) calls.push(['dailyChart', daily]);
   for (const byDegree of byDegrees) calls.push(['degreeTable', byDegree]);
   for (const roster of rosters) calls.push(['classRosterView', roster]);
   for (const name of ['Choir', '', '   ', '\u3000Coro\u3000', 'a'.repeat(64), 'a'.repeat(65), '🎵'.repeat(64), 'a\nb'])
     calls.push(['classNameFits', name]);
+  // Assignments and the class at a glance, on 2026-03-05 at 17:30 UTC.
+  const now = Date.UTC(2026, 2, 5, 17, 30);
+  for (const body of classDegrees) calls.push(['classHeatMap', body]);
+  for (const body of classAssignments) calls.push(['classAssignmentsView', body, now]);
+  for (const body of ownAssignments) {
+    calls.push(['studentAssignmentsView', body, now, []], ['studentAssignmentsView', body, now, [1, 2, 3]]);
+  }
+  for (const [due, offset] of [
+    [now + 25 * 60_000, 60],
+    [now + 6 * 3_600_000, 60],
+    [now + 6 * 3_600_000, -300],
+    [now - 20 * 3_600_000, 60],
+    [now + 9 * 86_400_000, 120],
+  ] as const) {
+    calls.push(['dueInWords', due, now, offset, 60]);
+  }
+  calls.push(['assignmentLimits']);
+  calls.push(['requestLimits']);
   calls.push(
     ['planNote', 'Sol', 'Eb', 'minor', -2, 'guitar', 'C4', 3.5],
     ['planNote', 'La', 'A', 'major', 1, 'violin', 'C3', 0],

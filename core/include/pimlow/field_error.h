@@ -11,6 +11,9 @@ namespace pimlow {
 
 struct FieldError {
     std::string message;
+    // The interface's text that says it in the user's language: a value no form of the interface can
+    // send gets the general one; a rule a person can break (a class's name, a join code) its own.
+    std::string code = "serverErrorInvalidField";
 };
 
 inline std::string mustBe(std::string_view field, std::string_view accepted) {

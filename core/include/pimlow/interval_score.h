@@ -16,9 +16,10 @@ struct StaffPitch {
     bool operator==(const StaffPitch&) const = default;
 };
 
-// Pitch classes without a step of their own are spelled as the degree of `key` and `mode` that
-// sounds them, when both are given and such a degree exists; otherwise with the usual accidental
-// (C#, Eb, F#, Ab, Bb).
+// With `key` and `mode`, a degree of the mode is written on the letter of its degree in the key's
+// spelled scale, with the accidentals that takes (F flat, C flat, B double flat, E sharp), so that
+// the staff agrees with the interval's name. Any other pitch, or without both, takes its natural
+// step or the usual accidental (C#, Eb, F#, Ab, Bb).
 StaffPitch midiToStaffPitch(int midi, std::optional<Key> key = std::nullopt, std::optional<Mode> mode = std::nullopt);
 
 std::string buildIntervalScore(int refMidi, int targetMidi, std::optional<Key> key = std::nullopt,

@@ -88,6 +88,20 @@ std::span<const int> octaveOffsets(OctaveSpread spread);
 
 // `uniform` is one draw in [0, 1).
 int randomOctaveOffset(OctaveSpread spread, double uniform);
+
+// The notes an exercise plays stay between E1 (41 Hz, the lowest string of a bass) and C7: below and
+// above them a loudspeaker or an ear gives little that can be named.
+inline constexpr int kLowestPlayedMidi = 28;
+inline constexpr int kHighestPlayedMidi = 96;
+// The offsets of the spread at which every note an exercise on `target` may play lies within that
+// range: from the tonic below the target (where the scale run and the interval start, and walks
+// down end) to the target, or to the upper tonic a walk from "Sol", "La" or "Si" rises to. Never
+// empty: 0 keeps every degree of every key and octave reference in range.
+std::vector<int> playableOctaveOffsets(OctaveSpread spread, Degree target, Key key, Mode mode,
+                                       OctaveReference reference);
+// One of them, by one uniform draw in [0, 1).
+int randomPlayableOctaveOffset(OctaveSpread spread, Degree target, Key key, Mode mode, OctaveReference reference,
+                               double uniform);
 std::optional<Degree> pickTargetDegree(std::span<const Degree> notes, Mode mode, std::optional<Degree> previous,
                                        double uniform);
 // What a target is drawn from: the notes the mode does not exclude, without the previous target

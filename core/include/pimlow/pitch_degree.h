@@ -25,4 +25,9 @@ std::optional<Degree> answerForPitch(int midi, Key key, Mode mode, std::span<con
 // fourth for the tritone ("Re♭", "Fa♯").
 std::string pitchLabel(int midi, Key key, Mode mode, Nomenclature nomenclature);
 
+// The one rule for what a MIDI keyboard plays: a note-on with a velocity (status 0x90 to 0x9F, any
+// channel) gives its note number. Nothing else a keyboard sends answers: a note-off, a note-on of
+// velocity 0 (a note-off too), controllers, pitch bends, clocks, a message cut short.
+std::optional<int> midiNoteOn(std::span<const int> message);
+
 }  // namespace pimlow

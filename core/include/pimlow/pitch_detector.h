@@ -27,7 +27,7 @@ bool isSupportedSampleRate(double sampleRate);
 PitchFraming pitchFraming(double sampleRate);
 
 // The range of fundamentals sought: A1 to A6, from a low bass to above a soprano's top.
-inline constexpr double kMinPitchFrequency = 55.0;
+inline constexpr double kMinPitchFrequency = 40.0;
 inline constexpr double kMaxPitchFrequency = 1760.0;
 
 struct PitchFrame {

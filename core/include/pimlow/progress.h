@@ -34,13 +34,9 @@ Rating overallRating(const std::vector<LevelRate>& summary);
 // The chord type's text key ("chordModeMinor" …), "modeUnspecified" for any other text.
 std::string_view modeTextKey(std::string_view mode);
 
-// Milliseconds as seconds with one decimal, halves rounded up, followed by "s": 2449 → "2.4s",
-// 2451 → "2.5s"; none gives "—".
-std::string formatResponseTime(std::optional<double> milliseconds);
-
-// The pattern "MMM d, h:mm a" in US English from local date fields (month 1–12, hour 0–23):
-// "Mar 5, 3:07 PM". Fields out of range give an empty text.
-std::string formatMonthDayTime(int month, int day, int hour, int minute);
+// Milliseconds as seconds to a tenth, halves rounded up: 2449 → 2.4, 2451 → 2.5; none stays none.
+// The page writes the figure in its language (2.4 s, 2,4 s).
+std::optional<double> responseTimeSeconds(std::optional<double> milliseconds);
 
 struct LessonRow {
     std::string modeTextKey;
@@ -50,7 +46,7 @@ struct LessonRow {
     std::string keyLabel;  // in the note nomenclature, "—" when there is no key
     long long exercises;
     double successPercentage;
-    std::string avgResponse;
+    std::optional<double> avgResponseSeconds;
     Rating rating;
 
     bool operator==(const LessonRow&) const = default;
@@ -60,7 +56,7 @@ struct ModeRow {
     std::string modeTextKey;
     long long exercises;
     double successPercentage;
-    std::string avgResponse;
+    std::optional<double> avgResponseSeconds;
     Rating rating;
 
     bool operator==(const ModeRow&) const = default;
@@ -72,12 +68,18 @@ std::string_view outcomeName(Outcome outcome);  // "correct", "timedOut", "incor
 struct RecentRow {
     std::string createdAt;  // as stored: the page turns it into local time
     std::optional<long long> level;
-    std::string note;  // unchanged, whatever the nomenclature
+    std::string note;  // as stored ("HighDo")
     // The stored key, mode and octaves, each only when present; octaves as text ("3", "all").
     std::optional<std::string> key;
     std::optional<std::string> mode;
     std::optional<std::string> octaves;
     Outcome outcome;
+    // What the page shows: the note named like the note buttons in its key and mode ("Do" for the
+    // upper tonic; without a key in solfège), or as stored when it names no degree; the key in the
+    // nomenclature; the chord type's text key.
+    std::string noteLabel;
+    std::optional<std::string> keyLabel;
+    std::optional<std::string> modeTextKey;
 
     bool operator==(const RecentRow&) const = default;
 };

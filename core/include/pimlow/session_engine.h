@@ -64,9 +64,11 @@ struct KeyPressed {
 };
 // A note the microphone heard held (`HeldNoteListener`). `latencyMs` is how long the audio path
 // takes from the loudspeaker to the listener: the application's own sound is heard that much later.
+// `stillHeld`: the listener's later report of a note it already reported, held on at a steady level.
 struct HeardPitch {
     int midi;
     double latencyMs = 0;
+    bool stillHeld = false;
 };
 // A message of a MIDI keyboard, as its bytes; only a note-on counts.
 struct MidiMessage {
@@ -218,7 +220,10 @@ struct NoteButton {
     Degree degree;  // what it stands for: "HighDo" for 8
     std::string label;
     bool active;
+    // Active, awaiting an answer, and the target has sounded.
     bool enabled;
+    // It stands for the degree the exercise asked, which the screen shows (see `solution`).
+    bool solution = false;
     bool operator==(const NoteButton&) const = default;
 };
 
@@ -236,6 +241,9 @@ struct IntervalView {
     int targetMidi;
     Key key;
     Mode mode;
+    // The two notes named as the note buttons name them, for the staff's text alternative.
+    std::string refLabel;
+    std::string targetLabel;
     bool operator==(const IntervalView&) const = default;
 };
 
@@ -274,6 +282,11 @@ struct SessionView {
     bool correctMark;
     bool showRetryMessage;
     bool showScaleBlock;
+    // The exercise ended because the response time ran out.
+    bool timedOut;
+    // The degree the exercise asked, once it is finished without a right answer: revealed, answered
+    // wrong (with the scale), or timed out. Its note button has `solution` set.
+    std::optional<LabelledDegree> solution;
     // The last sung or played note of this exercise whose pitch class the lesson does not ask.
     std::optional<std::string> pitchOutsideLesson;
     std::vector<LabelledDegree> scaleRunStarted;

@@ -64,4 +64,10 @@ std::string pitchLabel(int midi, Key key, Mode mode, Nomenclature nomenclature) 
     return label(Degree::Do, 0);  // not reached: every class is named above
 }
 
+std::optional<int> midiNoteOn(std::span<const int> message) {
+    if (message.size() < 3 || (message[0] & 0xF0) != 0x90) return std::nullopt;
+    if (message[1] < 0 || message[1] > 127 || message[2] <= 0 || message[2] > 127) return std::nullopt;
+    return message[1];
+}
+
 }  // namespace pimlow

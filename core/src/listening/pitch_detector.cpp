@@ -50,8 +50,9 @@ PitchFraming pitchFraming(double sampleRate) {
 
 PitchDetector::PitchDetector(double sampleRate, std::size_t frameSize, double minFrequency, double maxFrequency)
     : sampleRate_(sampleRate), frameSize_(std::max<std::size_t>(frameSize, 16)), fft_(std::make_unique<Fft>()) {
-    // The overlap at the longest lag must still hold a whole period.
-    const double longest = std::min(sampleRate_ / minFrequency, static_cast<double>(frameSize_) / 2);
+    // The overlap at the longest lag must still hold a whole period; two lags short of half the
+    // frame keep the transform at three times a power of two.
+    const double longest = std::min(sampleRate_ / minFrequency, static_cast<double>(frameSize_ / 2 - 2));
     maxLag_ = static_cast<std::size_t>(std::ceil(longest));
     minLag_ = std::max<std::size_t>(2, static_cast<std::size_t>(std::floor(sampleRate_ / maxFrequency)));
     // Zero padding past the longest lag keeps the circular correlation from wrapping into it.

@@ -31,10 +31,8 @@ StaffPitch spell(int midi, char letter, int alter) {
 
 StaffPitch midiToStaffPitch(int midi, std::optional<Key> key, std::optional<Mode> mode) {
     const int pitchClass = ((midi % 12) + 12) % 12;
-    // Steps by pitch class; '\0' where the pitch class has none.
-    constexpr std::array<char, 12> kNaturalSteps{'C', 0, 'D', 0, 'E', 'F', 0, 'G', 0, 'A', 0, 'B'};
-    if (char step = kNaturalSteps[static_cast<std::size_t>(pitchClass)]) return spell(midi, step, 0);
-
+    // A degree of the key stands on its own letter, whatever the key on the piano: F flat, not E, is
+    // the minor third of D flat, and E sharp, not F, the seventh of F sharp.
     if (key && mode) {
         for (Degree degree : kAllDegrees) {
             if (isDegreeExcluded(degree, *mode)) continue;
@@ -43,6 +41,9 @@ StaffPitch midiToStaffPitch(int midi, std::optional<Key> key, std::optional<Mode
             return spell(midi, spelling.letter, spelling.alter);
         }
     }
+    // Steps by pitch class; '\0' where the pitch class has none.
+    constexpr std::array<char, 12> kNaturalSteps{'C', 0, 'D', 0, 'E', 'F', 0, 'G', 0, 'A', 0, 'B'};
+    if (char step = kNaturalSteps[static_cast<std::size_t>(pitchClass)]) return spell(midi, step, 0);
     constexpr std::array<char, 12> kDefaultSteps{0, 'C', 0, 'E', 0, 0, 'F', 0, 'A', 0, 'B', 0};
     constexpr std::array<int, 12> kDefaultAlters{0, 1, 0, -1, 0, 0, 1, 0, -1, 0, -1, 0};
     auto i = static_cast<std::size_t>(pitchClass);

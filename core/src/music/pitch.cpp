@@ -249,6 +249,27 @@ int randomOctaveOffset(OctaveSpread spread, double uniform) {
     return offsets[uniformIndex(uniform, offsets.size())];
 }
 
+std::vector<int> playableOctaveOffsets(OctaveSpread spread, Degree target, Key key, Mode mode,
+                                       OctaveReference reference) {
+    const std::vector<Degree> walk = resolutionToDo(mode, target);
+    const int lowest = degreeMidi(Degree::Do, key, mode, reference);
+    const int highest =
+        std::max(degreeMidi(target, key, mode, reference), degreeMidi(walk.back(), key, mode, reference));
+    std::vector<int> playable;
+    for (int offset : octaveOffsets(spread)) {
+        if (lowest + 12 * offset >= kLowestPlayedMidi && highest + 12 * offset <= kHighestPlayedMidi)
+            playable.push_back(offset);
+    }
+    if (playable.empty()) playable.push_back(0);
+    return playable;
+}
+
+int randomPlayableOctaveOffset(OctaveSpread spread, Degree target, Key key, Mode mode, OctaveReference reference,
+                               double uniform) {
+    const std::vector<int> offsets = playableOctaveOffsets(spread, target, key, mode, reference);
+    return offsets[uniformIndex(uniform, offsets.size())];
+}
+
 std::vector<Degree> targetCandidates(std::span<const Degree> notes, Mode mode, std::optional<Degree> previous) {
     std::vector<Degree> candidates;
     for (Degree d : notes) {

@@ -43,7 +43,7 @@ std::variant<std::string, FieldError> parseClassName(const json& body) {
     in.onlyKnown({"name"});
     const std::string typed = in.text("name");
     if (in.error()) return FieldError{*in.error()};
-    if (!classNameFits(typed)) return FieldError{mustBe("name", kClassNameRule)};
+    if (!classNameFits(typed)) return FieldError{mustBe("name", kClassNameRule), "serverErrorClassName"};
     return std::string(trimmedWhiteSpace(typed));
 }
 
@@ -62,11 +62,11 @@ std::variant<std::string, FieldError> parseJoinCode(const json& body) {
         if (c == ' ' || c == '-') continue;
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (kJoinCodeAlphabet.find(c) == std::string_view::npos || code.size() == kJoinCodeLength) {
-            return FieldError{mustBe("code", kJoinCodeRule)};
+            return FieldError{mustBe("code", kJoinCodeRule), "serverErrorJoinCodeFormat"};
         }
         code += c;
     }
-    if (code.size() != kJoinCodeLength) return FieldError{mustBe("code", kJoinCodeRule)};
+    if (code.size() != kJoinCodeLength) return FieldError{mustBe("code", kJoinCodeRule), "serverErrorJoinCodeFormat"};
     return code;
 }
 
@@ -140,6 +140,11 @@ ClassRosterView classRosterView(const json& body) {
             row.weakestDegrees.push_back(
                 {std::string(degreeName(*degree)), static_cast<int>(percentage), countOrZero(weak, "exercises")});
         }
+        if (const json* current = member(entry, "currentLesson")) {
+            auto level = integerMember(*current, "level", 1, kLevelCount);
+            auto lesson = integerMember(*current, "lesson", 1, kLessonCount);
+            if (level && lesson) row.currentLesson = {static_cast<int>(*level), static_cast<int>(*lesson)};
+        }
         view.students.push_back(std::move(row));
     }
     return view;
@@ -156,7 +161,8 @@ void to_json(WireJson& j, const StudentRow& row) {
                  {"overallRating", row.overallRating},
                  {"exercisesLast7Days", row.exercisesLast7Days},
                  {"lastPracticeAt", detail::orNull(row.lastPracticeAt)},
-                 {"weakestDegrees", row.weakestDegrees}};
+                 {"weakestDegrees", row.weakestDegrees},
+                 {"currentLesson", row.currentLesson}};
 }
 
 void to_json(WireJson& j, const ClassRosterView& view) {

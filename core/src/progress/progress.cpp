@@ -24,6 +24,15 @@ Rating ratingOrNoData(std::optional<double> percentage) {
     return percentage ? ratingOf(*percentage) : Rating::NoData;
 }
 
+// A degree is named like its note button; without its key, by its syllable, since letters need one.
+std::string recentNoteLabel(const std::string& note, std::optional<Key> key, std::optional<Mode> mode,
+                            Nomenclature nomenclature) {
+    const auto degree = parseDegree(note);
+    if (!degree) return note;
+    if (!key && nomenclature == Nomenclature::Anglo) nomenclature = Nomenclature::Latin;
+    return degreeLabel(*degree, nomenclature, key.value_or(Key::C), mode.value_or(Mode::Major));
+}
+
 }  // namespace
 
 std::string_view ratingName(Rating rating) {
@@ -73,25 +82,10 @@ std::string_view modeTextKey(std::string_view mode) {
     return parsed ? modeTextKey(*parsed) : "modeUnspecified";
 }
 
-std::string formatResponseTime(std::optional<double> milliseconds) {
-    if (!milliseconds || !std::isfinite(*milliseconds)) return std::string(kNone);
+std::optional<double> responseTimeSeconds(std::optional<double> milliseconds) {
+    if (!milliseconds || !std::isfinite(*milliseconds)) return std::nullopt;
     const auto tenths = static_cast<long long>(std::floor(std::max(0.0, *milliseconds) / 100.0 + 0.5));
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "s";
-}
-
-std::string formatMonthDayTime(int month, int day, int hour, int minute) {
-    static constexpr std::array<std::string_view, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
-        return {};
-    }
-    const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
-    std::string text(kMonths[static_cast<std::size_t>(month - 1)]);
-    text += " " + std::to_string(day) + ", " + std::to_string(hour12) + ":";
-    if (minute < 10) text += "0";
-    text += std::to_string(minute);
-    text += hour < 12 ? " AM" : " PM";
-    return text;
+    return static_cast<double>(tenths) / 10.0;
 }
 
 std::string_view outcomeName(Outcome outcome) {
@@ -124,22 +118,27 @@ ProgressView progressView(const ReceivedSummary& summary, Nomenclature nomenclat
         row.keyLabel = key ? std::string(keyLabel(*key, nomenclature)) : std::string(kNone);
         row.exercises = entry.exercises.value_or(0);
         row.successPercentage = entry.successPercentage.value_or(0);
-        row.avgResponse = formatResponseTime(entry.avgResponseTimeMs);
+        row.avgResponseSeconds = responseTimeSeconds(entry.avgResponseTimeMs);
         row.rating = entry.mastered ? Rating::Mastered : ratingOrNoData(entry.successPercentage);
         view.lessons.push_back(std::move(row));
     }
 
     for (const ReceivedMode& entry : summary.summaryByMode) {
         view.modes.push_back({std::string(modeTextKey(entry.mode)), entry.exercises.value_or(0),
-                              entry.successPercentage.value_or(0), formatResponseTime(entry.avgResponseTimeMs),
+                              entry.successPercentage.value_or(0), responseTimeSeconds(entry.avgResponseTimeMs),
                               ratingOrNoData(entry.successPercentage)});
     }
 
     for (const ReceivedResult& entry : summary.recent) {
+        const auto key = entry.key ? parseKey(*entry.key) : std::nullopt;
+        const auto mode = entry.mode ? parseMode(*entry.mode) : std::nullopt;
         view.recent.push_back({entry.createdAt, entry.level, entry.note, entry.key, entry.mode, entry.octaves,
                                entry.correct    ? Outcome::Correct
                                : entry.timedOut ? Outcome::TimedOut
-                                                : Outcome::Incorrect});
+                                                : Outcome::Incorrect,
+                               recentNoteLabel(entry.note, key, mode, nomenclature),
+                               key ? std::optional(std::string(keyLabel(*key, nomenclature))) : std::nullopt,
+                               entry.mode ? std::optional(std::string(modeTextKey(*entry.mode))) : std::nullopt});
     }
     return view;
 }
@@ -152,22 +151,33 @@ void to_json(WireJson& j, Outcome outcome) {
 }
 
 void to_json(WireJson& j, const LessonRow& row) {
-    j = WireJson{{"modeTextKey", row.modeTextKey},     {"lesson", orNull(row.lesson)},
-                 {"linkLevel", orNull(row.linkLevel)}, {"keyLabel", row.keyLabel},
-                 {"exercises", row.exercises},         {"successPercentage", row.successPercentage},
-                 {"avgResponse", row.avgResponse},     {"rating", row.rating}};
+    j = WireJson{{"modeTextKey", row.modeTextKey},
+                 {"lesson", orNull(row.lesson)},
+                 {"linkLevel", orNull(row.linkLevel)},
+                 {"keyLabel", row.keyLabel},
+                 {"exercises", row.exercises},
+                 {"successPercentage", row.successPercentage},
+                 {"avgResponseSeconds", orNull(row.avgResponseSeconds)},
+                 {"rating", row.rating}};
 }
 void to_json(WireJson& j, const ModeRow& row) {
     j = WireJson{{"modeTextKey", row.modeTextKey},
                  {"exercises", row.exercises},
                  {"successPercentage", row.successPercentage},
-                 {"avgResponse", row.avgResponse},
+                 {"avgResponseSeconds", orNull(row.avgResponseSeconds)},
                  {"rating", row.rating}};
 }
 void to_json(WireJson& j, const RecentRow& row) {
-    j = WireJson{{"createdAt", row.createdAt}, {"level", orNull(row.level)}, {"note", row.note},
-                 {"key", orNull(row.key)},     {"mode", orNull(row.mode)},   {"octaves", orNull(row.octaves)},
-                 {"outcome", row.outcome}};
+    j = WireJson{{"createdAt", row.createdAt},
+                 {"level", orNull(row.level)},
+                 {"note", row.note},
+                 {"key", orNull(row.key)},
+                 {"mode", orNull(row.mode)},
+                 {"octaves", orNull(row.octaves)},
+                 {"outcome", row.outcome},
+                 {"noteLabel", row.noteLabel},
+                 {"keyLabel", orNull(row.keyLabel)},
+                 {"modeTextKey", orNull(row.modeTextKey)}};
 }
 void to_json(WireJson& j, const ProgressView& view) {
     j = WireJson{{"hasSummary", view.hasSummary},

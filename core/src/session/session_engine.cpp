@@ -155,13 +155,17 @@ void newExercise(Model& m, Effects& out) {
     resetExercise(m);
     m.exercise.target = target;
     m.exercise.secondsLeft = m.responseTimeSeconds();
-    m.exercise.octaveOffset = randomOctaveOffset(m.octaves(), m.random());
+    // Drawn before the key, as always; which offsets it chooses among depends on the key.
+    const double offsetDraw = m.random();
     const TrainingParameters& p = m.parameters;
     m.exercise.mode = mode;
     m.exercise.keyDrawn = p.randomKey;
     m.exercise.key = p.randomKey ? pickKey(m.previousKey, m.random()) : p.key;
     m.previousKey = m.exercise.key;
     m.exercise.octaveReference = p.octaveReference;
+    m.exercise.octaveOffset =
+        target ? randomPlayableOctaveOffset(m.octaves(), *target, m.exercise.key, mode, p.octaveReference, offsetDraw)
+               : randomOctaveOffset(m.octaves(), offsetDraw);
 
     const int leadIn = playReferenceSound(m, out);
     if (!target) return;
@@ -185,7 +189,7 @@ void resolveToDo(const Model& m, Effects& out) {
 }
 
 void submitAnswer(Model& m, Effects& out, Degree answer) {
-    if (m.state() != RunState::AwaitingAnswer || !m.exercise.target) return;
+    if (!m.answering()) return;
     m.exercise.pitchOutsideLesson.reset();
     ++m.totalAttempts;
     ++m.exercise.attempts;
@@ -224,7 +228,7 @@ void submitAnswer(Model& m, Effects& out, Degree answer) {
 
 // The letters of the degrees in C major, whatever the key and the nomenclature.
 void keyPressed(Model& m, Effects& out, const std::string& character) {
-    if (m.state() != RunState::AwaitingAnswer || character.size() != 1) return;
+    if (!m.answering() || character.size() != 1) return;
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(character[0])));
     for (Degree degree : kAllDegrees) {
         if (shortcutLetter(degree) == c && m.isAnswerable(degree)) {
@@ -237,7 +241,7 @@ void keyPressed(Model& m, Effects& out, const std::string& character) {
 // A sung or played note answers like the note button of its degree in the exercise's key; a
 // pitch class the lesson does not ask is shown, and counts no attempt.
 void answerPitch(Model& m, Effects& out, int midi) {
-    if (m.state() != RunState::AwaitingAnswer || !m.exercise.target) return;
+    if (!m.answering()) return;
     std::vector<Degree> asked;
     for (Degree degree : kAllDegrees) {
         if (m.isAnswerable(degree)) asked.push_back(degree);
@@ -257,15 +261,24 @@ bool ownSoundHeard(const Model& m, double latencyMs) {
     });
 }
 
+// A note begun while the application sounds is dropped, but the user may be singing along: if
+// it is still held, at a steady level, once the sound is over, it answers then. The listener
+// reports a held note again while it goes on steadily; an echo of the application's own note fades
+// and is never reported so.
 void heardPitch(Model& m, Effects& out, const event::HeardPitch& heard) {
-    if (ownSoundHeard(m, heard.latencyMs)) return;
+    const int pitchClass = ((heard.midi % 12) + 12) % 12;
+    if (ownSoundHeard(m, heard.latencyMs)) {
+        if (!heard.stillHeld) m.heardUnderOwnSound = pitchClass;
+        return;
+    }
+    if (heard.stillHeld && m.heardUnderOwnSound != pitchClass) return;
+    m.heardUnderOwnSound.reset();
     answerPitch(m, out, heard.midi);
 }
 
-// A note-on with a velocity; a note-on of velocity 0 is a note-off.
+// Every message a keyboard sends comes here; only a note-on answers.
 void midiMessage(Model& m, Effects& out, const std::vector<int>& data) {
-    if (data.size() < 3 || (data[0] & 0xF0) != 0x90 || data[2] <= 0 || data[1] < 0 || data[1] > 127) return;
-    answerPitch(m, out, data[1]);
+    if (const auto note = midiNoteOn(data)) answerPitch(m, out, *note);
 }
 
 // Every sound handed over is noted with the time it will be heard, so that the microphone can
@@ -291,6 +304,7 @@ void timeOutExercise(Model& m, Effects& out) {
     stopExerciseTimers(m, out);
     m.exercise.finished = true;
     m.exercise.incorrect = false;
+    m.exercise.timedOut = true;
     recordExerciseResult(m, out, false, true);
     if (m.exercise.target) countMistake(m);
     advanceScoredSession(m, out);

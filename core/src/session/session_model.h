@@ -34,6 +34,7 @@ struct ExerciseState {
     bool finished = false;
     bool incorrect = false;
     bool correct = false;
+    bool timedOut = false;
     std::vector<Degree> scaleRun;
     int scaleStarted = 0;
     std::optional<int> secondsLeft;
@@ -87,6 +88,8 @@ struct SessionEngine::Model {
     TimerId nextTimer = 1;
     std::map<TimerId, PendingTimer> timers;
     std::vector<OwnSound> sounds;  // of every exercise: a scale run may still play in the next one
+    // The pitch class of the last note the microphone began to hear while the application sounded.
+    std::optional<int> heardUnderOwnSound;
 
     Mode mode() const { return modeForLevel(level); }
     OctaveSpread octaves() const { return lessonById(lesson).octaves; }
@@ -105,6 +108,11 @@ struct SessionEngine::Model {
         if (sessionComplete) return RunState::SessionComplete;
         if (!started) return RunState::Ready;
         return exercise.finished ? RunState::Finished : RunState::AwaitingAnswer;
+    }
+    // Answers count only once the target note has sounded, whatever gives them: a guess during the
+    // reference sound answers a note nobody has heard yet.
+    bool answering() const {
+        return state() == RunState::AwaitingAnswer && exercise.target && exercise.noteStartMs.has_value();
     }
     // Whether the degree's note button is active (the button numbered 8 stands for "HighDo").
     bool isAnswerable(Degree degree) const;

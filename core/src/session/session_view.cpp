@@ -71,6 +71,8 @@ SessionView SessionEngine::view() const {
     v.correctMark = ex.correct;
     v.showRetryMessage = ex.incorrect && !ex.finished;
     v.showScaleBlock = ex.incorrect && ex.finished;
+    v.timedOut = ex.timedOut;
+    if (ex.finished && ex.target && !ex.correct) v.solution = labelled(*ex.target);
     if (ex.pitchOutsideLesson && state == RunState::AwaitingAnswer) {
         v.pitchOutsideLesson = pitchLabel(*ex.pitchOutsideLesson, ex.key, mode, nomenclature);
     }
@@ -80,7 +82,11 @@ SessionView SessionEngine::view() const {
     if (ex.finished && ex.target) {
         v.interval = IntervalView{std::string(intervalNameKey(*ex.target, mode)),
                                   degreeMidi(Degree::Do, ex.key, mode, ex.octaveReference),
-                                  degreeMidi(*ex.target, ex.key, mode, ex.octaveReference), ex.key, mode};
+                                  degreeMidi(*ex.target, ex.key, mode, ex.octaveReference),
+                                  ex.key,
+                                  mode,
+                                  degreeLabel(Degree::Do, nomenclature, ex.key, mode),
+                                  degreeLabel(*ex.target, nomenclature, ex.key, mode)};
     }
 
     for (std::size_t i = 0; i < kAllDegrees.size(); ++i) {
@@ -88,7 +94,7 @@ SessionView SessionEngine::view() const {
         const Degree note = answerFor(degree);
         const bool active = m.isAnswerable(degree);
         v.noteButtons.push_back(NoteButton{static_cast<int>(i) + 1, note, degree, labelled(note).label, active,
-                                           active && state == RunState::AwaitingAnswer});
+                                           active && m.answering(), v.solution && degree == v.solution->degree});
     }
 
     std::vector<Degree> listed;

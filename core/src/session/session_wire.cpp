@@ -132,7 +132,8 @@ constexpr std::array<EventType, 18> kEventTypes{{
     {"heardPitch",
      [](MemberReader& in) -> Event {
          const int midi = in.integer("midi", 0, 127);
-         return event::HeardPitch{midi, in.has("latencyMs") ? in.number("latencyMs") : 0.0};
+         const double latencyMs = in.has("latencyMs") ? in.number("latencyMs") : 0.0;
+         return event::HeardPitch{midi, latencyMs, in.has("stillHeld") && in.boolean("stillHeld")};
      }},
     {"midiMessage", [](MemberReader& in) -> Event { return event::MidiMessage{in.bytes("data")}; }},
     {"revealAnswer", [](MemberReader&) -> Event { return event::RevealAnswer{}; }},
@@ -206,15 +207,16 @@ void to_json(WireJson& j, const SessionView& v) {
     j["correctMark"] = v.correctMark;
     j["showRetryMessage"] = v.showRetryMessage;
     j["showScaleBlock"] = v.showScaleBlock;
+    j["timedOut"] = v.timedOut;
+    j["solution"] = nullptr;
+    if (v.solution) j["solution"] = WireJson{{"degree", v.solution->degree}, {"label", v.solution->label}};
     j["pitchOutsideLesson"] = orNull(v.pitchOutsideLesson);
     j["scaleRunStarted"] = labelled(v.scaleRunStarted);
     j["interval"] = nullptr;
     if (const auto& i = v.interval) {
-        j["interval"] = WireJson{{"nameKey", i->nameKey},
-                                 {"refMidi", i->refMidi},
-                                 {"targetMidi", i->targetMidi},
-                                 {"key", i->key},
-                                 {"mode", i->mode}};
+        j["interval"] = WireJson{
+            {"nameKey", i->nameKey}, {"refMidi", i->refMidi},   {"targetMidi", i->targetMidi},  {"key", i->key},
+            {"mode", i->mode},       {"refLabel", i->refLabel}, {"targetLabel", i->targetLabel}};
     }
     WireJson buttons = WireJson::array();
     for (const NoteButton& b : v.noteButtons) {
@@ -223,7 +225,8 @@ void to_json(WireJson& j, const SessionView& v) {
                                    {"degree", b.degree},
                                    {"label", b.label},
                                    {"active", b.active},
-                                   {"enabled", b.enabled}});
+                                   {"enabled", b.enabled},
+                                   {"solution", b.solution}});
     }
     j["noteButtons"] = buttons;
     WireJson shortcuts = WireJson::array();

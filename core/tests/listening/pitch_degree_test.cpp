@@ -155,5 +155,34 @@ TEST(PitchLabel, EveryPitchClassIsNamedAsTheNoteButtonsNameDegrees) {
     }
 }
 
+// Whatever a keyboard sends reaches the core as it is; only a note-on with a velocity is a note.
+TEST(MidiNoteOn, OnlyANoteOnWithAVelocityIsANote) {
+    struct Case {
+        const char* what;
+        std::vector<int> message;
+        std::optional<int> note;
+    };
+    const Case cases[] = {
+        {"note-on, channel 1", {0x90, 60, 100}, 60},
+        {"note-on, channel 16, softest", {0x9F, 127, 1}, 127},
+        {"running bytes after the note are ignored", {0x90, 64, 90, 0}, 64},
+        {"note-on of velocity 0: a note-off", {0x90, 60, 0}, std::nullopt},
+        {"note-off", {0x80, 60, 64}, std::nullopt},
+        {"polyphonic pressure", {0xA0, 60, 64}, std::nullopt},
+        {"controller", {0xB0, 64, 127}, std::nullopt},
+        {"pitch bend", {0xE0, 0, 64}, std::nullopt},
+        {"clock", {0xF8}, std::nullopt},
+        {"active sensing", {0xFE}, std::nullopt},
+        {"cut short", {0x90, 60}, std::nullopt},
+        {"nothing", {}, std::nullopt},
+        {"a note number out of range", {0x90, 128, 100}, std::nullopt},
+        {"a velocity out of range", {0x90, 60, 128}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(midiNoteOn(c.message), c.note);
+    }
+}
+
 }  // namespace
 }  // namespace pimlow

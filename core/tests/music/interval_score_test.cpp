@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pimlow/pitch_degree.h"
+
 namespace pimlow {
 namespace {
 
@@ -136,13 +138,17 @@ TEST(BuildIntervalScore, NotesOfTheInterval) {
         {"B, HighDo, C3", 59, 71, Key::B, Mode::Major, {'B', 0, 3}, {'B', 0, 4}},
         {"C minor, Mi", 48, 51, Key::C, Mode::Minor, {'C', 0, 3}, {'E', -1, 3}},
         {"F#, Sol, C3", 54, 61, Key::Fs, Mode::Major, {'F', 1, 3}, {'C', 1, 4}},
-        {"F#, Si, C4", 66, 77, Key::Fs, Mode::Major, {'F', 1, 4}, {'F', 0, 5}},
+        {"F#, Si: E sharp, not F", 66, 77, Key::Fs, Mode::Major, {'F', 1, 4}, {'E', 1, 5}},
         {"Db, Fa: G flat, not F sharp", 49, 54, Key::Db, Mode::Major, {'D', -1, 3}, {'G', -1, 3}},
         {"E, Si: D sharp, not E flat", 52, 63, Key::E, Mode::Major, {'E', 0, 3}, {'D', 1, 4}},
         {"Eb minor, Mi", 51, 54, Key::Eb, Mode::Minor, {'E', -1, 3}, {'G', -1, 3}},
         {"Ab augmented, Re", 56, 59, Key::Ab, Mode::Augmented, {'A', -1, 3}, {'B', 0, 3}},
         {"Bb minor, Si, C4", 70, 80, Key::Bb, Mode::Minor, {'B', -1, 4}, {'A', -1, 5}},
-        {"Db minor, Si is a plain B", 49, 59, Key::Db, Mode::Minor, {'D', -1, 3}, {'B', 0, 3}},
+        {"Db minor, Mi: F flat, a minor third", 49, 52, Key::Db, Mode::Minor, {'D', -1, 3}, {'F', -1, 3}},
+        {"Db minor, La: B double flat", 49, 57, Key::Db, Mode::Minor, {'D', -1, 3}, {'B', -2, 3}},
+        {"Db minor, Si: C flat of the octave above", 49, 59, Key::Db, Mode::Minor, {'D', -1, 3}, {'C', -1, 4}},
+        {"F# augmented, Re: G double sharp", 54, 57, Key::Fs, Mode::Augmented, {'F', 1, 3}, {'G', 2, 3}},
+        {"B dominant 7, Si: A natural", 59, 69, Key::B, Mode::Dominant7, {'B', 0, 3}, {'A', 0, 4}},
         {"D, a pitch outside the scale", 50, 51, Key::D, Mode::Major, {'D', 0, 3}, {'E', -1, 3}},
         {"no key", 54, 63, std::nullopt, std::nullopt, {'F', 1, 3}, {'E', -1, 4}},
         {"key without mode", 49, 54, Key::Db, std::nullopt, {'C', 1, 3}, {'F', 1, 3}},
@@ -178,12 +184,16 @@ TEST(BuildIntervalScore, EveryDegreeInEveryKeyAndMode) {
                     ASSERT_EQ(pitches.size(), 2u);
                     EXPECT_EQ(soundedMidi(pitches[0]), tonic) << describe(pitches[0]);
                     EXPECT_EQ(soundedMidi(pitches[1]), target) << describe(pitches[1]);
-                    // A degree's accidental on the staff matches its anglo name where it needs one.
+                    // Both notes stand on the letters of their degrees, as their anglo names do, so the
+                    // staff draws the interval that is named.
+                    const Spelling tonicSpelling = degreeSpelling(Degree::Do, key, mode);
                     const Spelling spelling = degreeSpelling(degree, key, mode);
-                    if (pitches[1].alter != 0) {
-                        EXPECT_EQ(pitches[1].step, spelling.letter);
-                        EXPECT_EQ(pitches[1].alter, spelling.alter);
-                    }
+                    EXPECT_EQ(pitches[0].step, tonicSpelling.letter);
+                    EXPECT_EQ(pitches[0].alter, tonicSpelling.alter);
+                    EXPECT_EQ(pitches[1].step, spelling.letter);
+                    EXPECT_EQ(pitches[1].alter, spelling.alter);
+                    const int letterSteps = ((spelling.letter - tonicSpelling.letter) % 7 + 7) % 7;
+                    EXPECT_EQ(letterSteps, degree == Degree::HighDo ? 0 : static_cast<int>(degree));
                 }
             }
         }
@@ -211,14 +221,15 @@ TEST(MidiToStaffPitch, NaturalsAndTheDefaultAccidentals) {
         SCOPED_TRACE(midi);
         const StaffPitch pitch = midiToStaffPitch(midi);
         EXPECT_EQ(soundedMidi(pitch), midi) << describe(pitch);
-        // The natural steps never take an accidental, with or without a key.
-        const bool natural = pitch.alter == 0;
+        // In a key, a degree of the mode is spelled as the degree; any other pitch as without a key.
         for (Key key : kAllKeys) {
             for (Mode mode : kAllModes) {
                 const StaffPitch spelled = midiToStaffPitch(midi, key, mode);
                 EXPECT_EQ(soundedMidi(spelled), midi) << describe(spelled);
-                EXPECT_EQ(spelled.alter == 0, natural) << describe(spelled);
-                EXPECT_LE(spelled.alter * spelled.alter, 1) << describe(spelled);
+                EXPECT_LE(spelled.alter * spelled.alter, 4) << describe(spelled);
+                if (!degreeOfPitch(midi, key, mode)) {
+                    EXPECT_EQ(spelled, pitch) << describe(spelled);
+                }
             }
         }
     }

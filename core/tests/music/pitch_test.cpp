@@ -1,5 +1,6 @@
 #include "pimlow/pitch.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -207,6 +208,88 @@ TEST(RandomOctaveOffset, EachBucketGivesItsOffset) {
         }
         EXPECT_EQ(randomOctaveOffset(c.spread, 0.0), c.offsets.front());
         EXPECT_EQ(randomOctaveOffset(c.spread, std::nextafter(1.0, 0.0)), c.offsets.back());
+    }
+}
+
+// Every note an exercise plays, from the tonic below its target to the target or the upper tonic a
+// walk rises to, stays between E1 and C7: the offsets that would leave that range are never drawn.
+TEST(PlayableOctaveOffsets, KeepEveryNoteOfTheExerciseBetweenE1AndC7) {
+    using D = Degree;
+    struct Case {
+        const char* what;
+        OctaveSpread spread;
+        D target;
+        Key key;
+        Mode mode;
+        OctaveReference reference;
+        std::vector<int> offsets;
+    };
+    const Case cases[] = {
+        {"Mi of C, C3: E0 and the tonic C1 are out",
+         OctaveSpread::All,
+         D::Mi,
+         Key::C,
+         Mode::Major,
+         OctaveReference::C3,
+         {-1, 0, 1, 2, 3}},
+        {"the upper tonic of C, C3: C7 is the highest",
+         OctaveSpread::All,
+         D::HighDo,
+         Key::C,
+         Mode::Major,
+         OctaveReference::C3,
+         {-1, 0, 1, 2, 3}},
+        {"Sol of D flat walks to D flat 7, above C7",
+         OctaveSpread::All,
+         D::Sol,
+         Key::Db,
+         Mode::Major,
+         OctaveReference::C3,
+         {-1, 0, 1, 2}},
+        {"Do of E, C3: E1 itself",
+         OctaveSpread::All,
+         D::Do,
+         Key::E,
+         Mode::Major,
+         OctaveReference::C3,
+         {-2, -1, 0, 1, 2, 3}},
+        {"Si of B minor, C4", OctaveSpread::All, D::Si, Key::B, Mode::Minor, OctaveReference::C4, {-3, -2, -1, 0, 1}},
+        {"Do of C, C4", OctaveSpread::All, D::Do, Key::C, Mode::Major, OctaveReference::C4, {-2, -1, 0, 1, 2, 3}},
+        {"three octaves", OctaveSpread::Three, D::Re, Key::C, Mode::Major, OctaveReference::C3, {-1, 0, 1}},
+        {"one octave", OctaveSpread::One, D::La, Key::B, Mode::Augmented, OctaveReference::C4, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(playableOctaveOffsets(c.spread, c.target, c.key, c.mode, c.reference), c.offsets);
+        const auto n = static_cast<int>(c.offsets.size());
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(randomPlayableOctaveOffset(c.spread, c.target, c.key, c.mode, c.reference, (i + 0.5) / n),
+                      c.offsets[static_cast<std::size_t>(i)]);
+        }
+    }
+    for (OctaveReference reference : kAllOctaveReferences) {
+        for (Key key : kAllKeys) {
+            for (Mode mode : kAllModes) {
+                for (D target : kAllDegrees) {
+                    if (isDegreeExcluded(target, mode)) continue;  // never a target
+                    const auto offsets = playableOctaveOffsets(OctaveSpread::All, target, key, mode, reference);
+                    ASSERT_FALSE(offsets.empty());
+                    std::vector<D> played = scaleUpTo(mode, target);
+                    for (D walked : resolutionToDo(mode, target)) played.push_back(walked);
+                    for (int offset : octaveOffsets(OctaveSpread::All)) {
+                        bool inRange = true;
+                        for (D d : played) {
+                            const int midi = degreeMidi(d, key, mode, reference) + 12 * offset;
+                            inRange = inRange && midi >= 28 && midi <= 96;
+                        }
+                        const bool drawn = std::find(offsets.begin(), offsets.end(), offset) != offsets.end();
+                        EXPECT_EQ(drawn, inRange)
+                            << degreeName(target) << " of " << keyName(key) << ' ' << modeName(mode) << ' '
+                            << octaveReferenceName(reference) << " at offset " << offset;
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -56,38 +56,18 @@ TEST(OverallRating, FromLevelRates) {
     }
 }
 
-TEST(FormatResponseTime, OneDecimalAndSeconds) {
+TEST(ResponseTimeSeconds, ToATenthHalvesUp) {
     struct Case {
         std::optional<double> ms;
-        const char* expected;
+        std::optional<double> seconds;
     };
     const Case cases[] = {
-        {2449, "2.4s"}, {2451, "2.5s"}, {2450, "2.5s"},   {800, "0.8s"},       {0, "0.0s"},
-        {49, "0.0s"},   {50, "0.1s"},   {12345, "12.3s"}, {std::nullopt, "—"},
+        {2449, 2.4}, {2451, 2.5}, {2450, 2.5},   {800, 0.8}, {0, 0.0},
+        {49, 0.0},   {50, 0.1},   {12345, 12.3}, {-5, 0.0},  {std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
-        EXPECT_EQ(formatResponseTime(c.ms), c.expected);
-    }
-}
-
-TEST(FormatMonthDayTime, UsEnglishTwelveHourClock) {
-    struct Case {
-        int month, day, hour, minute;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {3, 5, 15, 7, "Mar 5, 3:07 PM"},
-        {1, 1, 0, 0, "Jan 1, 12:00 AM"},
-        {12, 31, 12, 0, "Dec 31, 12:00 PM"},
-        {7, 14, 11, 59, "Jul 14, 11:59 AM"},
-        {9, 30, 23, 45, "Sep 30, 11:45 PM"},
-        {13, 1, 0, 0, ""},
-        {1, 1, 24, 0, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
-        EXPECT_EQ(formatMonthDayTime(c.month, c.day, c.hour, c.minute), c.expected);
+        SCOPED_TRACE(c.ms.value_or(-1));
+        EXPECT_EQ(responseTimeSeconds(c.ms), c.seconds);
     }
 }
 
@@ -116,11 +96,11 @@ TEST(ProgressView, LessonRows) {
       ]})");
     const ProgressView view = progressView(readResultsSummary(summary), Nomenclature::Anglo);
     const std::vector<LessonRow> expected{
-        {"chordModeMinor", 3, 2, "E\u266D", 20, 80, "2.4s", Rating::Mastered},
-        {"chordModeMinor", 4, 2, "—", 5, 60, "—", Rating::Novice},
-        {"modeUnspecified", 2, std::nullopt, "C", 1, 100, "0.8s", Rating::Mastered},
-        {"modeUnspecified", 5, 1, "F\u266F", 3, 70, "2.5s", Rating::KeepTraining},
-        {"chordModeAugmented", std::nullopt, std::nullopt, "C", 3, 95, "1.0s", Rating::Mastered},
+        {"chordModeMinor", 3, 2, "E\u266D", 20, 80, 2.4, Rating::Mastered},
+        {"chordModeMinor", 4, 2, "—", 5, 60, std::nullopt, Rating::Novice},
+        {"modeUnspecified", 2, std::nullopt, "C", 1, 100, 0.8, Rating::Mastered},
+        {"modeUnspecified", 5, 1, "F\u266F", 3, 70, 2.5, Rating::KeepTraining},
+        {"chordModeAugmented", std::nullopt, std::nullopt, "C", 3, 95, 1.0, Rating::Mastered},
     };
     EXPECT_EQ(view.lessons, expected);
     EXPECT_TRUE(view.hasSummary);
@@ -142,13 +122,50 @@ TEST(ProgressView, ModeRowsAndRecentList) {
     const ProgressView view = progressView(readResultsSummary(summary), Nomenclature::Latin);
     EXPECT_FALSE(view.hasSummary);
     EXPECT_EQ(view.overall, Rating::NoData);
-    EXPECT_EQ(view.modes, (std::vector<ModeRow>{{"chordModeDiminished", 7, 69, "—", Rating::Novice}}));
+    EXPECT_EQ(view.modes, (std::vector<ModeRow>{{"chordModeDiminished", 7, 69, std::nullopt, Rating::Novice}}));
     const std::vector<RecentRow> recent{
-        {"2026-03-05T15:07:00.000Z", 4, "HighDo", "C", "diminished", "3", Outcome::Correct},
-        {"2026-03-05T15:06:00.000Z", 1, "Sol", std::nullopt, std::nullopt, "1", Outcome::TimedOut},
-        {"x", 1, "Re", std::nullopt, std::nullopt, std::nullopt, Outcome::Incorrect},
+        {"2026-03-05T15:07:00.000Z", 4, "HighDo", "C", "diminished", "3", Outcome::Correct, "Do", "Do",
+         "chordModeDiminished"},
+        {"2026-03-05T15:06:00.000Z", 1, "Sol", std::nullopt, std::nullopt, "1", Outcome::TimedOut, "Sol", std::nullopt,
+         std::nullopt},
+        {"x", 1, "Re", std::nullopt, std::nullopt, std::nullopt, Outcome::Incorrect, "Re", std::nullopt, std::nullopt},
     };
     EXPECT_EQ(view.recent, recent);
+}
+
+// The history never shows an identifier: the upper tonic is the tonic's name, a degree is named in
+// its key and mode as its note button was, the key and chord type as the rest of the page names them.
+TEST(ProgressView, RecentNotesAreNamedLikeTheirNoteButtons) {
+    const json summary = json::parse(R"({"recent": [
+        {"note": "HighDo", "key": "Db", "mode": "minor", "correct": true},
+        {"note": "Mi", "key": "Db", "mode": "minor", "correct": true},
+        {"note": "La", "key": "Db", "mode": "minor", "correct": true},
+        {"note": "Re", "key": "F#", "mode": "augmented", "correct": true},
+        {"note": "Mi", "mode": "minor", "correct": true},
+        {"note": "HighDo", "correct": true},
+        {"note": "Ti", "key": "C", "mode": "major", "correct": true},
+        {"note": "Si", "key": "C", "mode": "lydian", "correct": true}
+      ]})");
+    struct Expected {
+        const char* latin;
+        const char* anglo;
+    };
+    const Expected expected[] = {
+        {"Do", "Db"}, {"Mi\u266D", "Fb"}, {"La\u266D", "Bbb"}, {"Re\u266F", "G##"}, {"Mi\u266D", "Mi\u266D"},
+        {"Do", "Do"}, {"Ti", "Ti"},       {"Si", "B"}};
+    const ProgressView latin = progressView(readResultsSummary(summary), Nomenclature::Latin);
+    const ProgressView anglo = progressView(readResultsSummary(summary), Nomenclature::Anglo);
+    ASSERT_EQ(latin.recent.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(latin.recent[i].noteLabel, expected[i].latin);
+        EXPECT_EQ(anglo.recent[i].noteLabel, expected[i].anglo);
+    }
+    EXPECT_EQ(anglo.recent[0].keyLabel, "D\u266D");
+    EXPECT_EQ(latin.recent[0].keyLabel, "Re\u266D");
+    EXPECT_EQ(latin.recent[0].modeTextKey, "chordModeMinor");
+    EXPECT_EQ(latin.recent[7].modeTextKey, "modeUnspecified");
+    EXPECT_EQ(latin.recent[5].keyLabel, std::nullopt);
 }
 
 TEST(ProgressView, AnythingButAnObjectIsEmpty) {

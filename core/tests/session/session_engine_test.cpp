@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "pimlow/held_note_listener.h"
+#include "test_signals.h"
 
 namespace pimlow {
 namespace {
@@ -461,17 +465,58 @@ TEST(SessionEngine, TimeOutAfterAWrongRetryClearsTheIncorrectMark) {
     EXPECT_EQ(result["attempts"], 1);
 }
 
-TEST(SessionEngine, AnswerBeforeTheNoteSoundsHasNoResponseTimeAndNoCountdown) {
+// Nothing answers a note nobody has heard yet: a click, a letter, a sung note or a keyboard's key
+// during the reference sound counts no attempt, and the note buttons wait, disabled, for the note.
+TEST(SessionEngine, NothingAnswersBeforeTheTargetHasSounded) {
+    struct Case {
+        const char* name;
+        Event answer;
+    };
+    const Case cases[] = {
+        {"a note button", event::SubmitAnswer{D::Mi}},
+        {"its letter", event::KeyPressed{"e"}},
+        {"a keyboard's key", event::MidiMessage{{0x90, 64, 100}}},
+        {"a sung note", event::HeardPitch{64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver run(signedIn(std::nullopt, 10));
+        run.target(1, 4);  // Mi
+        run.send(event::StartPractice{});
+        EXPECT_THAT(activeButtons(run.view()), ElementsAre(1, 3, 5, 8));
+        for (const NoteButton& b : run.view().noteButtons) EXPECT_FALSE(b.enabled) << b.number;
+        run.advance(800);  // in the chord
+        EXPECT_THAT(run.send(c.answer), IsEmpty());
+        run.advance(699);
+        EXPECT_THAT(run.send(c.answer), IsEmpty());
+        SessionView v = run.view();
+        EXPECT_EQ(v.state, RunState::AwaitingAnswer);
+        EXPECT_EQ(v.totalAttempts, 0);
+        EXPECT_FALSE(v.incorrectMark || v.correctMark);
+        EXPECT_THAT(run.posts(), IsEmpty());
+        // The note starts at 1.5 s: from then on the same answer counts, with its response time.
+        EXPECT_THAT(run.advance(1), ElementsAre("note Mi C major 0 guitar C3", "start 1000", "start 10000"));
+        for (const NoteButton& b : run.view().noteButtons) EXPECT_EQ(b.enabled, b.active) << b.number;
+        run.advance(2000);
+        run.send(c.answer);
+        EXPECT_TRUE(run.view().correctMark);
+        ASSERT_EQ(run.posts().size(), 1u);
+        EXPECT_TRUE(nlohmann::json::parse(run.posts().at(0)).contains("responseTimeMs"));
+    }
+}
+
+// "Answer" still reveals before the note; the note sounds at its time and starts no countdown.
+TEST(SessionEngine, RevealBeforeTheNoteSoundsStartsNoCountdown) {
     Driver run(signedIn(std::nullopt, 10));
     run.target(1, 4);  // Mi
     run.send(event::StartPractice{});
     run.advance(800);
-    run.send(event::SubmitAnswer{D::Mi});
-    EXPECT_THAT(run.posts(), ElementsAre(R"({"level":1,"lesson":1,"note":"Mi","correct":true,"timedOut":false,)"
-                                         R"("attempts":1,"octaves":"1","key":"C","mode":"major"})"));
+    run.send(event::RevealAnswer{});
+    EXPECT_EQ(run.view().state, RunState::Finished);
     EXPECT_THAT(run.advance(700), ElementsAre("note Mi C major 0 guitar C3"));
     EXPECT_EQ(run.pendingTimers(), 0u);
     EXPECT_EQ(run.view().secondsLeft, std::nullopt);
+    EXPECT_THAT(run.posts(), IsEmpty());
 }
 
 // ---- What counts
@@ -621,12 +666,14 @@ TEST(SessionEngine, PracticePoolOfOnlyExcludedDegreesHasNoTarget) {
     EXPECT_EQ(shortcutLine(run.view()), "C for Do, E for Mi, G for Sol, C for Do");
 }
 
-TEST(SessionEngine, LessonSixSpreadsTheTargetOverSevenOctavesButNotTheReference) {
+// In C with the octave reference C3 the tonic C1 of offset -2 would be below E1: Re and Mi take the
+// five offsets from -1 to +3.
+TEST(SessionEngine, LessonSixSpreadsTheTargetOverTheOctavesInRangeButNotTheReference) {
     Driver run(SessionInputs{}, R"({"playbackScaleOnError":true})", R"({"level":1,"lesson":6})");
-    const int offsets[] = {-3, -2, -1, 0, 1, 2, 3};
-    for (int i = 0; i < 7; ++i) {
+    const int offsets[] = {-1, 0, 1, 2, 3};
+    for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(offsets[i]);
-        run.pick(1, i == 0 ? 8 : 7).pick(i, 7);  // Re, or Mi after Re
+        run.pick(1, i == 0 ? 8 : 7).pick(i, 5);  // Re, or Mi after Re
         auto started = run.send(i == 0 ? Event{event::StartPractice{}} : Event{event::NewExercise{}});
         EXPECT_EQ(started.front(), "chord C major guitar 1.5 C3");
         const std::string degree = i == 0 ? "Re" : (i % 2 == 1 ? "Mi" : "Re");
@@ -641,6 +688,47 @@ TEST(SessionEngine, LessonSixSpreadsTheTargetOverSevenOctavesButNotTheReference)
                     ElementsAre("note Do C major " + std::to_string(offsets[i]) + " guitar C3"));
         EXPECT_THAT(run.advance(1600),
                     ElementsAre(note, "note Do C major " + std::to_string(offsets[i]) + " guitar C3", note));
+    }
+}
+
+// Whatever lesson 6 draws, every note it plays is between E1 and C7: the target, its replay, the
+// scale run, the interval and the walk to Do.
+TEST(SessionEngine, LessonSixPlaysNoNoteBelowE1OrAboveC7) {
+    const int draws = 40;
+    for (const char* parameters : {R"({"key":"C","octaveReference":"C3","resolveToDo":true})",
+                                   R"({"key":"B","octaveReference":"C4","resolveToDo":true})",
+                                   R"({"key":"E","octaveReference":"C3","randomKey":true})"}) {
+        SCOPED_TRACE(parameters);
+        Driver run(SessionInputs{}, parameters, R"({"level":1,"lesson":6})");
+        const bool randomKey = std::string(parameters).find("randomKey") != std::string::npos;
+        for (int i = 0; i < draws; ++i) {
+            run.pick(i % 7, 8).pick(i, draws);
+            if (randomKey) run.pick(i % 11, 11);
+            run.send(i == 0 ? Event{event::StartPractice{}} : Event{event::NewExercise{}});
+            run.advance(1500);
+            run.send(event::ReplayTarget{});
+            // Wrong (a scale run from Do) on even draws, right (a walk to Do) on odd ones.
+            const NoteButton& wrong = run.view().noteButtons[i % 2 == 0 ? 1 : 0];
+            run.send(event::SubmitAnswer{i % 2 == 0 ? wrong.note : D::Do});
+            if (!run.view().correctMark) {
+                for (const NoteButton& b : run.view().noteButtons) {
+                    if (run.view().state == RunState::AwaitingAnswer) run.send(event::SubmitAnswer{b.note});
+                }
+            }
+            run.send(event::DemonstrateInterval{});
+            run.advance(3000);
+        }
+        int notes = 0;
+        for (const Effect& e : run.all()) {
+            const auto* note = std::get_if<effect::PlayNote>(&e);
+            if (!note) continue;
+            ++notes;
+            const int midi =
+                degreeMidi(note->degree, note->key, note->mode, note->octaveReference) + 12 * note->octaveOffset;
+            EXPECT_GE(midi, 28) << show(e);
+            EXPECT_LE(midi, 96) << show(e);
+        }
+        EXPECT_GT(notes, draws * 3);
     }
 }
 
@@ -790,6 +878,7 @@ TEST(SessionEngine, MistakesKeepTheOrderOfTheirFirstMiss) {
     for (int i = 0; i < 4; ++i) {
         run.target(picks[i][0], picks[i][1]);
         run.send(i == 0 ? Event{event::StartPractice{}} : Event{event::NewExercise{}});
+        run.advance(300);
         run.send(event::KeyPressed{"d"});  // Re is not asked in lesson 1: does nothing
         run.send(event::SubmitAnswer{D::Si});
     }
@@ -804,6 +893,7 @@ TEST(SessionEngine, AugmentedLevelLeavesFaOut) {
     run.target(2, 7);  // Mi
     run.send(event::StartPractice{});
     EXPECT_THAT(activeButtons(run.view()), ElementsAre(1, 2, 3, 5, 6, 7, 8));
+    run.advance(1500);
     EXPECT_THAT(run.send(event::KeyPressed{"f"}), IsEmpty());
     EXPECT_EQ(run.view().totalAttempts, 0);
     run.send(event::KeyPressed{"E"});
@@ -815,15 +905,21 @@ TEST(SessionEngine, DelayedActionsOfAReplacedExerciseSoundButChangeNothing) {
     run.target(2, 4);  // Sol
     run.send(event::StartPractice{});
     run.advance(1000);
-    run.send(event::SubmitAnswer{D::Mi});  // before the note: scale run Do … Sol
+    run.send(event::RevealAnswer{});  // before the note
     run.advance(400);
+    run.target(1, 3);  // Mi
+    run.send(event::NewExercise{});
+    // The first exercise's target note still sounds, but starts no countdown for the new exercise.
+    EXPECT_THAT(run.advance(100), ElementsAre("note Sol C major 0 guitar C3"));
+    EXPECT_EQ(run.view().secondsLeft, 10);
+    EXPECT_THAT(run.advance(1400), ElementsAre("note Mi C major 0 guitar C3", "start 1000", "start 10000"));
+    run.send(event::SubmitAnswer{D::Sol});  // wrong at 2.9 s: the scale run Do … Mi
+    run.advance(500);
     run.target(0, 3);  // Do
     run.send(event::NewExercise{});
-    // The first exercise's target note and the rest of its scale run still sound ...
-    EXPECT_THAT(run.advance(1400), ElementsAre("note Re C major 0 guitar C3", "note Sol C major 0 guitar C3",
-                                               "note Mi C major 0 guitar C3", "note Fa C major 0 guitar C3",
-                                               "note Sol C major 0 guitar C3"));
-    // ... but neither starts a countdown nor touches the new exercise.
+    // The rest of the scale run still sounds ...
+    EXPECT_THAT(run.advance(1400), ElementsAre("note Mi C major 0 guitar C3"));
+    // ... but touches neither the new exercise's scale line nor its state.
     SessionView v = run.view();
     EXPECT_THAT(v.scaleRunStarted, IsEmpty());
     EXPECT_EQ(v.secondsLeft, 10);
@@ -1035,9 +1131,11 @@ TEST(SessionEngine, SignedOutTheRunsOwnAnswersWeighTheDraw) {
     Driver run(SessionInputs{}, R"({"focusOnWeakNotes":true,"referenceSound":"none"})");
     run.target(2, 4);  // Sol: every weight is still 2
     run.send(event::StartPractice{});
+    run.advance(300);
     run.send(event::SubmitAnswer{D::Mi});  // Sol missed: weight 3
     run.target(0, 3);                      // Do of Do, Mi, HighDo (equal weights)
     run.send(event::NewExercise{});
+    run.advance(300);
     run.send(event::SubmitAnswer{D::Do});  // Do right: weight 1
     run.target(0, 3);                      // Mi of Mi 2, Sol 3, HighDo 2
     run.send(event::NewExercise{});
@@ -1100,6 +1198,78 @@ TEST(SessionEngine, RandomKeySequenceFromAFixedSource) {
     }
     // The buttons are named in the exercise's key: Mi of C minor is E flat, of D flat minor F flat.
     EXPECT_THAT(keys, ElementsAre("C Eb", "D\u266D Fb", "C Eb", "D\u266D Fb", "C Eb", "D\u266D Fb"));
+}
+
+// ---- Feedback
+
+// After "Answer", a wrong answer with the scale and a time-out the screen names the degree that was
+// asked, as its button names it, and marks that button; a retry or a right answer shows none.
+TEST(SessionEngine, AFinishedExerciseWithoutARightAnswerNamesItsDegree) {
+    struct Case {
+        const char* name;
+        std::string parameters;
+        int targetIndex;  // among Do, Mi, Sol, HighDo
+        std::vector<Event> answers;
+        double waitMs;
+        const char* solution;  // none: no solution shown
+        int button;
+        bool timedOut;
+    };
+    const std::string anglo = R"({"key":"D","referenceSound":"none","playbackScaleOnError":)";
+    const Case cases[] = {
+        {"revealed", anglo + "true}", 1, {event::RevealAnswer{}}, 0, "F#", 3, false},
+        {"wrong, with the scale", anglo + "true}", 2, {event::SubmitAnswer{D::Mi}}, 0, "A", 5, false},
+        {"the upper tonic, revealed: button 8", anglo + "true}", 3, {event::RevealAnswer{}}, 0, "D", 8, false},
+        {"timed out after a retry", anglo + "false}", 2, {event::SubmitAnswer{D::Mi}}, 5000, "A", 5, true},
+        {"timed out", anglo + "true}", 0, {}, 5000, "D", 1, true},
+        {"wrong, with retry: still open", anglo + "false}", 2, {event::SubmitAnswer{D::Mi}}, 0, nullptr, 0, false},
+        {"right", anglo + "true}", 2, {event::SubmitAnswer{D::Sol}}, 0, nullptr, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionInputs inputs = signedIn(std::nullopt, 5);
+        inputs.noteNomenclature = Nomenclature::Anglo;
+        Driver run(inputs, c.parameters);
+        run.target(c.targetIndex, 4);
+        run.send(event::StartPractice{});
+        run.advance(300);
+        for (const Event& answer : c.answers) run.send(answer);
+        run.advance(c.waitMs);
+        const SessionView v = run.view();
+        EXPECT_EQ(v.timedOut, c.timedOut);
+        std::vector<int> marked;
+        for (const NoteButton& b : v.noteButtons) {
+            if (b.solution) marked.push_back(b.number);
+        }
+        if (!c.solution) {
+            EXPECT_EQ(v.solution, std::nullopt);
+            EXPECT_THAT(marked, IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(v.state, RunState::Finished);
+        ASSERT_TRUE(v.solution);
+        EXPECT_EQ(v.solution->label, c.solution);
+        EXPECT_THAT(marked, ElementsAre(c.button));
+        // The next exercise starts without it.
+        run.target(0, 3);
+        run.send(event::NewExercise{});
+        EXPECT_EQ(run.view().solution, std::nullopt);
+        EXPECT_FALSE(run.view().timedOut);
+    }
+}
+
+// The staff's text alternative names its two notes like the note buttons.
+TEST(SessionEngine, TheIntervalNamesItsTwoNotes) {
+    SessionInputs inputs;
+    inputs.noteNomenclature = Nomenclature::Latin;
+    Driver run(inputs, R"({"key":"Db","referenceSound":"none"})", R"({"level":2,"lesson":1})");
+    run.target(1, 4);  // Mi, of D flat minor
+    run.send(event::StartPractice{});
+    run.send(event::RevealAnswer{});
+    ASSERT_TRUE(run.view().interval);
+    EXPECT_EQ(run.view().interval->refLabel, "Do");
+    EXPECT_EQ(run.view().interval->targetLabel, "Mi\u266D");
+    EXPECT_EQ(run.view().interval->nameKey, "intervalMinor3rd");
 }
 
 // ---- Sung and played answers
@@ -1204,7 +1374,7 @@ TEST(SessionEngine, TheMicrophoneIsDeafWhileTheApplicationsOwnSoundIsHeard) {
         bool answers;
     };
     const Case cases[] = {
-        {"before the target note, in the silent lead-in", 100, 0, true},
+        {"before the target note, in the silent lead-in: no note to answer yet", 100, 0, false},
         {"as the target note starts", 300, 0, false},
         {"while it sounds", 900, 0, false},
         {"in its release and its stop margin", 1349, 0, false},
@@ -1256,13 +1426,14 @@ TEST(SessionEngine, EverySoundOfTheApplicationKeepsTheMicrophoneDeaf) {
 }
 
 // The cadence's four chords sound from 0 to 2.35 s (2.4 s with the stop margin) and the target note
-// follows at 2.7 s: a pitch heard in the cadence, or within 150 ms after it, is the application's own.
+// from 2.7 s to 3.75 s: a pitch heard in the cadence, after it before the note, or in the note and
+// 150 ms after it, answers nothing.
 TEST(SessionEngine, TheCadenceKeepsTheMicrophoneDeaf) {
     struct Case {
         double atMs;
         bool answers;
     };
-    const Case cases[] = {{1900, false}, {2400 + 150, false}, {2400 + 150 + 1, true}};
+    const Case cases[] = {{1900, false}, {2400 + 150 + 1, false}, {3750 + 150, false}, {3750 + 150 + 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.atMs);
         Driver run(SessionInputs{}, R"({"referenceSound":"cadence"})");
@@ -1271,6 +1442,124 @@ TEST(SessionEngine, TheCadenceKeepsTheMicrophoneDeaf) {
         run.advance(c.atMs);
         run.send(event::HeardPitch{67});
         EXPECT_EQ(run.view().totalAttempts, c.answers ? 1 : 0);
+    }
+}
+
+// A note begun under the application's own sound is dropped, but the listener reports it again,
+// as still held, each 150 ms it goes on steadily: the first such report once the sound is over
+// answers for it.
+TEST(SessionEngine, ANoteBegunUnderTheApplicationsSoundAnswersIfStillHeldAfterIt) {
+    struct Heard {
+        double atMs;
+        int midi;
+        bool stillHeld;
+    };
+    constexpr double kAfter = kTargetHeardUntilMs + 1;
+    struct Case {
+        const char* name;
+        std::vector<Heard> heard;
+        int attempts;
+        bool correct;
+    };
+    const Case cases[] = {
+        {"begun in the target note, still held after it",
+         {{900, 67, false}, {1200, 67, true}, {kAfter, 67, true}},
+         1,
+         true},
+        {"an octave apart counts alike", {{900, 55, false}, {kAfter, 67, true}}, 1, true},
+        {"held only while the note sounds", {{900, 67, false}, {1200, 67, true}}, 0, false},
+        {"still held, but another note than the one begun", {{900, 67, false}, {kAfter, 64, true}}, 0, false},
+        {"the last note begun under the sound is the one that answers",
+         {{600, 64, false}, {900, 67, false}, {kAfter, 64, true}, {kAfter + 150, 67, true}},
+         1,
+         true},
+        {"a wrong note begun in the target note and held on", {{900, 64, false}, {kAfter, 64, true}}, 1, false},
+        // Once it has answered, or when it began after the sound, a note answers once however long
+        // it is held: its later reports count no second attempt.
+        {"answers once", {{900, 64, false}, {kAfter, 64, true}, {kAfter + 150, 64, true}}, 1, false},
+        {"begun after the sound", {{kAfter, 64, false}, {kAfter + 150, 64, true}, {kAfter + 300, 64, true}}, 1, false},
+        {"begun before the sound, in the silent lead-in", {{100, 64, false}, {kAfter, 64, true}}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver run(SessionInputs{}, R"({"instrument":"piano","referenceSound":"none","playbackScaleOnError":false})");
+        run.target(2, 4);  // Sol
+        run.send(event::StartPractice{});
+        double now = 0;
+        for (const Heard& h : c.heard) {
+            run.advance(h.atMs - now);
+            now = h.atMs;
+            run.send(event::HeardPitch{h.midi, 0, h.stillHeld});
+        }
+        EXPECT_EQ(run.view().totalAttempts, c.attempts);
+        EXPECT_EQ(run.view().correctMark, c.correct);
+    }
+}
+
+// The whole path from the microphone: the target note as the synthesiser plays it, the room's echo
+// of it, a singer, the listener and the engine's deaf window. Singing along with the target and
+// holding on after it answers once it is over; the target's own fading echo never does.
+TEST(SessionEngine, SingingAlongWithTheTargetNoteAnswersOnceItEnds) {
+    using namespace signals;
+    constexpr double kRate = 48000;
+    struct Case {
+        const char* name;
+        Instrument instrument;
+        double echoSeconds;  // the room's: 60 dB down in that time
+        double singFrom;     // seconds; none when `singTo` is 0
+        double singTo;
+        int sungMidi;
+        int attempts;
+        bool correct;
+    };
+    // No reference sound: the target, Sol (G3), sounds from 0.3 s to 1.35 s.
+    const Case cases[] = {
+        {"singing along from the middle of the piano's note, on after it", Instrument::Piano, 0.8, 0.8, 2.4, 67, 1,
+         true},
+        {"from the start of the organ's note, with a long echo", Instrument::Organ, 2.5, 0.35, 2.4, 55, 1, true},
+        {"a wrong note along the violin's, held on", Instrument::Violin, 1.5, 0.6, 2.4, 64, 1, false},
+        {"singing along, but stopping with the note", Instrument::Organ, 1.5, 0.6, 1.4, 67, 0, false},
+        {"the organ's note alone, its echo 2.5 s", Instrument::Organ, 2.5, 0, 0, 0, 0, false},
+        {"the violin's note alone, its echo 2.5 s", Instrument::Violin, 2.5, 0, 0, 0, 0, false},
+        {"the piano's note alone, its echo 1.5 s", Instrument::Piano, 1.5, 0, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TonePlan target = planNote(Degree::Sol, Key::C, Mode::Major, 0, c.instrument, OctaveReference::C3, 0.3);
+        Samples heard = renderTonePlan(target, 3.0, kRate, 0.1, 0.3, c.echoSeconds);
+        if (c.singTo > 0) {
+            Timbre voice = vowelO();
+            voice.vibratoCents = 30;
+            const Samples sung =
+                render(voice, {{c.singFrom, 0}, {c.singTo - c.singFrom, midiHz(c.sungMidi)}}, kRate, -24);
+            for (std::size_t i = 0; i < sung.size() && i < heard.size(); ++i) heard[i] += sung[i];
+        }
+        addWhiteNoise(heard, 40, 7);
+
+        Driver run(SessionInputs{}, R"({"instrument":")" + std::string(instrumentName(c.instrument)) +
+                                        R"(","referenceSound":"none","playbackScaleOnError":false})");
+        run.target(2, 4);  // Sol
+        run.send(event::StartPractice{});
+        HeldNoteListener listener(kRate);
+        const std::size_t hop = listener.hopSize();
+        double now = 0;
+        double answeredAtMs = 0;
+        for (std::size_t at = 0; at + hop <= heard.size(); at += hop) {
+            const double ms = static_cast<double>(at + hop) / kRate * 1000;
+            run.advance(ms - now);
+            now = ms;
+            const int attempts = run.view().totalAttempts;
+            if (const auto note = listener.push(std::span(heard).subspan(at, hop))) {
+                run.send(event::HeardPitch{note->midi, 0, note->stillHeld});
+            }
+            if (run.view().totalAttempts != attempts) answeredAtMs = ms;
+        }
+        EXPECT_EQ(run.view().totalAttempts, c.attempts);
+        EXPECT_EQ(run.view().correctMark, c.correct);
+        // Within 300 ms of the end of the deaf window.
+        if (c.attempts > 0) {
+            EXPECT_LE(answeredAtMs, kTargetHeardUntilMs + 300);
+        }
     }
 }
 

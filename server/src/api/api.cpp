@@ -25,8 +25,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::size_t kMinPasswordChars = 8;
-constexpr std::size_t kMaxPasswordBytes = 4096;
 constexpr std::size_t kMaxTokenChars = 128;
 // Two hashes running and four waiting: a full queue clears within a second. Two places are kept for
 // log-ins likely to be their owner's, and one address holds at most two.
@@ -68,7 +66,7 @@ HttpResponse sendJson(int status, const json& body) {
 std::variant<json, HttpResponse> jsonBody(const HttpRequest& req) {
     auto body = req.body.find('\0') == std::string::npos ? json::parse(req.body, nullptr, false)
                                                          : json(json::value_t::discarded);
-    if (body.is_discarded()) return errorResponse(400, "Malformed JSON");
+    if (body.is_discarded()) return errorResponse(400, "Malformed JSON", "serverErrorMalformedJson");
     return body;
 }
 
@@ -83,11 +81,15 @@ std::variant<Credentials, HttpResponse> credentials(const HttpRequest& req) {
     auto parsed = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
     const json& body = std::get<json>(parsed);
-    if (!body.is_object()) return errorResponse(400, "Body must be a JSON object");
+    if (!body.is_object()) return errorResponse(400, "Body must be a JSON object", "serverErrorBodyNotObject");
     auto username = body.find("username");
     auto password = body.find("password");
-    if (username == body.end() || !username->is_string()) return errorResponse(400, "username must be a string");
-    if (password == body.end() || !password->is_string()) return errorResponse(400, "password must be a string");
+    if (username == body.end() || !username->is_string()) {
+        return errorResponse(400, "username must be a string", "serverErrorUsernameNotText");
+    }
+    if (password == body.end() || !password->is_string()) {
+        return errorResponse(400, "password must be a string", "serverErrorPasswordNotText");
+    }
     return Credentials{username->get<std::string>(), password->get<std::string>()};
 }
 
@@ -110,18 +112,21 @@ Dispatch answer(HttpResponse response) {
 }
 
 HttpResponse notSignedIn() {
-    return errorResponse(401, "Not logged in");
+    return errorResponse(401, "Not logged in", "serverErrorNotLoggedIn");
 }
 
 HttpResponse busyHashing() {
-    HttpResponse busy = errorResponse(503, "The server is busy checking other passwords. Try again in a moment.");
+    HttpResponse busy = errorResponse(503, "The server is busy checking other passwords. Try again in a moment.",
+                                      "serverErrorHashingBusy");
     busy.headers.emplace_back("Retry-After", kHashingRetryAfterSeconds);
     return busy;
 }
 
+// The interface names the wait from Retry-After.
 HttpResponse tooManyLogIns(long long wait) {
     HttpResponse res = errorResponse(
-        429, "Too many failed log-ins. Try again in " + std::to_string(wait) + (wait == 1 ? " second." : " seconds."));
+        429, "Too many failed log-ins. Try again in " + std::to_string(wait) + (wait == 1 ? " second." : " seconds."),
+        "serverErrorLoginThrottled");
     res.headers.emplace_back("Retry-After", std::to_string(wait));
     return res;
 }
@@ -175,6 +180,17 @@ const std::vector<Api::Route>& Api::routes() {
          InClass{ClassCaller::Teacher, &Api::studentStats}},
         {"DELETE", "/api/classes/{class}/members/{user}", Lane::Store,
          InClass{ClassCaller::TeacherOrThatUser, &Api::removeMember}},
+        {"GET", "/api/classes/{class}/degrees", Lane::Store, InClass{ClassCaller::Teacher, &Api::classDegrees}},
+        // Assignments: the teacher sets and deletes them; the teacher sees everyone's progress, a
+        // student their own.
+        {"POST", "/api/classes/{class}/assignments", Lane::Store,
+         InClass{ClassCaller::Teacher, &Api::createAssignment}},
+        {"GET", "/api/classes/{class}/assignments", Lane::Store,
+         InClass{ClassCaller::TeacherOrMember, &Api::classAssignments}},
+        {"DELETE", "/api/classes/{class}/assignments/{assignment}", Lane::Store,
+         InClass{ClassCaller::Teacher, &Api::deleteAssignment}},
+        {"GET", "/api/classes/{class}/export.csv", Lane::Store, InClass{ClassCaller::Teacher, &Api::exportGradebook}},
+        {"GET", "/api/assignments", Lane::Store, SignedIn{&Api::ownAssignments}},
     };
     return table;
 }
@@ -199,8 +215,10 @@ bool Api::originAllowed(const std::string& origin) const {
 std::optional<HttpResponse> Api::hostRefusal(const HttpRequest& req) const {
     // Without its one Host the request cannot be checked against rebinding; two could be read
     // differently by a proxy or a browser than by this server.
-    if (req.headerCount("Host") != 1) return errorResponse(400, "A request must carry exactly one Host header");
-    if (!hostAllowed(req)) return errorResponse(403, "Unknown host");
+    if (req.headerCount("Host") != 1) {
+        return errorResponse(400, "A request must carry exactly one Host header", "serverErrorHostHeader");
+    }
+    if (!hostAllowed(req)) return errorResponse(403, "Unknown host", "serverErrorUnknownHost");
     return std::nullopt;
 }
 
@@ -209,15 +227,15 @@ std::optional<HttpResponse> Api::hostRefusal(const HttpRequest& req) const {
 std::optional<HttpResponse> Api::changeRefusal(const HttpRequest& req) const {
     if (!changesState(req.method)) return std::nullopt;
     if (req.hasHeader("Origin") && !originAllowed(req.header("Origin"))) {
-        return errorResponse(403, "Cross-origin request refused");
+        return errorResponse(403, "Cross-origin request refused", "serverErrorCrossOrigin");
     }
     if (!isJsonContentType(req.header("Content-Type")))
-        return errorResponse(415, "Content-Type must be application/json");
+        return errorResponse(415, "Content-Type must be application/json", "serverErrorContentType");
     return std::nullopt;
 }
 
 Dispatch Api::route(HttpRequest&& request) {
-    if (request.path.empty()) return answer(errorResponse(400, "Bad request"));
+    if (request.path.empty()) return answer(errorResponse(400, "Bad request", "serverErrorBadRequest"));
     if (auto refusal = hostRefusal(request)) return answer(std::move(*refusal));
     // A page on another local port can plant a second session cookie for a narrower path, so that
     // requests there would run in its account: with more than one, nobody is signed in, and the
@@ -241,11 +259,12 @@ Dispatch Api::pick(HttpRequest&& request) {
         allowed += allowed.empty() ? "" : ", ";
         allowed += std::string_view(route.method) == "GET" ? "GET, HEAD" : route.method;
     }
-    if (allowed.empty() && isApiPath(request.path)) return answer(errorResponse(404, "Not found"));
+    if (allowed.empty() && isApiPath(request.path))
+        return answer(errorResponse(404, "Not found", "serverErrorNotFound"));
     if (allowed.empty() && method == "GET") {
         return {Lane::Inline, [this, req = std::move(request)] { return files_.serve(req); }};
     }
-    HttpResponse refusal = errorResponse(405, "Method not allowed");
+    HttpResponse refusal = errorResponse(405, "Method not allowed", "serverErrorMethodNotAllowed");
     refusal.headers.emplace_back("Allow", allowed.empty() ? "GET, HEAD" : allowed);
     return answer(std::move(refusal));
 }
@@ -360,20 +379,23 @@ HttpResponse Api::registerUser(const HttpRequest& req, Store& store) {
     }
     const std::string password = normalizedPassword(creds.password);
     auto passwordLength = printableChars(password).value_or(password.size());
-    if (passwordLength < kMinPasswordChars) return errorResponse(400, kPasswordTooShort);
-    if (creds.password.size() > kMaxPasswordBytes) return errorResponse(400, "Password is too long");
+    if (passwordLength < kMinPasswordChars) return errorResponse(400, kPasswordTooShort, "serverErrorPasswordShort");
+    if (creds.password.size() > kMaxPasswordBytes) {
+        return errorResponse(400, "Password is too long", "serverErrorPasswordLong");
+    }
     const std::string folded = foldedUsername(creds.username);
     const std::string skeleton = usernameSkeleton(creds.username);
     auto refuseClash = [](NameClash clash) {
-        return clash == NameClash::Taken ? errorResponse(409, "Username already taken")
-                                         : errorResponse(409, "Username looks too much like one already taken");
+        return clash == NameClash::Taken ? errorResponse(409, "Username already taken", "serverErrorUsernameTaken")
+                                         : errorResponse(409, "Username looks too much like one already taken",
+                                                         "serverErrorUsernameConfusable");
     };
     // A name already taken is refused before the hash is paid for.
     NameClash clash = NameClash::None;
     store.transaction(Access::Read, [&] { clash = store.nameClash(folded, skeleton); });
     if (clash != NameClash::None) return refuseClash(clash);
     auto hash = hashPassword(password);
-    if (!hash) return errorResponse(500, "Could not store the password");
+    if (!hash) return errorResponse(500, "Could not store the password", "serverErrorPasswordNotStored");
     // The account and its session in one transaction, which checks the name again.
     HttpResponse res;
     store.setDeadline(std::chrono::steady_clock::now() + kDatabaseWait);
@@ -421,7 +443,7 @@ HttpResponse Api::logIn(const HttpRequest& req, Store& store) {
     if (attempt.password.size() <= kMaxPasswordBytes) attempt.user = store.findUser(creds.username, name);
     if (!attempt.user) {
         spdlog::warn("failed log-in for {} from {}", quotedForLog(creds.username, kLoggedNameBytes), client);
-        HttpResponse res = errorResponse(401, "Invalid username or password");
+        HttpResponse res = errorResponse(401, "Invalid username or password", "serverErrorInvalidCredentials");
         res.notBefore = std::chrono::steady_clock::now() + std::chrono::microseconds(checkMicros_.load());
         return res;
     }
@@ -448,7 +470,7 @@ HttpResponse Api::finishLogIn(const LogInAttempt& attempt) {
     const PasswordCheck check = timedCheck(*attempt.user, attempt.password);
     if (check == PasswordCheck::Wrong) {
         spdlog::warn("failed log-in for {} from {}", quotedForLog(attempt.typedName, kLoggedNameBytes), attempt.client);
-        return errorResponse(401, "Invalid username or password");
+        return errorResponse(401, "Invalid username or password", "serverErrorInvalidCredentials");
     }
     const std::optional<std::string> rehash =
         check == PasswordCheck::RightAsTyped ? hashPassword(attempt.password) : std::nullopt;
@@ -503,7 +525,7 @@ HttpResponse Api::putSettings(const HttpRequest& req, Store& store, const User& 
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto parsed = parseAccountSettings(std::get<json>(body));
-    if (auto* error = std::get_if<FieldError>(&parsed)) return errorResponse(400, error->message);
+    if (auto* error = std::get_if<FieldError>(&parsed)) return errorResponse(400, error->message, error->code);
     const auto& settings = std::get<AccountSettings>(parsed);
     store.saveAccountSettings(user.id, settings);
     return sendJson(200, toJson(settings));
@@ -514,13 +536,16 @@ HttpResponse Api::postResult(const HttpRequest& req, Store& store, const User& u
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     const json& fields = std::get<json>(body);
     auto parsed = parseExerciseResult(fields);
-    if (auto* error = std::get_if<FieldError>(&parsed)) return errorResponse(400, error->message);
+    if (auto* error = std::get_if<FieldError>(&parsed)) return errorResponse(400, error->message, error->code);
     // Optional, for older clients; a result sent again under its id is stored once and answered
     // as the first time, so a client that never heard the answer can simply send it again.
     std::optional<std::string> clientId;
     if (auto id = fields.find("id"); id != fields.end() && !id->is_null()) {
         if (id->is_string()) clientId = canonicalUuid(id->get_ref<const std::string&>());
-        if (!clientId) return errorResponse(400, "id must be a UUID such as 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b");
+        if (!clientId) {
+            return errorResponse(400, "id must be a UUID such as 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b",
+                                 "serverErrorResultId");
+        }
     }
     // Optional too: the account the result was made under. A window that still shows another
     // account than its cookie's (a sign-in in another window) must not store its results here.
@@ -556,13 +581,13 @@ HttpResponse Api::getResultsStats(const HttpRequest& req, Store& store, const Us
 HttpResponse Api::statsOf(const HttpRequest& req, Store& store, std::int64_t userId) {
     auto text = queryParameter(req.target, "tzOffsetMinutes");
     auto offset = text ? parseSmallInteger(*text, 4) : std::nullopt;
-    if (!offset || !isValidTzOffset(*offset)) return errorResponse(400, kBadTzOffset);
+    if (!offset || !isValidTzOffset(*offset)) return errorResponse(400, kBadTzOffset, "serverErrorTzOffset");
     // Optional: the last `days` local days only (the practice screen's weak notes ask for 90).
     std::optional<int> days;
     if (hasQueryParameter(req.target, "days")) {
         auto daysText = queryParameter(req.target, "days");
         days = daysText ? parseSmallInteger(*daysText, 3) : std::nullopt;
-        if (!days || *days < 1 || *days > kStatsDays) return errorResponse(400, kBadStatsDays);
+        if (!days || *days < 1 || *days > kStatsDays) return errorResponse(400, kBadStatsDays, "serverErrorStatsDays");
     }
     return sendJson(200, toJson(store.resultsStats(userId, nowMs(), *offset, days)));
 }

@@ -38,11 +38,13 @@ public:
         HttpResponse (Api::*handler)(const HttpRequest&, Store&, const User&);
     };
     // A route under one class ("/api/classes/{class}…"): signed in, the class exists (else 404),
-    // and the caller is its teacher or, where the route allows it, the user its path names (else 403).
-    enum class ClassCaller { Teacher, TeacherOrThatUser };
+    // and the caller is its teacher or, where the route allows it, the user its path names or any
+    // student of the class (else 403).
+    enum class ClassCaller { Teacher, TeacherOrThatUser, TeacherOrMember };
     struct ClassTarget {
         ClassRecord record;
-        std::optional<std::int64_t> userId;  // the path's {user}
+        std::optional<std::int64_t> userId;        // the path's {user}
+        std::optional<std::int64_t> assignmentId;  // the path's {assignment}
     };
     struct InClass {
         ClassCaller who;
@@ -121,6 +123,14 @@ private:
     HttpResponse classStudents(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
     HttpResponse studentResults(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
     HttpResponse studentStats(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
+    HttpResponse classDegrees(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
+
+    // Assignments and the gradebook (assignment_routes.cpp).
+    HttpResponse createAssignment(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
+    HttpResponse classAssignments(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
+    HttpResponse deleteAssignment(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
+    HttpResponse ownAssignments(const HttpRequest& req, Store& store, const User& user);
+    HttpResponse exportGradebook(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
 
     static const std::vector<Route>& routes();
 

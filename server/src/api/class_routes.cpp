@@ -3,19 +3,23 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "api/api.h"
 #include "api/api_json.h"
 #include "api/route_path.h"
 #include "api/username.h"
+#include "pimlow/class_heat_map.h"
 #include "pimlow/class_roster.h"
+#include "pimlow/curriculum.h"
 
 namespace pimlow::server {
 namespace {
 
 using nlohmann::json;
 
-constexpr std::int64_t kWeekMs = 7LL * 24 * 60 * 60 * 1000;
+constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+constexpr std::int64_t kWeekMs = 7 * kDayMs;
 
 std::string newJoinCode() {
     std::string code(kJoinCodeLength, ' ');
@@ -34,7 +38,7 @@ json membershipJson(const ClassRecord& c) {
 }
 
 HttpResponse notAStudent() {
-    return errorResponse(404, "That account is not a student of this class");
+    return errorResponse(404, "That account is not a student of this class", "serverErrorNotAStudent");
 }
 
 }  // namespace
@@ -45,29 +49,41 @@ HttpResponse Api::classCall(const Route& route, const HttpRequest& req, Store& s
     auto record = store.classById(ids.classId.value());
     const bool thatUser = rule.who == ClassCaller::TeacherOrThatUser && ids.userId == user.id;
     // Leaving a class one is not in answers alike whether it exists or not: no probing for classes.
-    if (!record) return thatUser ? notAStudent() : errorResponse(404, "No such class");
-    const bool teacher = record->teacherId == user.id;
-    if (!teacher && !thatUser) {
-        return errorResponse(403, rule.who == ClassCaller::Teacher
-                                      ? "Only the teacher of this class may do this"
-                                      : "Only the teacher of this class or that student may do this");
+    if (!record) return thatUser ? notAStudent() : errorResponse(404, "No such class", "serverErrorNoSuchClass");
+    bool allowed = record->teacherId == user.id || thatUser;
+    if (!allowed && rule.who == ClassCaller::TeacherOrMember) {
+        allowed = store.isClassMember(record->id, user.id);
     }
-    return (this->*rule.handler)(req, store, user, ClassTarget{std::move(*record), ids.userId});
+    if (!allowed) {
+        switch (rule.who) {
+            case ClassCaller::Teacher:
+                return errorResponse(403, "Only the teacher of this class may do this", "serverErrorTeacherOnly");
+            case ClassCaller::TeacherOrThatUser:
+                return errorResponse(403, "Only the teacher of this class or that student may do this",
+                                     "serverErrorTeacherOrStudentOnly");
+            case ClassCaller::TeacherOrMember:
+                return errorResponse(403, "Only the teacher or a student of this class may do this",
+                                     "serverErrorNotInClass");
+        }
+    }
+    return (this->*rule.handler)(req, store, user, ClassTarget{std::move(*record), ids.userId, ids.assignmentId});
 }
 
 HttpResponse Api::createClass(const HttpRequest& req, Store& store, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto name = parseClassName(std::get<json>(body));
-    if (auto* error = std::get_if<FieldError>(&name)) return errorResponse(400, error->message);
+    if (auto* error = std::get_if<FieldError>(&name)) return errorResponse(400, error->message, error->code);
     // Others read it as they read user names: the same rule keeps it readable and in its place.
     if (auto refused = nameRefusal(std::get<std::string>(name), NameKind::ClassName)) {
         return errorResponse(400, refused->message, refused->code);
     }
     auto created = store.createClass(user.id, std::get<std::string>(name), newJoinCode, nowMs());
     if (!created) {
-        return errorResponse(409, "You already teach " + std::to_string(kMaxClassesTaught) +
-                                      " classes: delete one before you create another");
+        return errorResponse(
+            409,
+            "You already teach " + std::to_string(kMaxClassesTaught) + " classes: delete one before you create another",
+            "serverErrorTooManyClasses");
     }
     return sendJson(201, classJson(*created));
 }
@@ -90,7 +106,7 @@ HttpResponse Api::joinClass(const HttpRequest& req, Store& store, const User& us
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto code = parseJoinCode(std::get<json>(body));
-    if (auto* error = std::get_if<FieldError>(&code)) return errorResponse(400, error->message);
+    if (auto* error = std::get_if<FieldError>(&code)) return errorResponse(400, error->message, error->code);
     // Wrong codes are counted per account and per address, and never forgiven by a join: an account
     // can join its own classes, or rejoin one, at will. Each try counts before the code is looked
     // up, so that tries sent together cannot all pass; a right code takes its own count back.
@@ -98,21 +114,25 @@ HttpResponse Api::joinClass(const HttpRequest& req, Store& store, const User& us
         {Throttle::JoinCodeOfAccount, throttleKey(Throttle::JoinCodeOfAccount, std::to_string(user.id))},
         {Throttle::JoinCodeFromAddress, throttleKey(Throttle::JoinCodeFromAddress, clientKey(req))}};
     if (const long long wait = countAttempt(store, keys).wait; wait > 0) {
-        HttpResponse res = errorResponse(429, "Too many wrong join codes. Try again in " + std::to_string(wait) +
-                                                  (wait == 1 ? " second." : " seconds."));
+        // The interface names the wait from Retry-After.
+        HttpResponse res = errorResponse(
+            429,
+            "Too many wrong join codes. Try again in " + std::to_string(wait) + (wait == 1 ? " second." : " seconds."),
+            "serverErrorJoinThrottled");
         res.headers.emplace_back("Retry-After", std::to_string(wait));
         return res;
     }
     auto record = store.classByCode(std::get<std::string>(code));
-    if (!record) return errorResponse(404, "No class has this join code");
+    if (!record) return errorResponse(404, "No class has this join code", "serverErrorUnknownJoinCode");
     forgiveAttempt(store, keys);
-    if (record->teacherId == user.id) return errorResponse(409, "You teach this class");
+    if (record->teacherId == user.id) return errorResponse(409, "You teach this class", "serverErrorOwnClass");
     switch (store.joinClass(record->id, user.id, nowMs())) {
         case JoinOutcome::Joined:
         case JoinOutcome::AlreadyMember: break;
         case JoinOutcome::Full:
-            return errorResponse(409, "This class is full: it has " + std::to_string(kMaxClassMembers) + " students");
-        case JoinOutcome::Gone: return errorResponse(404, "No class has this join code");
+            return errorResponse(409, "This class is full: it has " + std::to_string(kMaxClassMembers) + " students",
+                                 "serverErrorClassFull");
+        case JoinOutcome::Gone: return errorResponse(404, "No class has this join code", "serverErrorUnknownJoinCode");
     }
     return sendJson(200, membershipJson(*record));
 }
@@ -124,7 +144,7 @@ HttpResponse Api::deleteClass(const HttpRequest&, Store& store, const User&, con
 
 HttpResponse Api::renewJoinCode(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
     auto code = store.renewJoinCode(target.record.id, newJoinCode);
-    if (!code) return errorResponse(404, "No such class");
+    if (!code) return errorResponse(404, "No such class", "serverErrorNoSuchClass");
     ClassRecord renewed = target.record;
     renewed.joinCode = *code;
     return sendJson(200, classJson(renewed));
@@ -138,11 +158,23 @@ HttpResponse Api::removeMember(const HttpRequest&, Store& store, const User&, co
 }
 
 HttpResponse Api::classStudents(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    std::unordered_map<std::int64_t, CurriculumPosition> current;
+    for (const LessonStanding& standing : store.classLessonStandings(target.record.id)) {
+        current.emplace(standing.userId, currentLesson(standing.totals, standing.lessons));
+    }
     std::vector<StudentRow> rows;
     for (const StudentActivity& student : store.classActivity(target.record.id, nowMs() - kWeekMs)) {
         rows.push_back(studentRow(student));
+        if (auto found = current.find(student.userId); found != current.end())
+            rows.back().currentLesson = found->second;
     }
     return sendJson(200, toJson(rows));
+}
+
+// The class at a glance: every student's results of the last days by chord type and degree.
+HttpResponse Api::classDegrees(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    return sendJson(200, classDegreesBody(
+                             store.classDegreeCounts(target.record.id, nowMs() - std::int64_t{kHeatMapDays} * kDayMs)));
 }
 
 // A teacher sees of a student exactly what the student's own progress page shows.

@@ -143,8 +143,9 @@ int mostMarksInARow(const icu::UnicodeString& text) {
     return most;
 }
 
-// The refusal's text for each kind of name, and its key in the interface's catalogue.
-NameRefusal refusal(NameKind kind, std::string rest, const char* classNameCode = "", const char* usernameCode = "") {
+// The refusal's text for each kind of name, and its key in the interface's catalogue (none for a
+// refusal that a kind of name never meets).
+NameRefusal refusal(NameKind kind, std::string rest, const char* classNameCode, const char* usernameCode) {
     if (kind == NameKind::Username) return {"Username " + rest, usernameCode};
     return {"Class name " + rest, classNameCode};
 }
@@ -157,7 +158,8 @@ std::optional<NameRefusal> nameRefusal(std::string_view name, NameKind kind) {
     const auto count = printableChars(name);
     if (!count || *count == 0 || *count > kMaxUsernameChars) {
         return refusal(kind,
-                       "must be 1 to " + std::to_string(kMaxUsernameChars) + " characters, without control characters");
+                       "must be 1 to " + std::to_string(kMaxUsernameChars) + " characters, without control characters",
+                       "", "serverErrorUsernameLength");
     }
     const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
     const auto length = static_cast<int32_t>(name.size());
@@ -172,22 +174,23 @@ std::optional<NameRefusal> nameRefusal(std::string_view name, NameKind kind) {
     }
     if (hidden) {
         return refusal(kind, "must not contain invisible characters or characters that change the text's direction",
-                       "serverErrorClassNameHidden");
+                       "serverErrorClassNameHidden", "serverErrorUsernameInvisible");
     }
     if (u_isUWhiteSpace(first) || u_isUWhiteSpace(last)) {
-        return refusal(kind, "must not begin or end with a space");
+        return refusal(kind, "must not begin or end with a space", "", "serverErrorUsernameSpaces");
     }
     // The rules apply to the folded form, which is what makes two names one: full-width letters
     // fold to ordinary ones and pass, a small capital stays what it is.
     const icu::UnicodeString folded = fold(fromUtf8(name));
     if (!hasLetterOrDigit(folded)) {
-        return refusal(kind, "must contain at least one letter or digit", "serverErrorClassNameLetter");
+        return refusal(kind, "must contain at least one letter or digit", "serverErrorClassNameLetter",
+                       "serverErrorUsernameNoLetter");
     }
     const NameProfile& profile = nameProfile();
     if (auto outside = profile.firstOutside(folded)) {
         return refusal(
             kind, "must not contain " + describe(*outside) + ": use letters, digits, spaces and common punctuation",
-            "serverErrorClassNameCharacter");
+            "serverErrorClassNameCharacter", "serverErrorUsernameCharacter");
     }
     if (mostMarksInARow(folded) > kMaxMarksPerCharacter) {
         return refusal(kind,
@@ -197,12 +200,16 @@ std::optional<NameRefusal> nameRefusal(std::string_view name, NameKind kind) {
     const int32_t failed = profile.check(folded);
     if (failed & USPOOF_RESTRICTION_LEVEL) {
         return refusal(kind, "must be written in one script, not in letters of several (such as Latin and Cyrillic)",
-                       "serverErrorClassNameScript");
+                       "serverErrorClassNameScript", "serverErrorUsernameScripts");
     }
     if (failed & USPOOF_MIXED_NUMBERS) {
-        return refusal(kind, "must not mix digits of different number systems", "serverErrorClassNameDigits");
+        return refusal(kind, "must not mix digits of different number systems", "serverErrorClassNameDigits",
+                       "serverErrorUsernameDigits");
     }
-    if (failed != 0) return refusal(kind, "must not repeat an accent on the same letter", "serverErrorClassNameAccent");
+    if (failed != 0) {
+        return refusal(kind, "must not repeat an accent on the same letter", "serverErrorClassNameAccent",
+                       "serverErrorUsernameAccents");
+    }
     return std::nullopt;
 }
 

@@ -5,23 +5,24 @@
 #include <string>
 #include <string_view>
 
-namespace pimlow::server {
+#include "pimlow/request_limits.h"
 
-inline constexpr std::size_t kMaxUsernameChars = 64;
+namespace pimlow::server {
 
 // Names that others read: a user name, and a class's (once the core has trimmed it and bounded its
 // length). One rule for both; only the subject of its texts differs.
 enum class NameKind { Username, ClassName };
 
+// Why a name cannot be taken, in English and as the text key that says it in the interface's language.
 struct NameRefusal {
     std::string message;
-    std::string code;  // the interface's text for it (serverError…), where there is one
+    std::string code;
 };
 
-// Why a name cannot be taken: empty or too long, white space at either end, characters that cannot
-// be seen or that reorder the text around them, no letter or digit, characters outside the
-// identifier profile of Unicode (plus space and ASCII punctuation), letters of more than one
-// script, or accents stacked on one letter. Names are valid UTF-8 (the JSON parser has checked that).
+// Why a name cannot be taken: empty or longer than kMaxUsernameChars, white space at either end,
+// characters that cannot be seen or that reorder the text around them, no letter or digit, characters
+// outside the identifier profile of Unicode (plus space and ASCII punctuation), letters of more than
+// one script, or accents stacked on one letter. Names are valid UTF-8 (the JSON parser has checked that).
 std::optional<NameRefusal> nameRefusal(std::string_view name, NameKind kind);
 
 // The NFKC case-folded form: names that differ only in case or width ("alice", "ALICE", "ａｌｉｃｅ")

@@ -44,7 +44,7 @@ HttpResponse errorResponse(int status, std::string_view message, std::string_vie
     HttpResponse res;
     res.status = status;
     res.headers = {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
-    nlohmann::json body{{"error", message}};
+    nlohmann::ordered_json body{{"error", message}};
     if (!code.empty()) body["code"] = code;
     res.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return res;

@@ -51,7 +51,8 @@ struct HttpResponse {
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 // An answer whose JSON body is {"error": message}, never stored by a cache; with a `code`,
-// {"error": message, "code": code}, the key of the interface's text that says the same.
+// {"error": message, "code": code}, the code naming the interface's text that says it in the user's
+// language (a key of web/src/i18n/catalogue.ts starting with "serverError").
 HttpResponse errorResponse(int status, std::string_view message, std::string_view code = {});
 
 // The path of a request target with its percent-escapes decoded; "" when the target has no path.

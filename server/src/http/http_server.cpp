@@ -197,9 +197,12 @@ private:
             if (field.name() == http::field::transfer_encoding) codings.push_back(field.value());
             if (field.name() == http::field::expect) expectations.push_back(field.value());
         }
-        if (auto refusal = transferCodingRefusal(codings, version_)) return refuse(refusal->status, refusal->message);
+        if (auto refusal = transferCodingRefusal(codings, version_)) {
+            return refuse(refusal->status, refusal->message, "serverErrorTransferCoding");
+        }
         switch (expectation(expectations)) {
-            case Expectation::Unsupported: return refuse(417, "Only the expectation 100-continue is met");
+            case Expectation::Unsupported:
+                return refuse(417, "Only the expectation 100-continue is met", "serverErrorExpectation");
             case Expectation::Continue:
                 // An HTTP/1.0 client cannot take an interim answer; one whose body is known already needs none.
                 if (version_ >= 11 && !parser_->is_done()) return sendContinue();
@@ -224,11 +227,13 @@ private:
 
     // A request that cannot be read whole is refused where the client can still read an answer.
     void onReadFailed(error_code ec) {
-        if (ec == http::error::body_limit) return refuse(413, kBodyTooLarge);
-        if (ec == http::error::header_limit || ec == http::error::buffer_overflow) return refuse(431, kHeaderTooLarge);
+        if (ec == http::error::body_limit) return refuse(413, kBodyTooLarge, "serverErrorBodyTooLarge");
+        if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+            return refuse(431, kHeaderTooLarge, "serverErrorHeaderTooLarge");
+        }
         if (ec == http::error::end_of_stream || ec == http::error::partial_message) return close();
         if (ec.category() == http::make_error_code(http::error::bad_method).category()) {
-            return refuse(400, "Bad request");
+            return refuse(400, "Bad request", "serverErrorBadRequest");
         }
         close();  // timed out, reset, or gone
     }
@@ -290,7 +295,7 @@ private:
             return server_.router(std::move(request));
         } catch (const std::exception& e) {
             spdlog::error("routing failed: {}", e.what());
-            return {Lane::Inline, [] { return errorResponse(500, "Internal server error"); }};
+            return {Lane::Inline, [] { return errorResponse(500, "Internal server error", "serverErrorInternal"); }};
         }
     }
 
@@ -302,17 +307,17 @@ private:
         } catch (...) {
             spdlog::error("a request failed");
         }
-        return errorResponse(500, "Internal server error");
+        return errorResponse(500, "Internal server error", "serverErrorInternal");
     }
 
     // A request that could not be read whole, or whose body cannot be delimited: answered, and the
     // connection closed, since what follows on it cannot be told apart from the rest of this one.
-    void refuse(int status, std::string_view message) {
+    void refuse(int status, std::string_view message, std::string_view code) {
         if (loggedMethod_.empty()) began_ = std::chrono::steady_clock::now();
         head_ = false;
         keepAlive_ = false;
         parser_.reset();
-        HttpResponse response = errorResponse(status, message);
+        HttpResponse response = errorResponse(status, message, code);
         response.closeConnection = true;
         send(std::move(response));
     }

@@ -129,7 +129,7 @@ const StaticFiles::Entry* StaticFiles::find(std::string_view path) const {
 
 HttpResponse StaticFiles::serve(const HttpRequest& req) const {
     const Entry* entry = find(req.path);
-    if (entry == nullptr) return errorResponse(404, "The interface files are missing");
+    if (entry == nullptr) return errorResponse(404, "The interface files are missing", "serverErrorInterfaceMissing");
 
     HttpResponse res;
     res.headers = {

@@ -36,7 +36,7 @@ struct Config {
     int databasePool = 8;
     // The address a hosted server is reached at (PUBLIC_ORIGIN), e.g. "https://pimlow.example.org":
     // the only origin and host it then answers. Without it, only loopback names are answered. It needs
-    // `database`: hosted instances share one database.
+    // a database (DATABASE_URL): hosted instances share one.
     std::optional<std::string> publicOrigin;
     // Reverse proxies whose X-Forwarded-For names the client (TRUSTED_PROXIES); none by default, and
     // then every client is the connection's own address.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pimlow/class_roster.h"
+#include "pimlow/request_limits.h"
 
 namespace pimlow::server {
 
@@ -40,9 +41,8 @@ struct ClassesOf {
 // Gone: the class was deleted after its code was looked up.
 enum class JoinOutcome { Joined, AlreadyMember, Full, Gone };
 
-// Bounds that keep one account from growing the database or a roster without end.
-inline constexpr int kMaxClassesTaught = 100;
-inline constexpr int kMaxClassMembers = 1000;
+// Bounds that keep one account from growing the database or a roster without end, kMaxClassesTaught
+// and kMaxClassMembers, are the core's (pimlow/request_limits.h): the interface names them too.
 
 // With 30^8 codes a clash is already rare; this many in a row means the draw is broken.
 inline constexpr int kJoinCodeDraws = 16;

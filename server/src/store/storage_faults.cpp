@@ -17,19 +17,26 @@ std::int64_t steadyMs() {
 
 StorageFault storageFault(StorageCause cause) {
     switch (cause) {
-        case StorageCause::Unreachable: return {503, "The database cannot be reached. Try again in a moment."};
+        case StorageCause::Unreachable:
+            return {503, "The database cannot be reached. Try again in a moment.", "serverErrorDatabaseUnreachable"};
         case StorageCause::InDoubt:
-            return {503, "The database stopped answering before it confirmed the change. Try again in a moment."};
-        case StorageCause::Busy: return {503, "The database is busy. Try again in a moment."};
+            return {503, "The database stopped answering before it confirmed the change. Try again in a moment.",
+                    "serverErrorDatabaseInDoubt"};
+        case StorageCause::Busy:
+            return {503, "The database is busy. Try again in a moment.", "serverErrorDatabaseBusy"};
         case StorageCause::DiskFull:
-            return {507, "The disk is full, so nothing was saved. Free some space and try again."};
-        case StorageCause::ReadOnly: return {503, "The database is read-only, so nothing was saved."};
-        case StorageCause::Damaged: return {500, "The database file is damaged."};
-        case StorageCause::DiskError: return {500, "The disk holding the database could not be read or written."};
-        case StorageCause::CannotOpen: return {500, "The database file cannot be opened."};
+            return {507, "The disk is full, so nothing was saved. Free some space and try again.",
+                    "serverErrorDiskFull"};
+        case StorageCause::ReadOnly:
+            return {503, "The database is read-only, so nothing was saved.", "serverErrorDatabaseReadOnly"};
+        case StorageCause::Damaged: return {500, "The database file is damaged.", "serverErrorDatabaseDamaged"};
+        case StorageCause::DiskError:
+            return {500, "The disk holding the database could not be read or written.", "serverErrorDiskFailed"};
+        case StorageCause::CannotOpen:
+            return {500, "The database file cannot be opened.", "serverErrorDatabaseNotOpened"};
         case StorageCause::Unexpected: break;
     }
-    return {500, "The database failed unexpectedly."};
+    return {500, "The database failed unexpectedly.", "serverErrorDatabaseFailed"};
 }
 
 HttpResponse StorageHealth::failed(const StoreFailure& failure) {
@@ -37,7 +44,7 @@ HttpResponse StorageHealth::failed(const StoreFailure& failure) {
     // A connection that broke during a commit is the same outage as the ones that broke before it.
     const StorageCause logged = failure.cause() == StorageCause::InDoubt ? StorageCause::Unreachable : failure.cause();
     if (log_.report(logged, steadyMs())) spdlog::error("database: {} ({})", fault.message, failure.what());
-    return errorResponse(fault.status, fault.message);
+    return errorResponse(fault.status, fault.message, fault.code);
 }
 
 void StorageHealth::served() {

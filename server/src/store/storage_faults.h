@@ -29,6 +29,7 @@ enum class StorageCause : int {
 struct StorageFault {
     int status;
     const char* message;
+    const char* code;  // the interface's text for it
 };
 StorageFault storageFault(StorageCause cause);
 

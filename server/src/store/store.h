@@ -17,6 +17,7 @@
 #include "pimlow/exercise_result.h"
 #include "pimlow/progress_stats.h"
 #include "pimlow/results_summary.h"
+#include "store/assignment_store.h"
 #include "store/class_store.h"
 #include "store/guard_store.h"
 #include "store/storage_faults.h"
@@ -133,7 +134,8 @@ class Store : public AccountQueries,
               public SettingsQueries,
               public ResultQueries,
               public ResultRateQueries,
-              public ClassQueries {
+              public ClassQueries,
+              public AssignmentQueries {
 public:
     // Runs `work` as one transaction: committed when it returns, rolled back when it throws. Every
     // wait for the database ends at the deadline; a request that reaches its transaction after it is

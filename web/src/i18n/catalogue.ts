@@ -65,6 +65,16 @@ export const catalogue = {
     it: 'Scegli un livello a sinistra, poi premi Inizia quando sei pronto.',
     pt: 'Escolha um nível à esquerda e clique em Iniciar quando estiver pronto.',
   },
+  selectLevelPromptAbove: {
+    en: 'Choose a level above, then hit Start when you’re ready.',
+    it: 'Scegli un livello qui sopra, poi premi Inizia quando sei pronto.',
+    pt: 'Escolha um nível acima e clique em Iniciar quando estiver pronto.',
+  },
+  skipToExercise: {
+    en: 'Skip to the exercise',
+    it: 'Vai all’esercizio',
+    pt: 'Ir para o exercício',
+  },
   start: {
     en: 'Start',
     it: 'Inizia',
@@ -271,6 +281,21 @@ export const catalogue = {
     it: 'Giusto!',
     pt: 'Correto!',
   },
+  theNoteWas: {
+    en: 'The note was {note}.',
+    it: 'La nota era {note}.',
+    pt: 'A nota era {note}.',
+  },
+  timeRanOut: {
+    en: 'Time ran out.',
+    it: 'Il tempo è scaduto.',
+    pt: 'O tempo acabou.',
+  },
+  staffDescription: {
+    en: 'Staff: {tonic} and {target}, {interval}',
+    it: 'Pentagramma: {tonic} e {target}, {interval}',
+    pt: 'Pauta: {tonic} e {target}, {interval}',
+  },
   anonymousNoProgressLockNotice: {
     en: 'You are not logged in: your results won’t be saved and every Lesson is open to try, ungraded. Log in or register to track progress and unlock Lessons as you master each one.',
     it: 'Non hai effettuato l’accesso: i tuoi risultati non verranno salvati e ogni lezione è libera da provare, senza valutazione. Accedi o registrati per seguire i tuoi progressi e sbloccare le lezioni man mano che le superi.',
@@ -461,6 +486,362 @@ export const catalogue = {
     it: 'Qualcosa è andato storto',
     pt: 'Algo deu errado',
   },
+  // The server's refusals by their code (the `code` of an error body), in the user's language.
+  serverErrorMalformedJson: {
+    en: 'Malformed JSON',
+    it: 'La richiesta non è un JSON valido.',
+    pt: 'A requisição não é um JSON válido.',
+  },
+  serverErrorBodyNotObject: {
+    en: 'Body must be a JSON object',
+    it: 'Il corpo della richiesta deve essere un oggetto JSON.',
+    pt: 'O corpo da requisição deve ser um objeto JSON.',
+  },
+  serverErrorUsernameNotText: {
+    en: 'The user name must be a text.',
+    it: 'Il nome utente deve essere un testo.',
+    pt: 'O nome de usuário deve ser um texto.',
+  },
+  serverErrorPasswordNotText: {
+    en: 'The password must be a text.',
+    it: 'La password deve essere un testo.',
+    pt: 'A senha deve ser um texto.',
+  },
+  serverErrorHostHeader: {
+    en: 'A request must carry exactly one Host header',
+    it: 'Una richiesta deve avere esattamente un’intestazione Host.',
+    pt: 'Uma requisição deve ter exatamente um cabeçalho Host.',
+  },
+  serverErrorUnknownHost: {
+    en: 'Unknown host',
+    it: 'Host sconosciuto.',
+    pt: 'Host desconhecido.',
+  },
+  serverErrorCrossOrigin: {
+    en: 'Cross-origin request refused',
+    it: 'Richiesta da un’altra origine rifiutata.',
+    pt: 'Requisição de outra origem recusada.',
+  },
+  serverErrorContentType: {
+    en: 'Content-Type must be application/json',
+    it: 'Il Content-Type deve essere application/json.',
+    pt: 'O Content-Type deve ser application/json.',
+  },
+  serverErrorBadRequest: {
+    en: 'Bad request',
+    it: 'Richiesta non valida.',
+    pt: 'Requisição inválida.',
+  },
+  serverErrorNotFound: {
+    en: 'Not found',
+    it: 'Non trovato.',
+    pt: 'Não encontrado.',
+  },
+  serverErrorMethodNotAllowed: {
+    en: 'Method not allowed',
+    it: 'Metodo non consentito.',
+    pt: 'Método não permitido.',
+  },
+  serverErrorHashingBusy: {
+    en: 'The server is busy checking other passwords. Try again in a moment.',
+    it: 'Il server sta verificando altre password. Riprova tra poco.',
+    pt: 'O servidor está ocupado verificando outras senhas. Tente novamente em instantes.',
+  },
+  serverErrorNotLoggedIn: {
+    en: 'Not logged in',
+    it: 'Non hai effettuato l’accesso.',
+    pt: 'Você não está conectado.',
+  },
+  serverErrorUsernameLength: {
+    en: 'The user name must be 1 to {maxUsernameChars} characters long, without control characters.',
+    it: 'Il nome utente deve avere da 1 a {maxUsernameChars} caratteri, senza caratteri di controllo.',
+    pt: 'O nome de usuário deve ter de 1 a {maxUsernameChars} caracteres, sem caracteres de controle.',
+  },
+  serverErrorUsernameInvisible: {
+    en: "Username must not contain invisible characters or characters that change the text's direction",
+    it: 'Il nome utente non deve contenere caratteri invisibili o che cambiano la direzione del testo.',
+    pt: 'O nome de usuário não deve conter caracteres invisíveis ou que mudam a direção do texto.',
+  },
+  serverErrorUsernameSpaces: {
+    en: 'Username must not begin or end with a space',
+    it: 'Il nome utente non deve iniziare o finire con uno spazio.',
+    pt: 'O nome de usuário não deve começar nem terminar com um espaço.',
+  },
+  serverErrorUsernameNoLetter: {
+    en: 'Username must contain at least one letter or digit',
+    it: 'Il nome utente deve contenere almeno una lettera o una cifra.',
+    pt: 'O nome de usuário deve conter pelo menos uma letra ou um dígito.',
+  },
+  serverErrorUsernameCharacter: {
+    en: 'Username must not contain that character: use letters, digits, spaces and common punctuation',
+    it: 'Il nome utente non deve contenere quel carattere: usa lettere, cifre, spazi e la punteggiatura comune.',
+    pt: 'O nome de usuário não deve conter esse caractere: use letras, dígitos, espaços e a pontuação comum.',
+  },
+  serverErrorUsernameScripts: {
+    en: 'Username must be written in one script, not in letters of several (such as Latin and Cyrillic)',
+    it: 'Il nome utente deve essere scritto in un solo alfabeto, non con lettere di più alfabeti (come il latino e il cirillico).',
+    pt: 'O nome de usuário deve ser escrito em um só alfabeto, não com letras de vários (como o latino e o cirílico).',
+  },
+  serverErrorUsernameDigits: {
+    en: 'Username must not mix digits of different number systems',
+    it: 'Il nome utente non deve mescolare cifre di sistemi numerici diversi.',
+    pt: 'O nome de usuário não deve misturar dígitos de sistemas numéricos diferentes.',
+  },
+  serverErrorUsernameAccents: {
+    en: 'Username must not repeat an accent on the same letter',
+    it: 'Il nome utente non deve ripetere un accento sulla stessa lettera.',
+    pt: 'O nome de usuário não deve repetir um acento na mesma letra.',
+  },
+  serverErrorUsernameMarks: {
+    en: 'Username must not stack more than {maxAccents} accents on a letter',
+    it: 'Il nome utente non deve sovrapporre più di {maxAccents} accenti su una lettera',
+    pt: 'O nome de usuário não deve empilhar mais de {maxAccents} acentos numa letra',
+  },
+  serverErrorPasswordShort: {
+    en: 'Password must be at least {minPasswordChars} characters',
+    it: 'La password deve avere almeno {minPasswordChars} caratteri.',
+    pt: 'A senha deve ter pelo menos {minPasswordChars} caracteres.',
+  },
+  serverErrorPasswordLong: {
+    en: 'Password is too long',
+    it: 'La password è troppo lunga.',
+    pt: 'A senha é longa demais.',
+  },
+  serverErrorUsernameTaken: {
+    en: 'Username already taken',
+    it: 'Nome utente già in uso.',
+    pt: 'Nome de usuário já em uso.',
+  },
+  serverErrorUsernameConfusable: {
+    en: 'Username looks too much like one already taken',
+    it: 'Il nome utente somiglia troppo a uno già in uso.',
+    pt: 'O nome de usuário se parece demais com um já em uso.',
+  },
+  serverErrorPasswordNotStored: {
+    en: 'Could not store the password',
+    it: 'Non è stato possibile salvare la password.',
+    pt: 'Não foi possível salvar a senha.',
+  },
+  serverErrorLoginThrottled: {
+    en: 'Too many failed log-ins. Try again in {seconds} s.',
+    it: 'Troppi accessi non riusciti. Riprova tra {seconds} s.',
+    pt: 'Muitas tentativas de entrada sem sucesso. Tente novamente em {seconds} s.',
+  },
+  serverErrorInvalidCredentials: {
+    en: 'Invalid username or password',
+    it: 'Nome utente o password non validi.',
+    pt: 'Nome de usuário ou senha inválidos.',
+  },
+  serverErrorInvalidField: {
+    en: 'A value sent to the server is not one it accepts',
+    it: 'Un valore inviato al server non è tra quelli che accetta.',
+    pt: 'Um valor enviado ao servidor não está entre os que ele aceita.',
+  },
+  serverErrorResultId: {
+    en: 'id must be a UUID such as 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b',
+    it: 'L’id deve essere un UUID come 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b.',
+    pt: 'O id deve ser um UUID como 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b.',
+  },
+  serverErrorResultAccount: {
+    en: 'This result belongs to another account',
+    it: 'Questo risultato appartiene a un altro account',
+    pt: 'Este resultado pertence a outra conta',
+  },
+  serverErrorResultAccountField: {
+    en: 'account must be the name of the account it was made under',
+    it: 'account deve essere il nome dell’account con cui è stato fatto',
+    pt: 'account deve ser o nome da conta em que foi feito',
+  },
+  serverErrorResultRate: {
+    en: 'Too many results at once. Try again in a moment.',
+    it: 'Troppi risultati tutti insieme. Riprova tra poco.',
+    pt: 'Resultados demais de uma vez. Tente novamente em instantes.',
+  },
+  serverErrorTzOffset: {
+    en: 'tzOffsetMinutes must be a multiple of {tzOffsetStepMinutes} from -{maxTzOffsetMinutes} to {maxTzOffsetMinutes}',
+    it: 'tzOffsetMinutes deve essere un multiplo di {tzOffsetStepMinutes} da -{maxTzOffsetMinutes} a {maxTzOffsetMinutes}.',
+    pt: 'tzOffsetMinutes deve ser um múltiplo de {tzOffsetStepMinutes} de -{maxTzOffsetMinutes} a {maxTzOffsetMinutes}.',
+  },
+  serverErrorStatsDays: {
+    en: 'days must be a whole number from 1 to {statsDays}',
+    it: 'days deve essere un numero intero da 1 a {statsDays}.',
+    pt: 'days deve ser um número inteiro de 1 a {statsDays}.',
+  },
+  serverErrorNoSuchClass: {
+    en: 'No such class',
+    it: 'Questa classe non esiste.',
+    pt: 'Essa turma não existe.',
+  },
+  serverErrorTeacherOnly: {
+    en: 'Only the teacher of this class may do this',
+    it: 'Solo l’insegnante di questa classe può farlo.',
+    pt: 'Só o professor desta turma pode fazer isso.',
+  },
+  serverErrorTeacherOrStudentOnly: {
+    en: 'Only the teacher of this class or that student may do this',
+    it: 'Solo l’insegnante di questa classe o quello studente può farlo.',
+    pt: 'Só o professor desta turma ou esse aluno pode fazer isso.',
+  },
+  serverErrorClassName: {
+    en: 'The name must be 1 to {classNameMaxChars} characters long, without control characters.',
+    it: 'Il nome deve essere un testo da 1 a {classNameMaxChars} caratteri, senza caratteri di controllo.',
+    pt: 'O nome deve ser um texto de 1 a {classNameMaxChars} caracteres, sem caracteres de controle.',
+  },
+  serverErrorClassNameHidden: {
+    en: 'Class name must not contain invisible characters or characters that change the text’s direction',
+    it: 'Il nome della classe non deve contenere caratteri invisibili o che cambiano la direzione del testo',
+    pt: 'O nome da turma não deve conter caracteres invisíveis nem caracteres que mudam a direção do texto',
+  },
+  serverErrorClassNameLetter: {
+    en: 'Class name must contain at least one letter or digit',
+    it: 'Il nome della classe deve contenere almeno una lettera o una cifra',
+    pt: 'O nome da turma deve conter pelo menos uma letra ou um dígito',
+  },
+  serverErrorClassNameCharacter: {
+    en: 'Class name must use only letters, digits, spaces and common punctuation',
+    it: 'Il nome della classe deve usare solo lettere, cifre, spazi e la punteggiatura comune',
+    pt: 'O nome da turma deve usar só letras, dígitos, espaços e a pontuação comum',
+  },
+  serverErrorClassNameMarks: {
+    en: 'Class name must not stack more than {maxAccents} accents on a letter',
+    it: 'Il nome della classe non deve sovrapporre più di {maxAccents} accenti su una lettera',
+    pt: 'O nome da turma não deve empilhar mais de {maxAccents} acentos numa letra',
+  },
+  serverErrorClassNameScript: {
+    en: 'Class name must be written in one script, not in letters of several (such as Latin and Cyrillic)',
+    it: 'Il nome della classe deve essere scritto in un solo alfabeto, non con lettere di più alfabeti (come latino e cirillico)',
+    pt: 'O nome da turma deve ser escrito em um só alfabeto, não com letras de vários (como latino e cirílico)',
+  },
+  serverErrorClassNameDigits: {
+    en: 'Class name must not mix digits of different number systems',
+    it: 'Il nome della classe non deve mescolare cifre di sistemi numerici diversi',
+    pt: 'O nome da turma não deve misturar dígitos de sistemas numéricos diferentes',
+  },
+  serverErrorClassNameAccent: {
+    en: 'Class name must not repeat an accent on the same letter',
+    it: 'Il nome della classe non deve ripetere un accento sulla stessa lettera',
+    pt: 'O nome da turma não deve repetir um acento na mesma letra',
+  },
+  serverErrorTooManyClasses: {
+    en: 'You already teach {maxClassesTaught} classes: delete one before you create another',
+    it: 'Insegni già a {maxClassesTaught} classi: eliminane una prima di crearne un’altra.',
+    pt: 'Você já dá aula a {maxClassesTaught} turmas: exclua uma antes de criar outra.',
+  },
+  serverErrorJoinCodeFormat: {
+    en: 'The code must be {joinCodeLength} characters from {joinCodeAlphabet}.',
+    it: 'Il codice deve avere {joinCodeLength} caratteri tra {joinCodeAlphabet}.',
+    pt: 'O código deve ter {joinCodeLength} caracteres entre {joinCodeAlphabet}.',
+  },
+  serverErrorJoinThrottled: {
+    en: 'Too many wrong join codes. Try again in {seconds} s.',
+    it: 'Troppi codici di iscrizione sbagliati. Riprova tra {seconds} s.',
+    pt: 'Muitos códigos de acesso errados. Tente novamente em {seconds} s.',
+  },
+  serverErrorUnknownJoinCode: {
+    en: 'No class has this join code',
+    it: 'Nessuna classe ha questo codice di iscrizione.',
+    pt: 'Nenhuma turma tem este código de acesso.',
+  },
+  serverErrorOwnClass: {
+    en: 'You teach this class',
+    it: 'Insegni tu in questa classe.',
+    pt: 'Você é o professor desta turma.',
+  },
+  serverErrorClassFull: {
+    en: 'This class is full: it has {maxClassMembers} students',
+    it: 'Questa classe è piena: ha {maxClassMembers} studenti.',
+    pt: 'Esta turma está cheia: tem {maxClassMembers} alunos.',
+  },
+  serverErrorNotAStudent: {
+    en: 'That account is not a student of this class',
+    it: 'Quell’account non è uno studente di questa classe.',
+    pt: 'Essa conta não é de um aluno desta turma.',
+  },
+  serverErrorInterfaceMissing: {
+    en: 'The interface files are missing',
+    it: 'Mancano i file dell’interfaccia.',
+    pt: 'Faltam os arquivos da interface.',
+  },
+  serverErrorInternal: {
+    en: 'Internal server error',
+    it: 'Errore interno del server.',
+    pt: 'Erro interno do servidor.',
+  },
+  serverErrorTransferCoding: {
+    en: "The request's transfer coding is not accepted: only chunked, once and last",
+    it: 'La codifica di trasferimento della richiesta non è accettata: solo chunked, una volta e per ultima.',
+    pt: 'A codificação de transferência da requisição não é aceita: só chunked, uma vez e por último.',
+  },
+  serverErrorExpectation: {
+    en: 'Only the expectation 100-continue is met',
+    it: 'Solo l’aspettativa 100-continue è soddisfatta.',
+    pt: 'Só a expectativa 100-continue é atendida.',
+  },
+  serverErrorBodyTooLarge: {
+    en: "The request's body is larger than the server accepts",
+    it: 'Il corpo della richiesta è più grande di quanto il server accetti.',
+    pt: 'O corpo da requisição é maior do que o servidor aceita.',
+  },
+  serverErrorHeaderTooLarge: {
+    en: 'A header, trailer or chunk line of the request is longer than the server accepts',
+    it: 'Un’intestazione, una coda o una riga di blocco della richiesta è più lunga di quanto il server accetti.',
+    pt: 'Um cabeçalho, trailer ou linha de bloco da requisição é mais longo do que o servidor aceita.',
+  },
+  serverErrorDiskFull: {
+    en: 'The disk is full, so nothing was saved. Free some space and try again.',
+    it: 'Il disco è pieno, quindi non è stato salvato nulla. Libera un po’ di spazio e riprova.',
+    pt: 'O disco está cheio, então nada foi salvo. Libere algum espaço e tente novamente.',
+  },
+  serverErrorDatabaseReadOnly: {
+    en: 'The database is read-only, so nothing was saved.',
+    it: 'Il database è di sola lettura, quindi non è stato salvato nulla.',
+    pt: 'O banco de dados é somente leitura, então nada foi salvo.',
+  },
+  serverErrorDatabaseDamaged: {
+    en: 'The database file is damaged.',
+    it: 'Il file del database è danneggiato.',
+    pt: 'O arquivo do banco de dados está danificado.',
+  },
+  serverErrorDiskFailed: {
+    en: 'The disk holding the database could not be read or written.',
+    it: 'Non è stato possibile leggere o scrivere il disco che contiene il database.',
+    pt: 'Não foi possível ler ou gravar o disco que contém o banco de dados.',
+  },
+  serverErrorDatabaseNotOpened: {
+    en: 'The database file cannot be opened.',
+    it: 'Non è possibile aprire il file del database.',
+    pt: 'Não é possível abrir o arquivo do banco de dados.',
+  },
+  serverErrorDatabaseBusy: {
+    en: 'The database is busy. Try again in a moment.',
+    it: 'Il database è occupato. Riprova tra poco.',
+    pt: 'O banco de dados está ocupado. Tente novamente em instantes.',
+  },
+  serverErrorDatabaseFailed: {
+    en: 'The database failed unexpectedly.',
+    it: 'Il database ha avuto un errore imprevisto.',
+    pt: 'O banco de dados falhou inesperadamente.',
+  },
+  serverErrorDatabaseUnreachable: {
+    en: 'The database cannot be reached. Try again in a moment.',
+    it: 'Il database non è raggiungibile. Riprova tra poco.',
+    pt: 'Não é possível alcançar o banco de dados. Tente novamente em instantes.',
+  },
+  serverErrorDatabaseInDoubt: {
+    en: 'The database stopped answering before it confirmed the change. Try again in a moment.',
+    it: 'Il database ha smesso di rispondere prima di confermare la modifica. Riprova tra poco.',
+    pt: 'O banco de dados parou de responder antes de confirmar a alteração. Tente novamente em instantes.',
+  },
+  requestFailed: {
+    en: 'Request failed ({status})',
+    it: 'Richiesta non riuscita ({status})',
+    pt: 'A requisição falhou ({status})',
+  },
+  serverUnreachable: {
+    en: 'The server could not be reached. Try again in a moment.',
+    it: 'Non è stato possibile raggiungere il server. Riprova tra poco.',
+    pt: 'Não foi possível alcançar o servidor. Tente novamente em instantes.',
+  },
   loading: {
     en: 'Loading…',
     it: 'Caricamento…',
@@ -505,6 +886,26 @@ export const catalogue = {
     en: 'Recent Exercises',
     it: 'Esercizi recenti',
     pt: 'Exercícios recentes',
+  },
+  tableScrolls: {
+    en: 'Scroll sideways to see every column',
+    it: 'Scorri di lato per vedere tutte le colonne',
+    pt: 'Role para o lado para ver todas as colunas',
+  },
+  reportAccount: {
+    en: 'Account',
+    it: 'Account',
+    pt: 'Conta',
+  },
+  reportDate: {
+    en: 'Printed',
+    it: 'Stampato il',
+    pt: 'Impresso em',
+  },
+  reportPeriod: {
+    en: 'Period',
+    it: 'Periodo',
+    pt: 'Período',
   },
   correct: {
     en: 'Correct',
@@ -737,9 +1138,9 @@ export const catalogue = {
     pt: 'Conta e progresso',
   },
   accountsAndProgressBody: {
-    en: 'You can use the app without an account: every Level and Lesson is open to try, but your results aren’t saved anywhere and nothing is locked. Registering (free) adds progress tracking (see Your Progress) and a locked, structured path through the material: each Level corresponds to a mode (Major, Minor, Dominant7, Diminished, Augmented) trained in that order, and each Level has 6 Lessons that build up the note set and pitch range step by step. As a registered user, you must score {percent}% or better on a scored session ("Mastered") in a Lesson to unlock the next one, and master a Level’s last Lesson to unlock the next Level’s first Lesson. A locked Lesson shows a lock icon in the left-hand menu and can’t be selected until the one before it is mastered.',
-    it: 'Puoi usare l’app senza account: ogni livello e ogni lezione sono liberi da provare, ma i tuoi risultati non vengono salvati da nessuna parte e nulla è bloccato. La registrazione (gratuita) aggiunge il monitoraggio dei progressi (vedi I tuoi progressi) e un percorso strutturato a sblocchi attraverso il materiale: ogni livello corrisponde a un modo (Maggiore, Minore, Settima di Dominante, Diminuito, Aumentato), affrontati in quest’ordine, e ogni livello ha 6 lezioni che ampliano passo dopo passo l’insieme delle note e l’estensione. Da utente registrato, devi ottenere il {percent}% o più in una sessione valutata ("Superato") in una lezione per sbloccare la successiva, e superare l’ultima lezione di un livello per sbloccare la prima lezione del livello successivo. Una lezione bloccata mostra un lucchetto nel menu a sinistra e non si può selezionare finché quella precedente non è superata.',
-    pt: 'Você pode usar o app sem conta: todos os níveis e lições estão liberados para testar, mas seus resultados não ficam salvos em lugar nenhum e nada fica bloqueado. O cadastro (gratuito) acrescenta o acompanhamento do progresso (veja Seu progresso) e um caminho estruturado e com bloqueios pelo conteúdo: cada nível corresponde a um modo (Maior, Menor, Dominante 7, Diminuto, Aumentado), treinados nessa ordem, e cada nível tem 6 lições que ampliam passo a passo o conjunto de notas e a extensão. Como usuário cadastrado, você precisa fazer {percent}% ou mais em uma sessão avaliada ("Dominado") de uma lição para desbloquear a próxima, e dominar a última lição de um nível para desbloquear a primeira lição do nível seguinte. Uma lição bloqueada mostra um cadeado no menu à esquerda e não pode ser selecionada até que a anterior seja dominada.',
+    en: 'You can use the app without an account: every Level and Lesson is open to try, but your results aren’t saved anywhere and nothing is locked. Registering (free) adds progress tracking (see Your Progress) and a locked, structured path through the material: each Level corresponds to a mode (Major, Minor, Dominant7, Diminished, Augmented) trained in that order, and each Level has 6 Lessons that build up the note set and pitch range step by step (Lessons 5 and 6 move the note over three and then up to seven octaves, but never below E1 (41 Hz, the lowest string of a bass) nor above C7 (2093 Hz), where a note is hard to hear). As a registered user, you must score {percent}% or better on a scored session ("Mastered") in a Lesson to unlock the next one, and master a Level’s last Lesson to unlock the next Level’s first Lesson. A locked Lesson shows a lock icon in the left-hand menu and can’t be selected until the one before it is mastered.',
+    it: 'Puoi usare l’app senza account: ogni livello e ogni lezione sono liberi da provare, ma i tuoi risultati non vengono salvati da nessuna parte e nulla è bloccato. La registrazione (gratuita) aggiunge il monitoraggio dei progressi (vedi I tuoi progressi) e un percorso strutturato a sblocchi attraverso il materiale: ogni livello corrisponde a un modo (Maggiore, Minore, Settima di Dominante, Diminuito, Aumentato), affrontati in quest’ordine, e ogni livello ha 6 lezioni che ampliano passo dopo passo l’insieme delle note e l’estensione (le lezioni 5 e 6 spostano la nota su tre e poi fino a sette ottave, ma mai sotto i 41 Hz (il Mi della corda più grave di un basso) né sopra i 2093 Hz, dove una nota si sente a fatica). Da utente registrato, devi ottenere il {percent}% o più in una sessione valutata ("Superato") in una lezione per sbloccare la successiva, e superare l’ultima lezione di un livello per sbloccare la prima lezione del livello successivo. Una lezione bloccata mostra un lucchetto nel menu a sinistra e non si può selezionare finché quella precedente non è superata.',
+    pt: 'Você pode usar o app sem conta: todos os níveis e lições estão liberados para testar, mas seus resultados não ficam salvos em lugar nenhum e nada fica bloqueado. O cadastro (gratuito) acrescenta o acompanhamento do progresso (veja Seu progresso) e um caminho estruturado e com bloqueios pelo conteúdo: cada nível corresponde a um modo (Maior, Menor, Dominante 7, Diminuto, Aumentado), treinados nessa ordem, e cada nível tem 6 lições que ampliam passo a passo o conjunto de notas e a extensão (as lições 5 e 6 levam a nota por três e depois até sete oitavas, mas nunca abaixo de 41 Hz (o Mi da corda mais grave de um baixo) nem acima de 2093 Hz, onde uma nota mal se ouve). Como usuário cadastrado, você precisa fazer {percent}% ou mais em uma sessão avaliada ("Dominado") de uma lição para desbloquear a próxima, e dominar a última lição de um nível para desbloquear a primeira lição do nível seguinte. Uma lição bloqueada mostra um cadeado no menu à esquerda e não pode ser selecionada até que a anterior seja dominada.',
   },
   masteryRulesTopic: {
     en: 'How Lesson Mastery Is Calculated',
@@ -869,9 +1270,24 @@ export const catalogue = {
     pt: 'Usar um teclado MIDI',
   },
   midiDenied: {
-    en: 'MIDI keyboards are blocked for this page.',
-    it: 'Le tastiere MIDI sono bloccate per questa pagina.',
-    pt: 'Os teclados MIDI estão bloqueados nesta página.',
+    en: 'MIDI keyboards are blocked for this page. To allow them again, open the site’s settings (the icon at the left of the address bar), set MIDI devices to Allow, and reload the page.',
+    it: 'Le tastiere MIDI sono bloccate per questa pagina. Per consentirle di nuovo, apri le impostazioni del sito (l’icona a sinistra della barra degli indirizzi), imposta i dispositivi MIDI su Consenti e ricarica la pagina.',
+    pt: 'Os teclados MIDI estão bloqueados nesta página. Para permiti-los de novo, abra as configurações do site (o ícone à esquerda da barra de endereços), defina os dispositivos MIDI como Permitir e recarregue a página.',
+  },
+  midiNoKeyboard: {
+    en: 'No MIDI keyboard is connected. Plug one in: it is heard as soon as it is.',
+    it: 'Nessuna tastiera MIDI è collegata. Collegane una: viene sentita appena collegata.',
+    pt: 'Nenhum teclado MIDI está conectado. Conecte um: ele é ouvido assim que for conectado.',
+  },
+  midiNoSequencer: {
+    en: 'MIDI keyboards cannot be heard: this computer has no MIDI sequencer (ALSA’s /dev/snd/seq). Load the snd-seq kernel module (sudo modprobe snd-seq) and start Pimlow again.',
+    it: 'Le tastiere MIDI non possono essere sentite: questo computer non ha un sequencer MIDI (/dev/snd/seq di ALSA). Carica il modulo del kernel snd-seq (sudo modprobe snd-seq) e riavvia Pimlow.',
+    pt: 'Os teclados MIDI não podem ser ouvidos: este computador não tem um sequenciador MIDI (/dev/snd/seq do ALSA). Carregue o módulo do kernel snd-seq (sudo modprobe snd-seq) e inicie o Pimlow de novo.',
+  },
+  midiUnsupported: {
+    en: 'This browser cannot use MIDI keyboards. Use Chromium, Chrome or Edge, or the Pimlow desktop application.',
+    it: 'Questo browser non può usare tastiere MIDI. Usa Chromium, Chrome o Edge, oppure l’applicazione desktop Pimlow.',
+    pt: 'Este navegador não pode usar teclados MIDI. Use o Chromium, o Chrome ou o Edge, ou o aplicativo Pimlow para computador.',
   },
   singingTopic: {
     en: 'Singing the Answer',
@@ -889,9 +1305,9 @@ export const catalogue = {
     pt: 'Tocar a resposta em um teclado MIDI',
   },
   midiBody: {
-    en: 'Connect a MIDI keyboard, even while the app is open: the line under the note buttons names the keyboards it receives from. Any key answers with the degree it plays in the exercise’s key, in any octave, as its note button would. In a web browser, press “Use a MIDI keyboard” once and allow the access.',
-    it: 'Collega una tastiera MIDI, anche con l’app aperta: la riga sotto i pulsanti delle note indica le tastiere da cui riceve. Ogni tasto risponde con il grado che suona nella tonalità dell’esercizio, in qualsiasi ottava, come farebbe il suo pulsante. In un browser, premi una volta “Usa una tastiera MIDI” e consenti l’accesso.',
-    pt: 'Conecte um teclado MIDI, mesmo com o app aberto: a linha abaixo dos botões das notas indica os teclados dos quais ele recebe. Qualquer tecla responde com o grau que toca no tom do exercício, em qualquer oitava, como o botão da nota faria. Em um navegador, pressione “Usar um teclado MIDI” uma vez e permita o acesso.',
+    en: 'Connect a MIDI keyboard, even while the app is open: the line under the note buttons names the keyboards it receives from. Any key answers with the degree it plays in the exercise’s key, in any octave, as its note button would, once the exercise’s note has sounded: a key played during the chord answers nothing. In a web browser, press “Use a MIDI keyboard” once and allow the access. When no keyboard answers, the same button says why: none is connected, the access was refused (and how to allow it again), the browser has no MIDI, or, in the desktop application, the computer has no MIDI sequencer.',
+    it: 'Collega una tastiera MIDI, anche con l’app aperta: la riga sotto i pulsanti delle note indica le tastiere da cui riceve. Ogni tasto risponde con il grado che suona nella tonalità dell’esercizio, in qualsiasi ottava, come farebbe il suo pulsante, una volta suonata la nota dell’esercizio: un tasto premuto durante l’accordo non risponde. In un browser, premi una volta “Usa una tastiera MIDI” e consenti l’accesso. Quando nessuna tastiera risponde, lo stesso pulsante dice perché: nessuna è collegata, l’accesso è stato rifiutato (e come consentirlo di nuovo), il browser non gestisce il MIDI oppure, nell’applicazione desktop, il computer non ha un sequencer MIDI.',
+    pt: 'Conecte um teclado MIDI, mesmo com o app aberto: a linha abaixo dos botões das notas indica os teclados dos quais ele recebe. Qualquer tecla responde com o grau que toca no tom do exercício, em qualquer oitava, como o botão da nota faria, depois que a nota do exercício soar: uma tecla tocada durante o acorde não responde. Em um navegador, pressione “Usar um teclado MIDI” uma vez e permita o acesso. Quando nenhum teclado responde, o mesmo botão diz por quê: nenhum está conectado, o acesso foi recusado (e como permiti-lo de novo), o navegador não tem MIDI ou, no aplicativo para computador, o computador não tem um sequenciador MIDI.',
   },
   // Classes: the Settings page's card, the Class tab, a student's progress page and the manual's section.
   classTab: {
@@ -1004,6 +1420,21 @@ export const catalogue = {
     it: 'Rinnova codice',
     pt: 'Renovar código',
   },
+  renewJoinCodeTitle: {
+    en: 'Renew the join code of {name}?',
+    it: 'Rinnovare il codice di iscrizione di {name}?',
+    pt: 'Renovar o código de acesso de {name}?',
+  },
+  renewJoinCodeMessage: {
+    en: 'The current code stops working at once. Students already in the class stay; new students need the new code.',
+    it: 'Il codice attuale smette subito di funzionare. Gli studenti già iscritti restano; i nuovi studenti avranno bisogno del nuovo codice.',
+    pt: 'O código atual para de funcionar na hora. Os alunos que já estão na turma continuam; novos alunos vão precisar do novo código.',
+  },
+  joinCodeRenewed: {
+    en: 'The join code changed: the new code is {code}.',
+    it: 'Il codice di iscrizione è cambiato: il nuovo codice è {code}.',
+    pt: 'O código de acesso mudou: o novo código é {code}.',
+  },
   deleteClass: {
     en: 'Delete class',
     it: 'Elimina classe',
@@ -1084,61 +1515,282 @@ export const catalogue = {
     it: 'Non è riuscito. Riprova tra poco.',
     pt: 'Não deu certo. Tente novamente em instantes.',
   },
-  // What the server refuses, by the `code` of its answer (the English is the server's own `error`).
-  serverErrorResultAccount: {
-    en: 'This result belongs to another account',
-    it: 'Questo risultato appartiene a un altro account',
-    pt: 'Este resultado pertence a outra conta',
+  // Assignments: the practice screen's list, the Class tab's section, the class at a glance, the
+  // gradebook and the server's refusals.
+  yourAssignments: {
+    en: 'Your assignments',
+    it: 'I tuoi compiti',
+    pt: 'Suas tarefas',
   },
-  serverErrorResultAccountField: {
-    en: 'account must be the name of the account it was made under',
-    it: 'account deve essere il nome dell’account con cui è stato fatto',
-    pt: 'account deve ser o nome da conta em que foi feito',
+  assignmentDue: {
+    en: 'Due {when}',
+    it: 'Scadenza: {when}',
+    pt: 'Prazo: {when}',
   },
-  serverErrorResultRate: {
-    en: 'Too many results at once. Try again in a moment.',
-    it: 'Troppi risultati tutti insieme. Riprova tra poco.',
-    pt: 'Resultados demais de uma vez. Tente novamente em instantes.',
+  assignmentOverdue: {
+    en: 'Was due {when}',
+    it: 'Scaduto {when}',
+    pt: 'Venceu {when}',
   },
-  serverErrorClassNameHidden: {
-    en: 'Class name must not contain invisible characters or characters that change the text’s direction',
-    it: 'Il nome della classe non deve contenere caratteri invisibili o che cambiano la direzione del testo',
-    pt: 'O nome da turma não deve conter caracteres invisíveis nem caracteres que mudam a direção do texto',
+  assignmentExercisesDone: {
+    en: '{done} / {total} exercises',
+    it: '{done} / {total} esercizi',
+    pt: '{done} / {total} exercícios',
   },
-  serverErrorClassNameLetter: {
-    en: 'Class name must contain at least one letter or digit',
-    it: 'Il nome della classe deve contenere almeno una lettera o una cifra',
-    pt: 'O nome da turma deve conter pelo menos uma letra ou um dígito',
+  assignmentSuccessAsked: {
+    en: 'at least {percent}% right',
+    it: 'almeno {percent}% di risposte giuste',
+    pt: 'pelo menos {percent}% de acertos',
   },
-  serverErrorClassNameCharacter: {
-    en: 'Class name must use only letters, digits, spaces and common punctuation',
-    it: 'Il nome della classe deve usare solo lettere, cifre, spazi e la punteggiatura comune',
-    pt: 'O nome da turma deve usar só letras, dígitos, espaços e a pontuação comum',
+  assignmentFromClass: {
+    en: '{className}, {teacher}',
+    it: '{className}, {teacher}',
+    pt: '{className}, {teacher}',
   },
-  serverErrorClassNameMarks: {
-    en: 'Class name must not stack more than {maxAccents} accents on a letter',
-    it: 'Il nome della classe non deve sovrapporre più di {maxAccents} accenti su una lettera',
-    pt: 'O nome da turma não deve empilhar mais de {maxAccents} acentos numa letra',
+  assignmentFinished: {
+    en: 'Assignment done: {name}.',
+    it: 'Compito completato: {name}.',
+    pt: 'Tarefa concluída: {name}.',
   },
-  serverErrorClassNameScript: {
-    en: 'Class name must be written in one script, not in letters of several (such as Latin and Cyrillic)',
-    it: 'Il nome della classe deve essere scritto in un solo alfabeto, non con lettere di più alfabeti (come latino e cirillico)',
-    pt: 'O nome da turma deve ser escrito em um só alfabeto, não com letras de vários (como latino e cirílico)',
+  assignmentFinishedLate: {
+    en: 'Assignment done after its due time: {name}.',
+    it: 'Compito completato dopo la scadenza: {name}.',
+    pt: 'Tarefa concluída depois do prazo: {name}.',
   },
-  serverErrorClassNameDigits: {
-    en: 'Class name must not mix digits of different number systems',
-    it: 'Il nome della classe non deve mescolare cifre di sistemi numerici diversi',
-    pt: 'O nome da turma não deve misturar dígitos de sistemas numéricos diferentes',
+  assignments: {
+    en: 'Assignments',
+    it: 'Compiti',
+    pt: 'Tarefas',
   },
-  serverErrorClassNameAccent: {
-    en: 'Class name must not repeat an accent on the same letter',
-    it: 'Il nome della classe non deve ripetere un accento sulla stessa lettera',
-    pt: 'O nome da turma não deve repetir um acento na mesma letra',
+  setAssignment: {
+    en: 'Set an assignment',
+    it: 'Assegna un compito',
+    pt: 'Passar uma tarefa',
   },
-  serverErrorUsernameMarks: {
-    en: 'Username must not stack more than {maxAccents} accents on a letter',
-    it: 'Il nome utente non deve sovrapporre più di {maxAccents} accenti su una lettera',
-    pt: 'O nome de usuário não deve empilhar mais de {maxAccents} acentos numa letra',
+  setAssignmentButton: {
+    en: 'Set assignment',
+    it: 'Assegna',
+    pt: 'Passar tarefa',
+  },
+  assignmentTitle: {
+    en: 'Title (optional)',
+    it: 'Titolo (facoltativo)',
+    pt: 'Título (opcional)',
+  },
+  assignmentTitleHelp: {
+    en: 'Up to {titleMaxChars} characters; without one, the lesson names the assignment.',
+    it: 'Fino a {titleMaxChars} caratteri; senza titolo, il compito prende il nome della lezione.',
+    pt: 'Até {titleMaxChars} caracteres; sem título, a tarefa leva o nome da lição.',
+  },
+  assignmentExercisesHelp: {
+    en: '1 to {maxExercises}, counted from the moment the assignment is set.',
+    it: 'Da 1 a {maxExercises}, contati dal momento in cui il compito è assegnato.',
+    pt: 'De 1 a {maxExercises}, contados a partir do momento em que a tarefa é passada.',
+  },
+  assignmentSuccess: {
+    en: 'Success asked (%)',
+    it: 'Successo richiesto (%)',
+    pt: 'Acerto exigido (%)',
+  },
+  assignmentDueLabel: {
+    en: 'Due',
+    it: 'Scadenza',
+    pt: 'Prazo',
+  },
+  assignmentDueHelp: {
+    en: 'Date and time in your time zone, {zone}.',
+    it: 'Data e ora nel tuo fuso orario, {zone}.',
+    pt: 'Data e hora no seu fuso horário, {zone}.',
+  },
+  noAssignmentsYet: {
+    en: 'No assignment yet.',
+    it: 'Ancora nessun compito.',
+    pt: 'Nenhuma tarefa ainda.',
+  },
+  assignmentAsked: {
+    en: '{exercises} exercises, at least {percent}% right',
+    it: '{exercises} esercizi, almeno {percent}% di risposte giuste',
+    pt: '{exercises} exercícios, pelo menos {percent}% de acertos',
+  },
+  assignmentDueOn: {
+    en: 'Due {date}',
+    it: 'Scadenza: {date}',
+    pt: 'Prazo: {date}',
+  },
+  eachStudent: {
+    en: 'Each student',
+    it: 'Ogni studente',
+    pt: 'Cada aluno',
+  },
+  student: {
+    en: 'Student',
+    it: 'Studente',
+    pt: 'Aluno',
+  },
+  assignmentState: {
+    en: 'State',
+    it: 'Stato',
+    pt: 'Situação',
+  },
+  assignmentFinishedAt: {
+    en: 'Finished',
+    it: 'Completato il',
+    pt: 'Concluída em',
+  },
+  stateNotStarted: {
+    en: 'Not started',
+    it: 'Non iniziato',
+    pt: 'Não iniciada',
+  },
+  stateInProgress: {
+    en: 'In progress',
+    it: 'In corso',
+    pt: 'Em andamento',
+  },
+  stateDone: {
+    en: 'Done',
+    it: 'Completato',
+    pt: 'Concluída',
+  },
+  stateLate: {
+    en: 'Late',
+    it: 'In ritardo',
+    pt: 'Atrasada',
+  },
+  stateMissed: {
+    en: 'Missed',
+    it: 'Mancato',
+    pt: 'Perdida',
+  },
+  deleteAssignment: {
+    en: 'Delete',
+    it: 'Elimina',
+    pt: 'Excluir',
+  },
+  deleteAssignmentNamed: {
+    en: 'Delete {name}',
+    it: 'Elimina {name}',
+    pt: 'Excluir {name}',
+  },
+  deleteAssignmentTitle: {
+    en: 'Delete {name}?',
+    it: 'Eliminare {name}?',
+    pt: 'Excluir {name}?',
+  },
+  deleteAssignmentMessage: {
+    en: 'The assignment is gone for the whole class. Each student keeps their results.',
+    it: 'Il compito sparisce per tutta la classe. Ogni studente conserva i propri risultati.',
+    pt: 'A tarefa some para a turma toda. Cada aluno mantém os próprios resultados.',
+  },
+  currentLesson: {
+    en: 'Current lesson',
+    it: 'Lezione attuale',
+    pt: 'Lição atual',
+  },
+  classAtAGlance: {
+    en: 'The class at a glance',
+    it: 'La classe a colpo d’occhio',
+    pt: 'A turma num relance',
+  },
+  heatMapCaption: {
+    en: 'Success per chord type and scale degree, all students together, over the last {days} days.',
+    it: 'Successo per tipo di accordo e grado della scala, tutti gli studenti insieme, negli ultimi {days} giorni.',
+    pt: 'Acerto por tipo de acorde e grau da escala, todos os alunos juntos, nos últimos {days} dias.',
+  },
+  heatMapEmpty: {
+    en: 'No exercise in the last {days} days.',
+    it: 'Nessun esercizio negli ultimi {days} giorni.',
+    pt: 'Nenhum exercício nos últimos {days} dias.',
+  },
+  heatCell: {
+    en: '{percent}% of {count}',
+    it: '{percent}% di {count}',
+    pt: '{percent}% de {count}',
+  },
+  heatBand0: {
+    en: 'No exercises',
+    it: 'Nessun esercizio',
+    pt: 'Nenhum exercício',
+  },
+  heatBand1: {
+    en: 'Below 50%',
+    it: 'Sotto il 50%',
+    pt: 'Abaixo de 50%',
+  },
+  heatBand2: {
+    en: '50–69%',
+    it: '50–69%',
+    pt: '50–69%',
+  },
+  heatBand3: {
+    en: '70–84%',
+    it: '70–84%',
+    pt: '70–84%',
+  },
+  heatBand4: {
+    en: '85–94%',
+    it: '85–94%',
+    pt: '85–94%',
+  },
+  heatBand5: {
+    en: '95% and more',
+    it: '95% e oltre',
+    pt: '95% ou mais',
+  },
+  downloadCsv: {
+    en: 'Download CSV',
+    it: 'Scarica CSV',
+    pt: 'Baixar CSV',
+  },
+  downloadCsvHelp: {
+    en: 'The gradebook as a spreadsheet file: one row per student, with the state of each assignment.',
+    it: 'Il registro come file per fogli di calcolo: una riga per studente, con lo stato di ogni compito.',
+    pt: 'O boletim como arquivo de planilha: uma linha por aluno, com a situação de cada tarefa.',
+  },
+  serverErrorAssignmentFields: {
+    en: 'An assignment needs a level from 1 to {levels}, a lesson from 1 to {lessons}, 1 to {maxExercises} exercises and a success of 0 to 100%.',
+    it: 'Un compito richiede un livello da 1 a {levels}, una lezione da 1 a {lessons}, da 1 a {maxExercises} esercizi e un successo da 0 a 100%.',
+    pt: 'Uma tarefa precisa de um nível de 1 a {levels}, uma lição de 1 a {lessons}, de 1 a {maxExercises} exercícios e um acerto de 0 a 100%.',
+  },
+  serverErrorAssignmentTitle: {
+    en: 'The title must be 1 to {titleMaxChars} characters, without control characters.',
+    it: 'Il titolo deve avere da 1 a {titleMaxChars} caratteri, senza caratteri di controllo.',
+    pt: 'O título deve ter de 1 a {titleMaxChars} caracteres, sem caracteres de controle.',
+  },
+  serverErrorAssignmentDue: {
+    en: 'Give the due date and time.',
+    it: 'Indica data e ora della scadenza.',
+    pt: 'Informe a data e a hora do prazo.',
+  },
+  serverErrorAssignmentDueRange: {
+    en: 'The due time must be later than now and at most {maxDueDays} days ahead.',
+    it: 'La scadenza deve essere più tardi di adesso e al massimo tra {maxDueDays} giorni.',
+    pt: 'O prazo deve ser depois de agora e no máximo daqui a {maxDueDays} dias.',
+  },
+  serverErrorAssignmentLimit: {
+    en: 'This class already has {maxAssignments} assignments: delete one before you set another.',
+    it: 'Questa classe ha già {maxAssignments} compiti: eliminane uno prima di assegnarne un altro.',
+    pt: 'Esta turma já tem {maxAssignments} tarefas: exclua uma antes de passar outra.',
+  },
+  serverErrorNoSuchAssignment: {
+    en: 'This class has no such assignment.',
+    it: 'Questa classe non ha questo compito.',
+    pt: 'Esta turma não tem essa tarefa.',
+  },
+  serverErrorNotInClass: {
+    en: 'Only the teacher or a student of this class may do this.',
+    it: 'Solo l’insegnante o uno studente di questa classe può farlo.',
+    pt: 'Só o professor ou um aluno desta turma pode fazer isso.',
+  },
+  assignmentsTopic: {
+    en: 'Assignments and the Gradebook',
+    it: 'Compiti e registro',
+    pt: 'Tarefas e boletim',
+  },
+  assignmentsBody: {
+    en: 'Teachers: under "Set an assignment" on the Class tab, choose a level and lesson, how many exercises, the success asked and the due date and time (in your own time zone), and give it a title if you like. Each student’s exercises of that level and lesson count from the moment the assignment is set. It is done once they reach the number of exercises with at least the success asked by the due time, late when that happens after it, and missed while the due time has passed without it; before that it is not started or in progress. Further exercises never undo a finished assignment. The list shows how many students have done each assignment, done it late or missed it; open "Each student" for everyone’s state and figures. "Download CSV" saves the gradebook, a spreadsheet file with one row per student: name, date joined, exercises in the last 7 and 30 days and in all, success rate, current level and lesson (the highest their results unlock), and the state of each assignment; its column names and states are in English, as gradebooks import them. "The class at a glance" colours the class’s success per chord type and scale degree over the last 30 days, with the figures in each cell. A class holds at most {maxAssignments} assignments. Students: your open assignments are listed on the practice screen with their due time and your progress; select one to open its lesson, even one you have not unlocked yet.',
+    it: 'Insegnanti: sotto "Assegna un compito" nella scheda Classe, scegliete livello e lezione, quanti esercizi, il successo richiesto e la scadenza (data e ora nel vostro fuso orario), e se volete un titolo. Gli esercizi di ogni studente in quel livello e in quella lezione contano dal momento in cui il compito è assegnato. Il compito è completato quando lo studente raggiunge il numero di esercizi con almeno il successo richiesto entro la scadenza, in ritardo se ci arriva dopo, e mancato finché la scadenza è passata senza arrivarci; prima di allora è non iniziato o in corso. Altri esercizi non annullano mai un compito completato. L’elenco mostra per ogni compito quanti studenti l’hanno completato, completato in ritardo o mancato; aprite "Ogni studente" per lo stato e i numeri di ciascuno. "Scarica CSV" salva il registro, un file per fogli di calcolo con una riga per studente: nome, data di iscrizione, esercizi degli ultimi 7 e 30 giorni e in tutto, percentuale di successo, livello e lezione attuali (la più alta che i suoi risultati sbloccano) e lo stato di ogni compito; i nomi delle colonne e gli stati sono in inglese, come i registri li importano. "La classe a colpo d’occhio" colora il successo della classe per tipo di accordo e grado della scala negli ultimi 30 giorni, con i numeri in ogni casella. Una classe ha al massimo {maxAssignments} compiti. Studenti: i vostri compiti aperti sono elencati nella schermata di esercizio con la scadenza e i vostri progressi; selezionatene uno per aprire la sua lezione, anche una non ancora sbloccata.',
+    pt: 'Professores: em "Passar uma tarefa", na aba Turma, escolham nível e lição, quantos exercícios, o acerto exigido e o prazo (data e hora no seu fuso horário) e, se quiserem, um título. Os exercícios de cada aluno naquele nível e lição contam a partir do momento em que a tarefa é passada. Ela está concluída quando o aluno chega ao número de exercícios com pelo menos o acerto exigido dentro do prazo, atrasada quando chega depois, e perdida enquanto o prazo passou sem isso; antes disso está não iniciada ou em andamento. Novos exercícios nunca desfazem uma tarefa concluída. A lista mostra quantos alunos concluíram cada tarefa, concluíram com atraso ou a perderam; abram "Cada aluno" para ver a situação e os números de cada um. "Baixar CSV" salva o boletim, um arquivo de planilha com uma linha por aluno: nome, data de entrada, exercícios dos últimos 7 e 30 dias e no total, taxa de acerto, nível e lição atuais (a mais alta que os resultados dele desbloqueiam) e a situação de cada tarefa; os nomes das colunas e as situações estão em inglês, como os boletins os importam. "A turma num relance" colore o acerto da turma por tipo de acorde e grau da escala nos últimos 30 dias, com os números em cada célula. Uma turma tem no máximo {maxAssignments} tarefas. Alunos: suas tarefas em aberto aparecem na tela de prática com o prazo e o seu progresso; selecionem uma para abrir a lição dela, mesmo uma ainda não desbloqueada.',
   },
   classesTopic: {
     en: 'Classes: for Teachers and Students',
@@ -1146,9 +1798,9 @@ export const catalogue = {
     pt: 'Turmas: para professores e alunos',
   },
   classesBody: {
-    en: 'A teacher can follow a whole class. Teachers: on the Settings page, under "Teach a class", give the class a name; the Class tab then appears. It shows the class’s join code, which you give to your students, and one row per student: the overall rating, the exercises of the last 7 days, the last practice and the three weakest scale degrees (over every chord type; a degree counts as weak below 95%). Select a student’s name to read their progress page; you cannot change anything there. "Renew code" makes the old code stop working (students already in the class stay), "Remove" takes a student out of the class, and "Delete class" ends it; each student keeps their own results. Students: enter the code under "Join code" on your Settings page. Your teacher then sees your progress page and nothing else of your account, and no other student sees you. "Leave" takes you out of a class.',
-    it: 'Un insegnante può seguire un’intera classe. Insegnanti: nella pagina Impostazioni, sotto "Insegna a una classe", date un nome alla classe; compare allora la scheda Classe. Mostra il codice di iscrizione della classe, da dare agli studenti, e una riga per studente: il giudizio complessivo, gli esercizi degli ultimi 7 giorni, l’ultimo allenamento e i tre gradi della scala più deboli (su tutti i tipi di accordo; un grado è debole sotto il 95%). Selezionate il nome di uno studente per leggere la sua pagina dei progressi; lì non potete cambiare nulla. "Rinnova codice" fa smettere di funzionare il vecchio codice (gli studenti già iscritti restano), "Rimuovi" toglie uno studente dalla classe ed "Elimina classe" la chiude; ogni studente conserva i propri risultati. Studenti: inserite il codice sotto "Codice di iscrizione" nella vostra pagina Impostazioni. Il vostro insegnante vede allora la vostra pagina dei progressi e nient’altro del vostro account, e nessun altro studente vi vede. "Lascia" vi toglie da una classe.',
-    pt: 'Um professor pode acompanhar uma turma inteira. Professores: na página Configurações, em "Dar aula a uma turma", deem um nome à turma; aparece então a aba Turma. Ela mostra o código de acesso da turma, que vocês passam aos alunos, e uma linha por aluno: a avaliação geral, os exercícios dos últimos 7 dias, o último treino e os três graus da escala mais fracos (em todos os tipos de acorde; um grau é fraco abaixo de 95%). Selecionem o nome de um aluno para ler a página de progresso dele; ali não é possível mudar nada. "Renovar código" faz o código antigo parar de funcionar (os alunos que já estão na turma continuam), "Remover" tira um aluno da turma e "Excluir turma" a encerra; cada aluno mantém os próprios resultados. Alunos: digitem o código em "Código de acesso" na sua página Configurações. O professor passa a ver a sua página de progresso e nada mais da sua conta, e nenhum outro aluno vê vocês. "Sair" tira vocês de uma turma.',
+    en: 'A teacher can follow a whole class. Teachers: on the Settings page, under "Teach a class", give the class a name; the Class tab then appears. It shows the class’s join code, which you give to your students, and one row per student: the overall rating, the exercises of the last 7 days, the last practice and the three weakest scale degrees (over every chord type; a degree counts as weak below 95%). Select a student’s name to read their progress page; you cannot change anything there. "Renew code" asks first, then makes the old code stop working and shows the new one (students already in the class stay), "Remove" takes a student out of the class, and "Delete class" ends it; each student keeps their own results. Students: enter the code under "Join code" on your Settings page. Your teacher then sees your progress page and nothing else of your account, and no other student sees you. "Leave" takes you out of a class.',
+    it: 'Un insegnante può seguire un’intera classe. Insegnanti: nella pagina Impostazioni, sotto "Insegna a una classe", date un nome alla classe; compare allora la scheda Classe. Mostra il codice di iscrizione della classe, da dare agli studenti, e una riga per studente: il giudizio complessivo, gli esercizi degli ultimi 7 giorni, l’ultimo allenamento e i tre gradi della scala più deboli (su tutti i tipi di accordo; un grado è debole sotto il 95%). Selezionate il nome di uno studente per leggere la sua pagina dei progressi; lì non potete cambiare nulla. "Rinnova codice" chiede conferma, poi fa smettere di funzionare il vecchio codice e mostra quello nuovo (gli studenti già iscritti restano), "Rimuovi" toglie uno studente dalla classe ed "Elimina classe" la chiude; ogni studente conserva i propri risultati. Studenti: inserite il codice sotto "Codice di iscrizione" nella vostra pagina Impostazioni. Il vostro insegnante vede allora la vostra pagina dei progressi e nient’altro del vostro account, e nessun altro studente vi vede. "Lascia" vi toglie da una classe.',
+    pt: 'Um professor pode acompanhar uma turma inteira. Professores: na página Configurações, em "Dar aula a uma turma", deem um nome à turma; aparece então a aba Turma. Ela mostra o código de acesso da turma, que vocês passam aos alunos, e uma linha por aluno: a avaliação geral, os exercícios dos últimos 7 dias, o último treino e os três graus da escala mais fracos (em todos os tipos de acorde; um grau é fraco abaixo de 95%). Selecionem o nome de um aluno para ler a página de progresso dele; ali não é possível mudar nada. "Renovar código" pede confirmação, depois faz o código antigo parar de funcionar e mostra o novo (os alunos que já estão na turma continuam), "Remover" tira um aluno da turma e "Excluir turma" a encerra; cada aluno mantém os próprios resultados. Alunos: digitem o código em "Código de acesso" na sua página Configurações. O professor passa a ver a sua página de progresso e nada mais da sua conta, e nenhum outro aluno vê vocês. "Sair" tira vocês de uma turma.',
   },
 } as const satisfies Record<string, Record<Lang, string>>;
 

@@ -6,6 +6,8 @@
 export interface MidiHandlers {
   onMessage(data: number[]): void;
   onInputs(names: string[]): void;
+  // The desktop window only: whether the system has a MIDI sequencer to hear keyboards through.
+  onSequencer?(present: boolean): void;
 }
 
 export interface MidiConnection {
@@ -13,8 +15,9 @@ export interface MidiConnection {
 }
 
 // The shell's bridge tells the page through the shared document: the names of the connected
-// inputs as a JSON array in the root element's data-pimlow-midi-inputs attribute, with a
-// "pimlow-midi-inputs" event at each change, and each message posted to the window as
+// inputs as a JSON array in the root element's data-pimlow-midi-inputs attribute, and whether there
+// is a sequencer at all in data-pimlow-midi-sequencer ("present" or "absent"), with a
+// "pimlow-midi-inputs" event at each change; and each message posted to the window as
 // {pimlowMidi: [bytes]}.
 export const MIDI_INPUTS_EVENT = 'pimlow-midi-inputs';
 
@@ -32,7 +35,10 @@ function shellInputs(): string[] {
 }
 
 export function openShellMidi(handlers: MidiHandlers): MidiConnection {
-  const follow = () => handlers.onInputs(shellInputs());
+  const follow = () => {
+    handlers.onInputs(shellInputs());
+    handlers.onSequencer?.(document.documentElement.dataset.pimlowMidiSequencer !== 'absent');
+  };
   const receive = (event: MessageEvent) => {
     const data = (event.data as { pimlowMidi?: unknown } | null)?.pimlowMidi;
     if (event.source !== window || !Array.isArray(data)) return;

@@ -12,17 +12,31 @@ interface Seen {
   body: string;
 }
 const seen: Seen[] = [];
-const answers: Record<string, { status: number; body: string; retryAfter?: string }> = {
+const answers: Record<string, { status: number; body: string; headers?: Record<string, string> }> = {
   '/api/results': { status: 200, body: '{"summary":[],"summaryByMode":[],"summaryByLesson":[],"recent":[]}' },
   '/fails-plain': { status: 500, body: '' },
   '/fails-with-error': { status: 409, body: '{"error":"Username already taken"}' },
   '/fails-empty-error': { status: 400, body: '{"error":""}' },
+  '/fails-with-assignment-code': {
+    status: 409,
+    body: '{"error":"This class already has 200 assignments","code":"serverErrorAssignmentLimit"}',
+  },
+  '/fails-with-odd-code': { status: 409, body: '{"error":"Taken","code":7}' },
   '/empty-ok': { status: 200, body: '' },
-  '/too-many': { status: 429, body: '{"error":"Too many results at once. Try again in a moment."}', retryAfter: '12' },
-  '/too-many-until': { status: 429, body: '{}', retryAfter: 'Wed, 21 Oct 2026 07:28:00 GMT' },
-  '/fails-with-code': {
+  '/too-many': {
+    status: 429,
+    body: '{"error":"Too many results at once. Try again in a moment."}',
+    headers: { 'Retry-After': '12' },
+  },
+  '/too-many-until': { status: 429, body: '{}', headers: { 'Retry-After': 'Wed, 21 Oct 2026 07:28:00 GMT' } },
+  '/fails-with-result-code': {
     status: 409,
     body: '{"error":"This result belongs to another account","code":"serverErrorResultAccount"}',
+  },
+  '/fails-with-code': {
+    status: 429,
+    body: '{"error":"Too many failed log-ins. Try again in 7 seconds.","code":"serverErrorLoginThrottled"}',
+    headers: { 'Retry-After': '7' },
   },
 };
 
@@ -46,10 +60,7 @@ beforeAll(async () => {
       body: await readBody(req),
     });
     const answer = answers[req.url ?? ''] ?? { status: 404, body: '{}' };
-    res.writeHead(answer.status, {
-      'Content-Type': 'application/json',
-      ...(answer.retryAfter ? { 'Retry-After': answer.retryAfter } : {}),
-    });
+    res.writeHead(answer.status, { 'Content-Type': 'application/json', ...answer.headers });
     res.end(answer.body);
   });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -92,6 +103,30 @@ it.each([
   await expect(failure).rejects.toThrow(message);
 });
 
+it.each([
+  ['/fails-with-assignment-code', 'serverErrorAssignmentLimit'],
+  ['/fails-with-error', undefined],
+  ['/fails-with-odd-code', undefined],
+])('keeps the code of the failure from %s', async (path, code) => {
+  const failure = await request(path, {}, base).catch((error: unknown) => error);
+  expect(failure).toBeInstanceOf(RequestError);
+  expect((failure as RequestError).code).toBe(code);
+});
+
+it('keeps the code of a refusal and the wait it names, beside the English text', async () => {
+  const failure = await request('/fails-with-code', {}, base).catch((error: unknown) => error);
+  expect(failure).toBeInstanceOf(RequestError);
+  expect(failure).toMatchObject({
+    message: 'Too many failed log-ins. Try again in 7 seconds.',
+    status: 429,
+    serverText: 'Too many failed log-ins. Try again in 7 seconds.',
+    code: 'serverErrorLoginThrottled',
+    retryAfterSeconds: 7,
+  });
+  const plain = await request('/fails-plain', {}, base).catch((error: unknown) => error);
+  expect(plain).toMatchObject({ status: 500, serverText: undefined, code: undefined, retryAfterSeconds: undefined });
+});
+
 it('fails with the parser message on an empty success body', async () => {
   const failure = request('/empty-ok', {}, base);
   await expect(failure).rejects.toBeInstanceOf(RequestError);
@@ -116,7 +151,7 @@ it('fails with the transport message when nothing answers', async () => {
 
 // The code names the interface's text that says the same, in the language shown when it is drawn.
 it.each([
-  ['/fails-with-code', 'This result belongs to another account', 'serverErrorResultAccount'],
+  ['/fails-with-result-code', 'This result belongs to another account', 'serverErrorResultAccount'],
   ['/fails-with-error', 'Username already taken', undefined],
   ['/fails-plain', 'Request failed (500)', undefined],
 ])('keeps the code of %s beside the server’s words', async (path, message, code) => {

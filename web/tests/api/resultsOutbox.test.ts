@@ -40,9 +40,7 @@ function fakeServer(storage = memoryStorage(), maxPending?: number) {
       server.sends.push({ account: server.signedIn, id: body.id, named: body.account });
       if (!server.up) throw new RequestError('fetch failed');
       if (server.refuse) {
-        const refusal = new RequestError('Refused', server.refuse);
-        refusal.retryAfterSeconds = server.retryAfterSeconds;
-        throw refusal;
+        throw new RequestError('Refused', server.refuse, { retryAfterSeconds: server.retryAfterSeconds });
       }
       if (server.signedIn === null) throw new RequestError('Not logged in', 401);
       if (body.account !== undefined && body.account !== server.signedIn) {

@@ -69,8 +69,8 @@ describe('the class name form', () => {
   it('shows a refusal with a code in the language of the moment, with the core’s figure', async () => {
     const { classes } = renderForm();
     await screen.findByText('1 to 64 characters. The class gets a join code for your students.');
-    const refusal = new RequestError('Class name must not stack more than 4 accents on a letter', 400);
-    refusal.code = 'serverErrorClassNameMarks';
+    const said = 'Class name must not stack more than 4 accents on a letter';
+    const refusal = new RequestError(said, 400, { serverText: said, code: 'serverErrorClassNameMarks' });
     classes.create.mockImplementation(() => Promise.reject(refusal));
     await submitName('Chorus');
     expect((await screen.findByRole('alert')).textContent).toBe(

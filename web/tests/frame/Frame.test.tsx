@@ -338,13 +338,42 @@ describe('header', () => {
     renderFrame(undefined, { 'ear-training-theme': 'dark' });
     await screen.findByTestId('practice-screen');
     expect(document.documentElement.classList.contains('dark')).toBe(true);
-    const links = screen.getAllByRole('link');
+    const links = screen.getAllByRole('link').filter((link) => !link.classList.contains('skip-link'));
     expect(links.length).toBeGreaterThanOrEqual(3);
     for (const link of links) {
       expect(link.getAttribute('target')).toBe('_blank');
       expect(link.getAttribute('rel')).toBe('noopener noreferrer');
       expect(link.getAttribute('href')).toMatch(/^https:\/\/drovik\.net/);
     }
+  });
+});
+
+describe('the maker and the skip link', () => {
+  it('keeps the logo its alternative text and names the link once', async () => {
+    renderFrame();
+    await screen.findByTestId('practice-screen');
+    const logo = document.querySelector<HTMLImageElement>('.maker-logo')!;
+    expect(logo.getAttribute('alt')).toBe('Drovik');
+    const link = logo.closest('a')!;
+    expect(link.getAttribute('aria-label')).toBe('Drovik');
+    expect(screen.getAllByRole('link', { name: 'Drovik' })).toHaveLength(2); // the header's and the footer's
+  });
+
+  it('leads the keyboard to the exercise, on the practice screen only', async () => {
+    renderFrame();
+    await screen.findByTestId('practice-screen');
+    const skip = screen.getByRole('link', { name: 'Skip to the exercise' });
+    expect(document.querySelector('a')).toBe(skip); // the first stop of the keyboard
+    const card = document.createElement('section');
+    card.id = 'exercise';
+    card.tabIndex = -1;
+    card.scrollIntoView = () => undefined;
+    document.body.append(card);
+    fireEvent.click(skip);
+    expect(document.activeElement).toBe(card);
+    card.remove();
+    fireEvent.click(screen.getByRole('button', { name: 'User Manual' }));
+    await waitFor(() => expect(screen.queryByRole('link', { name: 'Skip to the exercise' })).toBeNull());
   });
 });
 

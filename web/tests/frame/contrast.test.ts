@@ -17,7 +17,7 @@ const theme = sheets.find((sheet) => sheet.file.endsWith('theme.css'))!.css;
 type Rgb = [number, number, number];
 
 function variables(selector: string): Map<string, string> {
-  const block = new RegExp(`(?:^|\\n)${selector.replace('.', '\\.')} \\{([^}]*)\\}`).exec(theme)![1]!;
+  const block = new RegExp(`(?:^|\\n)\\s*${selector.replace('.', '\\.')} \\{([^}]*)\\}`).exec(theme)![1]!;
   return new Map([...block.matchAll(/--([\w-]+):\s*([^;]+);/g)].map(([, name, value]) => [name!, value!.trim()]));
 }
 const light = variables(':root');

@@ -30,6 +30,7 @@ interface Setup {
   randomKey?: boolean;
   lessonToOpen?: { level: number; lesson: number };
   onLessonOpened?: () => void;
+  lang?: 'en' | 'it' | 'pt';
 }
 
 async function renderScreen(setup: Setup = {}) {
@@ -75,8 +76,9 @@ async function renderScreen(setup: Setup = {}) {
         }}
       />
     </ApiProvider>,
+    setup.lang,
   );
-  await screen.findByText('Ear Training Exercise');
+  await waitFor(() => expect(document.querySelector('.exercise-heading')).toBeTruthy());
   return { sounds, completed, stored: map };
 }
 
@@ -86,6 +88,8 @@ const activeNumbers = () =>
     .filter((b) => b.classList.contains('note-button-active'))
     .map((b) => Number(b.querySelector('.note-number')!.textContent));
 const shortcutLine = () => document.querySelector('.shortcut-line')!.textContent;
+// The buttons answer once the target note has sounded, 1.5 s after the chord.
+const targetSounded = () => waitFor(() => expect(noteButtons().some((b) => !b.disabled)).toBe(true), { timeout: 3000 });
 
 describe('before Start', () => {
   it('shows all eight buttons inactive and disabled, zero counters and the shortcut line', async () => {
@@ -188,6 +192,13 @@ describe('answers and feedback', () => {
     await renderScreen({ draws: [0.6, 0] });
     fireEvent.click(screen.getByRole('button', { name: 'Start' }));
     await waitFor(() => expect(activeNumbers()).toEqual([1, 3, 5, 8]));
+    // Before the note has sounded the buttons wait, and a key answers nothing.
+    for (const button of noteButtons()) expect(button.disabled).toBe(true);
+    await act(() => {
+      fireEvent.keyDown(window, { key: 'G' });
+    });
+    expect(screen.getByText('Total attempts: 0')).toBeTruthy();
+    await targetSounded();
     await act(() => {
       fireEvent.keyDown(window, { key: 'G' });
     });
@@ -203,7 +214,7 @@ describe('answers and feedback', () => {
   it('Quit hands the totals to the frame', async () => {
     const { completed } = await renderScreen({ draws: [0.6, 0], scaleOnError: false });
     fireEvent.click(screen.getByRole('button', { name: 'Start' }));
-    await waitFor(() => expect(activeNumbers()).toEqual([1, 3, 5, 8]));
+    await targetSounded();
     fireEvent.click(screen.getByRole('button', { name: '1 Do' }));
     expect(screen.getByText('Incorrect, try again!', { selector: 'p' })).toBeTruthy();
     expect(screen.getByTestId('announcement').textContent).toBe('Incorrect, try again!');
@@ -212,6 +223,50 @@ describe('answers and feedback', () => {
     expect(completed).toHaveLength(1);
     // A retried miss counts an attempt but no mistake.
     expect(completed[0]).toMatchObject({ exercises: 1, attempts: 2, mistakes: {}, isPracticeSession: false });
+  });
+});
+
+describe('the note that was asked', () => {
+  it.each([
+    {
+      outcome: 'revealed',
+      answer: () => fireEvent.click(screen.getByRole('button', { name: 'Answer' })),
+      shown: 'The note was Sol.',
+      announced: 'The note was Sol. Interval: Perfect 5th',
+    },
+    {
+      outcome: 'answered wrong, with the scale',
+      answer: () => fireEvent.click(screen.getByRole('button', { name: '3 Mi' })),
+      shown: 'The note was Sol.',
+      announced: 'Incorrect — here’s the scale up to the correct note. The note was Sol. Interval: Perfect 5th',
+    },
+  ])('is named, marked and announced once $outcome', async ({ answer, shown, announced }) => {
+    await renderScreen({ draws: [0.6, 0] });
+    fireEvent.click(screen.getByRole('button', { name: 'Start' }));
+    await targetSounded();
+    await act(() => {
+      answer();
+    });
+    expect(screen.getByText(shown, { selector: 'p' })).toBeTruthy();
+    expect(screen.getByTestId('announcement').textContent).toBe(announced);
+    const marked = noteButtons().filter((b) => b.classList.contains('note-button-solution'));
+    expect(marked.map((b) => b.textContent)).toEqual(['5 Sol']);
+    // The staff says what it shows.
+    expect(screen.getByRole('img', { name: 'Staff: Do and Sol, Perfect 5th' })).toBeTruthy();
+  });
+
+  it('says the time ran out, and which note it was, in Italian', async () => {
+    await renderScreen({ loggedIn: true, responseTimeSeconds: 2, draws: [0.6, 0], lang: 'it' });
+    vi.useFakeTimers({ shouldAdvanceTime: false });
+    fireEvent.click(screen.getByRole('button', { name: 'Inizia' }));
+    await act(() => {
+      vi.advanceTimersByTime(1500 + 2000 + 50);
+    });
+    expect(screen.getByText('Il tempo è scaduto. La nota era Sol.', { selector: 'p' })).toBeTruthy();
+    expect(screen.getByTestId('announcement').textContent).toBe(
+      'Il tempo è scaduto. La nota era Sol. Intervallo: Quinta Giusta',
+    );
+    expect(document.querySelector('.note-button-solution')!.textContent).toBe('5 Sol');
   });
 });
 
@@ -235,6 +290,8 @@ describe('focus', () => {
     await waitFor(() => expect(activeNumbers()).toEqual([1, 3, 5, 8]));
     const card = screen.getByRole('region', { name: 'Ear Training Exercise' });
     expect(document.activeElement).toBe(card);
+    await targetSounded();
+    expect(document.activeElement).toBe(card);
     await act(() => {
       fireEvent.keyDown(window, { key: 'g' });
     });
@@ -244,8 +301,8 @@ describe('focus', () => {
 
 describe('status row', () => {
   it('counts down from 5 with the last three seconds in the destructive colour', async () => {
-    vi.useFakeTimers({ shouldAdvanceTime: false });
     await renderScreen({ loggedIn: true, responseTimeSeconds: 5 });
+    vi.useFakeTimers({ shouldAdvanceTime: false });
     fireEvent.click(screen.getByRole('button', { name: 'Start' }));
     const seconds = () => document.querySelector('.seconds-left');
     const seen: [string, boolean][] = [];

@@ -164,35 +164,64 @@ describe('progress page', () => {
     expect(screen.queryByRole('button', { name: 'Unspecified — Lesson 2' })).toBeNull();
   });
 
-  it('lists recent results with US English local dates, stored notes and outcomes', async () => {
-    show({ api: serverAnswering(fullSummary) }, 'it');
-    await screen.findByText('Esercizi recenti');
-    const lines = [...document.querySelectorAll('.progress-recent__item')].map((line) =>
-      [...line.children].map((item) => item.textContent),
-    );
-    expect(lines).toEqual([
-      ['Mar 5, 3:07 PM', 'Livello 2', 'HighDo', 'C · minor · 3ott', 'Corretto'],
-      ['Jan 9, 12:05 AM', 'Livello 1', 'Sol', 'D · major · 1ott', 'Tempo scaduto'],
-      ['Dec 31, 12:00 PM', 'Livello 1', 'Re', '', 'Sbagliato'],
-    ]);
-    // One column per item, under a header, in a region that scrolls on its own and a keyboard reaches.
-    const region = screen.getByRole('region', { name: 'Esercizi recenti' });
-    expect(region.tabIndex).toBe(0);
-    expect([...region.querySelectorAll('th')].map((th) => [th.getAttribute('scope'), th.textContent])).toEqual([
-      ['col', 'Data'],
-      ['col', 'Livello'],
-      ['col', 'Nota'],
-      ['col', 'Tonalità · Modo · Ottave'],
-      ['col', 'Esito'],
-    ]);
-  });
+  it.each([
+    {
+      lang: 'it' as const,
+      lines: [
+        ['5 mar, 15:07', 'Livello 2', 'Do', 'Do · Minore · 3 ott', 'Corretto'],
+        ['9 gen, 0:05', 'Livello 1', 'Sol', 'Re · Maggiore · 1 ott', 'Tempo scaduto'],
+        ['31 dic, 12:00', 'Livello 1', 'Re', '', 'Sbagliato'],
+      ],
+    },
+    {
+      lang: 'en' as const,
+      lines: [
+        ['Mar 5, 3:07 PM', 'Level 2', 'Do', 'Do · Minor · 3 oct', 'Correct'],
+        ['Jan 9, 12:05 AM', 'Level 1', 'Sol', 'Re · Major · 1 oct', 'Timed out'],
+        ['Dec 31, 12:00 PM', 'Level 1', 'Re', '', 'Incorrect'],
+      ],
+    },
+  ])(
+    'lists recent results in $lang: local dates, named notes, keys and chord types, outcomes',
+    async ({ lang, lines }) => {
+      show({ api: serverAnswering(fullSummary) }, lang);
+      await waitFor(() => expect(document.querySelectorAll('.progress-recent__item')).toHaveLength(3));
+      const shown = [...document.querySelectorAll('.progress-recent__item')].map((line) =>
+        [...line.children].map((item) => item.textContent),
+      );
+      expect(shown).toEqual(lines);
+      if (lang === 'en') return;
+      // One column per item, under a header, in a region that scrolls on its own.
+      const region = screen.getByRole('region', { name: 'Esercizi recenti' });
+      expect([...region.querySelectorAll('th')].map((th) => [th.getAttribute('scope'), th.textContent])).toEqual([
+        ['col', 'Data'],
+        ['col', 'Livello'],
+        ['col', 'Nota'],
+        ['col', 'Tonalità · Modo · Ottave'],
+        ['col', 'Esito'],
+      ]);
+    },
+  );
 
-  it('prints through the print dialog', async () => {
+  it('prints through the print dialog, under a heading that names the account, the date and the period', async () => {
     const print = vi.spyOn(window, 'print').mockImplementation(() => undefined);
-    show({ api: serverAnswering(fullSummary) });
-    fireEvent.click(await screen.findByRole('button', { name: 'Export to PDF' }));
+    show({ api: serverAnswering(fullSummary) }, 'it');
+    fireEvent.click(await screen.findByRole('button', { name: 'Esporta in PDF' }));
     expect(print).toHaveBeenCalledTimes(1);
-    expect(document.querySelector('.progress-print-title')!.textContent).toBe('Your Progress — ada');
+    expect(document.querySelector('.progress-print-title')!.textContent).toBe('I tuoi progressi');
+    const facts = [...document.querySelectorAll('.progress-print-facts > div')].map((fact) => [
+      fact.querySelector('dt')!.textContent,
+      fact.querySelector('dd')!.textContent,
+    ]);
+    const today = new Intl.DateTimeFormat('it-IT', { dateStyle: 'long' }).format(new Date());
+    expect(facts).toEqual([
+      ['Account', 'ada'],
+      ['Stampato il', today],
+      // Without the charts, the days of the recent exercises.
+      ['Periodo', '9 gennaio 2026 – 31 dicembre 2026'],
+    ]);
+    // The recent exercises are part of the report.
+    expect(document.querySelector('.progress-recent')).toBeTruthy();
   });
 
   it('draws the daily chart from two days of statistics and the table by degree', async () => {
@@ -217,6 +246,18 @@ describe('progress page', () => {
     const titles = [...document.querySelectorAll('.progress-card__title')].map((title) => title.textContent);
     expect(titles.indexOf('Success Rate by Day')).toBe(titles.indexOf('By Lesson') - 1);
     const degrees = screen.getByTestId('success-by-degree');
+    // The degrees by number and name: the upper tonic is "8 Do", never its identifier.
+    expect([...degrees.querySelectorAll('thead th')].map((th) => th.textContent)).toEqual([
+      'Mode',
+      '1 Do',
+      '2 Re',
+      '3 Mi',
+      '4 Fa',
+      '5 Sol',
+      '6 La',
+      '7 Si',
+      '8 Do',
+    ]);
     const cells = [...degrees.querySelectorAll('tbody td')].map((cell) => [cell.textContent, cell.className]);
     expect(cells[0]).toEqual(['100%', 'degree-cell rating-badge--mastered']);
     expect(cells[1]).toEqual(['—', 'degree-cell rating-badge--noData']);

@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/pr
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { AccountSettings } from '../../src/api/account';
 import { ApiProvider } from '../../src/api/context';
+import { RequestError } from '../../src/api/request';
 import { LanguageProvider } from '../../src/i18n';
 import { SettingsPage } from '../../src/screens/settings';
 import { coreUnderNode } from '../loadCore';
@@ -113,10 +114,23 @@ describe('settings page', () => {
   });
 
   it.each([
-    ['the request error’s message', 'Database is busy', 'Database is busy'],
-    ['the fixed text when it carries none', '', 'Failed to save settings'],
-  ])('a failed save shows %s and keeps the values', async (_case, message, shown) => {
-    renderPage({ putSettings: () => Promise.reject(new Error(message)) });
+    [
+      'the server’s refusal through its code',
+      new RequestError('The database is busy. Try again in a moment.', 503, {
+        serverText: 'The database is busy. Try again in a moment.',
+        code: 'serverErrorDatabaseBusy',
+      }),
+      'The database is busy. Try again in a moment.',
+    ],
+    [
+      'the server’s words without a code',
+      new RequestError('Database is busy', 503, { serverText: 'Database is busy' }),
+      'Database is busy',
+    ],
+    ['the status of a refusal without words', new RequestError('Request failed (500)', 500), 'Request failed (500)'],
+    ['a text of the catalogue for any other failure', new Error('boom'), 'Something went wrong'],
+  ])('a failed save shows %s and keeps the values', async (_case, failure, shown) => {
+    renderPage({ putSettings: () => Promise.reject(failure) });
     await screen.findByRole('heading', { name: 'Settings' });
     fireEvent.input(input('Iterations per Level'), { target: { value: '42' } });
     save();

@@ -4,6 +4,7 @@ import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { accountApi } from '../../src/api/account';
+import { request, RequestError } from '../../src/api/request';
 import { ApiProvider, type Api } from '../../src/api/context';
 import { LanguageProvider } from '../../src/i18n';
 import { SignInPage } from '../../src/screens/sign-in';
@@ -60,15 +61,24 @@ describe('sign-in page', () => {
     expect(account.login).toHaveBeenCalledTimes(1);
   });
 
-  it('shows the server’s refusal unchanged; switching modes clears it and keeps the typed values', async () => {
+  it('shows the server’s refusal in the language of the moment; switching modes clears it and keeps the typed values', async () => {
     const { api, account } = scriptedApi({
-      login: () => Promise.reject(new Error('Invalid username or password')),
+      login: () =>
+        Promise.reject(
+          new RequestError('Invalid username or password', 401, {
+            serverText: 'Invalid username or password',
+            code: 'serverErrorInvalidCredentials',
+          }),
+        ),
     });
     const onAuthed = renderPage(api);
     fill('ana', 'wrong');
     fireEvent.click(screen.getByRole('button', { name: 'Log In' }));
     await screen.findByText('Invalid username or password');
     expect(onAuthed).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: 'switch to it' }));
+    expect(screen.getByRole('alert').textContent).toBe('Nome utente o password non validi.');
+    fireEvent.click(screen.getByRole('button', { name: 'switch to en' }));
 
     fireEvent.click(screen.getByRole('button', { name: 'Register' }));
     expect(screen.getByRole('heading', { name: 'Create an Account' })).toBeTruthy();
@@ -100,6 +110,12 @@ describe('sign-in page over HTTP', () => {
   const answers: Record<string, { status: number; body: string }> = {
     '/api/auth/login': { status: 200, body: '' },
     '/api/auth/register': { status: 409, body: '{"error":"Username already taken"}' },
+    '/api/auth/register?coded': {
+      status: 400,
+      body: '{"error":"Password must be at least 8 characters","code":"serverErrorPasswordShort"}',
+    },
+    '/api/auth/register?unknown': { status: 400, body: '{"error":"Something new","code":"serverErrorFromLater"}' },
+    '/api/auth/register?silent': { status: 502, body: '<html></html>' },
   };
 
   beforeAll(async () => {
@@ -123,21 +139,38 @@ describe('sign-in page over HTTP', () => {
 
   const httpApi = (): Api => ({ ...scriptedApi({}).api, account: accountApi(base) });
 
-  it('an empty 2xx body fails with the JSON parser’s own message', async () => {
-    let parserMessage = '';
-    try {
-      JSON.parse('');
-    } catch (error) {
-      parserMessage = (error as Error).message;
-    }
+  it('an empty 2xx body fails in the page’s own words, not the JSON parser’s English', async () => {
     const onAuthed = renderPage(httpApi());
     fill('ana', 'pw');
     fireEvent.click(screen.getByRole('button', { name: 'Log In' }));
     const line = await screen.findByRole('alert');
-    expect(line.textContent).not.toBe('');
-    expect(line.textContent).not.toBe('Something went wrong');
-    expect(line.textContent).toBe(parserMessage);
+    expect(line.textContent).toBe('Something went wrong');
     expect(onAuthed).not.toHaveBeenCalled();
+  });
+
+  // A known code is said through the catalogue with the core's own figures; an unknown one (a newer
+  // server) in the server's words; a refusal without words by its status; nothing at all reached: so.
+  it.each([
+    ['?coded', 'La password deve avere almeno 8 caratteri.'],
+    ['?unknown', 'Something new'],
+    ['?silent', 'Richiesta non riuscita (502)'],
+    ['unreachable', 'Non è stato possibile raggiungere il server. Riprova tra poco.'],
+  ])('a refusal %s is shown in Italian where it can be', async (which, shown) => {
+    const origin = which === 'unreachable' ? 'http://127.0.0.1:9' : base;
+    const api: Api = {
+      ...scriptedApi({}).api,
+      account: {
+        ...accountApi(base),
+        register: () =>
+          request(`/api/auth/register${which === 'unreachable' ? '' : which}`, { method: 'POST', body: {} }, origin),
+      },
+    };
+    renderPage(api);
+    fireEvent.click(screen.getByRole('button', { name: 'Register' }));
+    fill('ana', 'pw');
+    fireEvent.click(screen.getByRole('button', { name: 'switch to it' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Crea account' }));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(shown), { timeout: 3000 });
   });
 
   it('shows the server’s error text unchanged', async () => {

@@ -10,6 +10,20 @@ constexpr const char* kDatabaseNowMs = "(extract(epoch FROM clock_timestamp()) *
 // A new account's or class's id: random from 1 to 2^53 - 1 (JavaScript's safe integers).
 constexpr const char* kRandomIdSql = "(floor(random() * 9007199254740991)::bigint + 1)";
 
+const std::string kAssignmentColumns =
+    "assignments.id, assignments.class_id, assignments.title, assignments.level, assignments.lesson, "
+    "assignments.exercises, assignments.min_success_percent, assignments.set_at, assignments.due_at";
+
+// Each student's results in each assignment from its setting on, read from the index that holds them
+// (fenced off by OFFSET 0, so that the planner never trades the index for a scan of every result),
+// in no order: the core orders each student's by time and id.
+const std::string kOutcomesOfClass =
+    "SELECT assignments.id, class_members.user_id, latest.created_at, latest.success, latest.id FROM assignments "
+    "JOIN class_members ON class_members.class_id = assignments.class_id "
+    "CROSS JOIN LATERAL (SELECT results.created_at, results.success, results.id FROM results "
+    "WHERE results.user_id = class_members.user_id AND results.level = assignments.level "
+    "AND results.lesson = assignments.lesson AND results.created_at >= assignments.set_at OFFSET 0) AS latest ";
+
 }  // namespace
 
 const std::vector<std::pair<const char*, std::string>>& postgresStatements() {
@@ -105,6 +119,51 @@ const std::vector<std::pair<const char*, std::string>>& postgresStatements() {
          "SELECT result_degree_totals.user_id, result_degree_totals.mode, result_degree_totals.note, "
          "result_degree_totals.exercises, result_degree_totals.successes FROM class_members "
          "JOIN result_degree_totals ON result_degree_totals.user_id = class_members.user_id "
+         "WHERE class_members.class_id = $1"},
+        // Assignments. The class's row is locked while its assignments are counted, so that servers
+        // setting them at once keep within the bound.
+        {"lock_assignments_class", "SELECT 1 FROM classes WHERE id = $1 FOR NO KEY UPDATE"},
+        {"assignment_count", "SELECT count(*) FROM assignments WHERE class_id = $1"},
+        {"create_assignment",
+         "INSERT INTO assignments (class_id, title, level, lesson, exercises, min_success_percent, set_at, due_at) "
+         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id"},
+        {"class_assignments",
+         "SELECT " + kAssignmentColumns + " FROM assignments WHERE class_id = $1 ORDER BY due_at, id"},
+        {"delete_assignment", "DELETE FROM assignments WHERE class_id = $1 AND id = $2"},
+        {"class_members",
+         "SELECT users.id, users.username, class_members.joined_at FROM class_members "
+         "JOIN users ON users.id = class_members.user_id WHERE class_members.class_id = $1 "
+         "ORDER BY users.name_fold, users.id"},
+        {"class_assignment_outcomes", kOutcomesOfClass + "WHERE assignments.class_id = $1"},
+        {"class_member_assignment_outcomes",
+         kOutcomesOfClass + "WHERE assignments.class_id = $1 AND class_members.user_id = $2"},
+        {"member_assignments",
+         "SELECT " + kAssignmentColumns +
+             ", classes.name, users.username FROM class_members "
+             "JOIN assignments ON assignments.class_id = class_members.class_id "
+             "JOIN classes ON classes.id = assignments.class_id JOIN users ON users.id = classes.teacher_id "
+             "WHERE class_members.user_id = $1 ORDER BY assignments.due_at, assignments.id"},
+        {"member_assignment_outcomes",
+         "SELECT assignments.id, class_members.user_id, latest.created_at, latest.success, latest.id FROM "
+         "class_members "
+         "JOIN assignments ON assignments.class_id = class_members.class_id "
+         "CROSS JOIN LATERAL (SELECT results.created_at, results.success, results.id FROM results "
+         "WHERE results.user_id = class_members.user_id AND results.level = assignments.level "
+         "AND results.lesson = assignments.lesson AND results.created_at >= assignments.set_at OFFSET 0) AS latest "
+         "WHERE class_members.user_id = $1"},
+        {"class_degree_counts",
+         "SELECT results.mode, results.note, count(*), sum(results.success) FROM class_members "
+         "JOIN results ON results.user_id = class_members.user_id AND results.created_at >= $2 "
+         "WHERE class_members.class_id = $1 GROUP BY results.mode, results.note"},
+        {"class_lesson_totals",
+         "SELECT result_totals.user_id, result_totals.level, result_totals.mode, result_totals.lesson, "
+         "result_totals.exercises, result_totals.successes, result_totals.response_time_sum, "
+         "result_totals.response_time_count, result_totals.last_result_id, result_totals.last_key "
+         "FROM class_members JOIN result_totals ON result_totals.user_id = class_members.user_id "
+         "WHERE class_members.class_id = $1 ORDER BY result_totals.user_id"},
+        {"class_lesson_latest",
+         "SELECT lesson_recent.user_id, lesson_recent.mode, lesson_recent.lesson, lesson_recent.outcomes, "
+         "lesson_recent.count FROM class_members JOIN lesson_recent ON lesson_recent.user_id = class_members.user_id "
          "WHERE class_members.class_id = $1"},
         // Guards (postgres_guard_store.cpp), counted on the database's clock so that servers whose
         // clocks differ count alike. A throttle's row is made first, so that a server counting the

@@ -69,6 +69,17 @@ public:
     void deleteClass(std::int64_t classId) override;
     std::vector<StudentActivity> classActivity(std::int64_t classId, std::int64_t sinceMs) override;
 
+    CreatedAssignment createAssignment(std::int64_t classId, const AssignmentDraft& draft, std::int64_t nowMs) override;
+    std::vector<Assignment> classAssignments(std::int64_t classId) override;
+    bool deleteAssignment(std::int64_t classId, std::int64_t assignmentId) override;
+    std::vector<ClassMember> classMembers(std::int64_t classId) override;
+    std::vector<AssignmentOutcome> classAssignmentOutcomes(std::int64_t classId,
+                                                           std::optional<std::int64_t> userId) override;
+    std::vector<MemberAssignment> memberAssignments(std::int64_t userId) override;
+    std::vector<AssignmentOutcome> memberAssignmentOutcomes(std::int64_t userId) override;
+    std::vector<DegreeCount> classDegreeCounts(std::int64_t classId, std::int64_t sinceMs) override;
+    std::vector<LessonStanding> classLessonStandings(std::int64_t classId) override;
+
 private:
     // A cached statement, reset when the lease ends: a statement left mid-step would hold its read
     // snapshot open, and a later write on this connection would fail as "database is locked".

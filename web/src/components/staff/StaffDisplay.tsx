@@ -10,6 +10,8 @@ export interface StaffDisplayProps {
   targetMidi: number;
   keyName: Key;
   mode: Mode;
+  // What the staff shows, in words: its two notes and the interval.
+  description: string;
 }
 
 // The renderer is large: it is fetched the first time a staff is shown, never with the page.
@@ -48,7 +50,7 @@ export function staffZoom(width: number): number {
   return Math.min(1.6, Math.max(1, width / 420));
 }
 
-export function StaffDisplay({ core, refMidi, targetMidi, keyName, mode }: StaffDisplayProps) {
+export function StaffDisplay({ core, refMidi, targetMidi, keyName, mode, description }: StaffDisplayProps) {
   const area = useRef<HTMLDivElement>(null);
   const renderer = useRef<Promise<Renderer | null> | null>(null);
   const theme = useThemeClass();
@@ -122,5 +124,5 @@ export function StaffDisplay({ core, refMidi, targetMidi, keyName, mode }: Staff
     };
   }, []);
 
-  return <div class="staff-display" ref={area} data-testid="staff-display" />;
+  return <div class="staff-display" ref={area} data-testid="staff-display" role="img" aria-label={description} />;
 }

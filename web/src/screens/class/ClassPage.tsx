@@ -6,14 +6,23 @@ import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { ConfirmDialog } from '../../components/dialog/ConfirmDialog';
 import { SelectField } from '../../components/field/SelectField';
-import { fillPlaceholders, useLanguage } from '../../i18n';
+import {
+  failureOf,
+  fillPlaceholders,
+  NO_VALUE,
+  useFailureText,
+  useFormat,
+  useLanguage,
+  type Failure,
+  type TextKey,
+} from '../../i18n';
 import { ProgressPage } from '../progress';
 import { Stat } from '../progress/ProgressCards';
 import { RatingBadge } from '../progress/RatingBadge';
-import { recentDate } from '../progress/recentDate';
+import { AssignmentsCard } from './AssignmentsCard';
+import { ClassHeatMap } from './ClassHeatMap';
 import { CreateClassForm } from './CreateClassForm';
 import { chosenClass, type PendingAction } from './classPageState';
-import { failureOf, useFailureText, type Failure } from './failure';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
 import '../progress/progress.css';
@@ -27,9 +36,17 @@ export interface ClassPageProps {
 
 type Roster = { students: StudentRow[] } | 'loading' | 'failed';
 
+// What each question asks, and what its button says.
+const CONFIRMATIONS: Record<PendingAction['kind'], { title: TextKey; message: TextKey; confirm: TextKey }> = {
+  renewCode: { title: 'renewJoinCodeTitle', message: 'renewJoinCodeMessage', confirm: 'renewJoinCode' },
+  deleteClass: { title: 'deleteClassTitle', message: 'deleteClassMessage', confirm: 'deleteClass' },
+  removeStudent: { title: 'removeStudentTitle', message: 'removeStudentMessage', confirm: 'removeStudent' },
+};
+
 export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps) {
-  const { classes: api } = useApi();
+  const { classes: api, assignments } = useApi();
   const { t } = useLanguage();
+  const format = useFormat();
   const failureText = useFailureText();
   const { core, failed } = useCoreState();
   const [list, setList] = useState<TaughtClass[] | null>(null);
@@ -38,6 +55,8 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
   const [error, setError] = useState<Failure | null>(null);
   const [pending, setPending] = useState<PendingAction | null>(null);
   const [student, setStudent] = useState<{ userId: number; username: string } | null>(null);
+  // The class whose code was just renewed, said once the new code is in.
+  const [renewed, setRenewed] = useState<number | null>(null);
   // Every answer to the list asks the roster again: students join and leave on their own.
   const [listed, setListed] = useState(0);
   // Where the focus goes once the button that asked is gone with its row or class.
@@ -60,22 +79,24 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
   );
   useEffect(() => void loadList(), [loadList]);
 
-  const loadRoster = useCallback(
-    (classId: number) => {
-      setRoster('loading');
-      api.students(classId).then(
-        (body) => setRoster(core ? core.classRosterView(body) : 'failed'),
-        (failure) => {
-          setRoster('failed');
-          setError(failureOf(failure, 'classLoadFailed'));
-        },
-      );
-    },
-    [api, core],
-  );
+  // Only the answer for the class shown now may land: one that comes late, after the teacher chose
+  // another class, is dropped, as the progress page drops a reply its account no longer wants.
   useEffect(() => {
-    if (shown !== null && core) loadRoster(shown);
-  }, [shown, core, loadRoster, listed]);
+    if (shown === null || !core) return;
+    let live = true;
+    setRoster('loading');
+    api.students(shown).then(
+      (body) => live && setRoster(core.classRosterView(body)),
+      (failure) => {
+        if (!live) return;
+        setRoster('failed');
+        setError(failureOf(failure, 'classLoadFailed'));
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [shown, core, api, listed]);
 
   const studentSource = useMemo(
     () => (student && shown !== null ? api.studentProgress(shown, student.userId) : null),
@@ -106,6 +127,7 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
   // Every change ends with the list asked again, so that the page shows what the server holds.
   const act = async (change: () => Promise<unknown>, after: () => void) => {
     setError(null);
+    setRenewed(null);
     try {
       await change();
       after();
@@ -121,7 +143,15 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
       void loadList();
       title.current?.focus();
     };
-    if (action.kind === 'deleteClass') {
+    if (action.kind === 'renewCode') {
+      void act(
+        () => api.renewCode(action.classId),
+        () => {
+          setRenewed(action.classId);
+          void loadList();
+        },
+      );
+    } else if (action.kind === 'deleteClass') {
       void act(
         () => api.remove(action.classId),
         () => {
@@ -159,7 +189,10 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
                   label={t('chooseClass')}
                   value={String(current.id)}
                   options={list.map((c) => ({ value: String(c.id), label: c.name }))}
-                  onChange={(id) => setShown(Number(id))}
+                  onChange={(id) => {
+                    setRenewed(null);
+                    setShown(Number(id));
+                  }}
                 />
               )}
               <div class="class-code">
@@ -171,19 +204,25 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
                 </output>
                 <p class="field-help">{t('joinCodeShareHelp')}</p>
               </div>
+              <p class="form-message class-code__renewed" role="status">
+                {renewed === current.id ? fillPlaceholders(t('joinCodeRenewed'), { code: current.joinCode }) : ''}
+              </p>
               <div class="class-actions">
                 <button
                   type="button"
                   class="btn btn-outline"
-                  onClick={() =>
-                    void act(
-                      () => api.renewCode(current.id),
-                      () => void loadList(),
-                    )
-                  }
+                  onClick={() => setPending({ kind: 'renewCode', classId: current.id, name: current.name })}
                 >
                   {t('renewJoinCode')}
                 </button>
+                <a
+                  class="btn btn-outline"
+                  href={assignments.exportUrl(current.id, -new Date().getTimezoneOffset())}
+                  download
+                  aria-describedby="class-export-help"
+                >
+                  {t('downloadCsv')}
+                </a>
                 <button
                   type="button"
                   class="btn btn-danger"
@@ -192,6 +231,9 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
                   {t('deleteClass')}
                 </button>
               </div>
+              <p class="field-help" id="class-export-help">
+                {t('downloadCsvHelp')}
+              </p>
             </section>
           )}
           {current && (
@@ -219,14 +261,23 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
                       <Stat label={t('overallRating')}>
                         <RatingBadge core={core} rating={row.overallRating} />
                       </Stat>
-                      <Stat label={t('exercisesLast7Days')}>{row.exercisesLast7Days}</Stat>
+                      <Stat label={t('exercisesLast7Days')}>{format.count(row.exercisesLast7Days)}</Stat>
                       <Stat label={t('lastPractice')}>
-                        {row.lastPracticeAt === null ? '—' : recentDate(core, row.lastPracticeAt)}
+                        {row.lastPracticeAt === null ? NO_VALUE : format.dateTime(row.lastPracticeAt)}
+                      </Stat>
+                      <Stat label={t('currentLesson')}>
+                        {`${t('level')} ${row.currentLesson.level} — ${t('lesson')} ${row.currentLesson.lesson}`}
                       </Stat>
                       <Stat label={t('weakestDegrees')}>
                         {row.weakestDegrees.length === 0
-                          ? '—'
-                          : row.weakestDegrees.map((d) => `${d.note} ${d.successPercentage}%`).join(', ')}
+                          ? NO_VALUE
+                          : row.weakestDegrees
+                              // Over every key: the degree by its syllable, the upper tonic as "Do".
+                              .map(
+                                (d) =>
+                                  `${core.degreeLabel(d.note, 'latin', 'C')} ${format.percent(d.successPercentage)}`,
+                              )
+                              .join(', ')}
                       </Stat>
                       <div class="class-row__action">
                         <button
@@ -251,6 +302,10 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
               )}
             </section>
           )}
+          {current && <ClassHeatMap core={core} classId={current.id} listed={listed} />}
+          {current && (
+            <AssignmentsCard core={core} classId={current.id} noteNomenclature={noteNomenclature} listed={listed} />
+          )}
           <section class="card card-compact" aria-labelledby="class-create-title">
             <h2 id="class-create-title" class="progress-card__title">
               {list.length === 0 ? t('teachAClass') : t('createAnotherClass')}
@@ -268,12 +323,12 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
       {pending && (
         <ConfirmDialog
           title={
-            pending.kind === 'deleteClass'
-              ? fillPlaceholders(t('deleteClassTitle'), { name: pending.name })
-              : fillPlaceholders(t('removeStudentTitle'), { name: pending.username })
+            pending.kind === 'removeStudent'
+              ? fillPlaceholders(t('removeStudentTitle'), { name: pending.username })
+              : fillPlaceholders(t(CONFIRMATIONS[pending.kind].title), { name: pending.name })
           }
-          message={pending.kind === 'deleteClass' ? t('deleteClassMessage') : t('removeStudentMessage')}
-          confirmLabel={pending.kind === 'deleteClass' ? t('deleteClass') : t('removeStudent')}
+          message={t(CONFIRMATIONS[pending.kind].message)}
+          confirmLabel={t(CONFIRMATIONS[pending.kind].confirm)}
           onConfirm={confirm}
           onCancel={() => setPending(null)}
         />

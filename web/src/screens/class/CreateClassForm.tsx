@@ -1,14 +1,13 @@
 import { useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
 import { useCoreState } from '../../core/useCore';
-import { fillPlaceholders, useLanguage } from '../../i18n';
-import { failureOf, useFailureText, type Failure } from './failure';
+import { failureOf, fillPlaceholders, useFailureText, useLanguage, type Failure } from '../../i18n';
 import '../../components/button/button.css';
 import '../../components/field/field.css';
 
 // A class's name. Its length and characters are judged by the core, as the server judges them (a
 // field's maxLength would count UTF-16 units, not characters); what else the server refuses is
-// shown as it comes.
+// shown in the user's language.
 export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onCreated(id: number): void }) {
   const { classes } = useApi();
   const { core } = useCoreState();
@@ -48,7 +47,7 @@ export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onC
   const inputId = `${idPrefix}-class-name`;
   const helpId = `${inputId}-help`;
   const ruleId = `${inputId}-rule`;
-  const max = { max: core ? String(core.classNameMaxChars) : '' };
+  const max = { max: core ? String(core.requestLimits().classNameMaxChars) : '' };
   return (
     <form class="class-form" onSubmit={submit}>
       <div class="field">

@@ -11,5 +11,6 @@ export function chosenClass(list: readonly TaughtClass[], shown: number | null, 
 
 // An action that cannot be undone, waiting for the teacher's answer in the dialog.
 export type PendingAction =
+  | { kind: 'renewCode'; classId: number; name: string }
   | { kind: 'deleteClass'; classId: number; name: string }
   | { kind: 'removeStudent'; classId: number; userId: number; username: string };

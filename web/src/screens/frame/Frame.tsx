@@ -35,6 +35,7 @@ import { ServerBar } from './ServerBar';
 import { lazyPage } from './lazyPage';
 import type { SettingsPage as Settings } from '../settings';
 import { useTheme } from './theme';
+import { useLanguage } from '../../i18n';
 import './Frame.css';
 
 // Pages reached only from the header or a finished run: the practice screen starts without them.
@@ -129,6 +130,7 @@ export function Frame({ storage, prefersDark }: FrameProps) {
   const { loggedIn, username } = session;
 
   let page;
+  let practising = false;
   if (state.showSummary && state.summary) {
     page = (
       <ExerciseSummary
@@ -170,6 +172,7 @@ export function Frame({ storage, prefersDark }: FrameProps) {
   } else if (loggedIn && !state.accountSettingsSettled) {
     page = <div class="practice-page" aria-busy="true" />;
   } else {
+    practising = true;
     page = (
       <PracticeScreen
         key={state.generation}
@@ -183,7 +186,9 @@ export function Frame({ storage, prefersDark }: FrameProps) {
 
   return (
     <div class="frame-surface frame">
+      {/* A stopped server's bar and its Restart button come first. */}
       <ServerBar />
+      {practising && <SkipToExercise />}
       <Header
         activeTab={state.page}
         setActiveTab={ops.setActiveTab}
@@ -198,5 +203,27 @@ export function Frame({ storage, prefersDark }: FrameProps) {
       <main class="frame-page">{page}</main>
       <Footer />
     </div>
+  );
+}
+
+// The keyboard's first stop on the practice screen (after a stopped server's bar): past the header
+// and the lesson menu, straight to the exercise card, which takes the focus itself, so the address
+// stays as it is.
+function SkipToExercise() {
+  const { t } = useLanguage();
+  return (
+    <a
+      class="skip-link"
+      href="#exercise"
+      onClick={(event) => {
+        const card = document.getElementById('exercise');
+        if (!card) return;
+        event.preventDefault();
+        card.focus();
+        card.scrollIntoView({ block: 'start' });
+      }}
+    >
+      {t('skipToExercise')}
+    </a>
   );
 }

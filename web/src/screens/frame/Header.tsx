@@ -50,16 +50,17 @@ export function Header(props: HeaderProps) {
     <header class="app-header">
       <div class="app-header-row">
         <div class="app-header-group">
-          <DrovikLink class="maker-link">
+          {/* The link is named once, by its label; the picture keeps its own alternative text, "Drovik",
+              for whoever meets it alone (a reader's list of images, a page without its styles). */}
+          <DrovikLink class="maker-link" label="Drovik">
             {/* A rendition of the logo's size, not the full 88 KB picture; its proportions keep the
-                header still while it loads. Decorative: the word mark beside it names the link, which
-                would otherwise be read "Drovik Drovik". */}
+                header still while it loads. */}
             <img
               src="/drovik-logo.png"
               srcset="/drovik-logo-32.png 1x, /drovik-logo-64.png 2x, /drovik-logo-96.png 3x"
               width={1063}
               height={1280}
-              alt=""
+              alt="Drovik"
               class="maker-logo"
             />
             <span class="maker-wordmark">

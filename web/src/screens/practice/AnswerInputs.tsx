@@ -3,13 +3,20 @@ import type { PimlowCore, SessionEvent, SessionView } from '../../core';
 import { useLanguage, type TextKey } from '../../i18n';
 import type { MicrophoneFailure } from '../../runtime/microphone';
 import { useMicrophone } from './useMicrophone';
-import { useMidiKeyboards } from './useMidiKeyboards';
+import { useMidiKeyboards, type MidiProblem } from './useMidiKeyboards';
 import './AnswerInputs.css';
 
 const FAILURE_TEXT: Record<MicrophoneFailure, TextKey> = {
   denied: 'microphoneDenied',
   missing: 'microphoneMissing',
   failed: 'microphoneFailed',
+};
+
+const MIDI_PROBLEM_TEXT: Record<Exclude<MidiProblem, null>, TextKey> = {
+  noKeyboard: 'midiNoKeyboard',
+  refused: 'midiDenied',
+  unsupported: 'midiUnsupported',
+  noSequencer: 'midiNoSequencer',
 };
 
 // The meter's range: the listener takes nothing below -60 dBFS.
@@ -45,8 +52,13 @@ export function AnswerInputs({ core, view, dispatch }: Props) {
           {microphone.on ? <Mic size={18} aria-hidden="true" /> : <MicOff size={18} aria-hidden="true" />}
           {t('singTheAnswer')}
         </button>
-        {midi.access === 'ask' && (
-          <button type="button" class="btn btn-outline" onClick={midi.connect}>
+        {midi.inputs.length === 0 && midi.access !== 'off' && (
+          <button
+            type="button"
+            class="btn btn-outline"
+            aria-describedby={midi.problem ? 'midi-problem' : undefined}
+            onClick={midi.connect}
+          >
             <Piano size={18} aria-hidden="true" />
             {t('useMidiKeyboard')}
           </button>
@@ -79,9 +91,9 @@ export function AnswerInputs({ core, view, dispatch }: Props) {
           </span>
         </p>
       )}
-      {midi.access === 'refused' && (
-        <p class="answer-input-problem" role="alert">
-          {t('midiDenied')}
+      {midi.problem && (
+        <p id="midi-problem" class="answer-input-problem" role="alert">
+          {t(MIDI_PROBLEM_TEXT[midi.problem])}
         </p>
       )}
     </div>

@@ -1,20 +1,23 @@
 import { Keyboard, Music, Timer } from 'lucide-preact';
-import { useEffect, useMemo, useRef } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { PimlowCore, SessionEvent, SessionTotals, SessionView } from '../../core';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { useApi } from '../../api/context';
 import type { PracticeInputs } from '../frame/frameState';
 import { fillPlaceholders, masteryFigures, useLanguage, type TextKey } from '../../i18n';
+import { useMediaQuery } from '../../hooks/useMediaQuery';
 import { LessonMenu } from '../../components/lesson-menu/LessonMenu';
 import { StaffDisplay } from '../../components/staff/StaffDisplay';
 import { parameterLine } from '../../components/parameterLine';
 import { AnswerInputs } from './AnswerInputs';
+import { OpenAssignments } from './OpenAssignments';
 import { ScoredSessionSummary } from './ScoredSessionSummary';
 import { usePracticeSession, type SessionOverrides } from './usePracticeSession';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
 import './PracticeScreen.css';
+import './OpenAssignments.css';
 
 // The engine's inputs (see src/core/README.md) and the frame operations the screen calls.
 export interface PracticeScreenProps extends PracticeInputs {
@@ -32,6 +35,19 @@ const URGENT_SECONDS = 3;
 export function PracticeScreen(props: PracticeScreenProps) {
   const { core, failed } = useCoreState();
   const { results } = useApi();
+  // Each result the server acknowledges may finish an assignment: the list is asked again.
+  const [acknowledged, setAcknowledged] = useState(0);
+  const sessionApi = useMemo(
+    () => ({
+      ...results,
+      postResult: (result: Parameters<typeof results.postResult>[0]) =>
+        results.postResult(result).then((answer) => {
+          setAcknowledged((n) => n + 1);
+          return answer;
+        }),
+    }),
+    [results],
+  );
   const { view, dispatch } = usePracticeSession(
     core,
     {
@@ -48,7 +64,7 @@ export function PracticeScreen(props: PracticeScreenProps) {
       lessonToOpen: props.lessonToOpen,
       onLessonOpened: props.onLessonOpened,
     },
-    results,
+    sessionApi,
     props.runtime,
   );
 
@@ -81,7 +97,16 @@ export function PracticeScreen(props: PracticeScreenProps) {
         loggedIn={view.loggedIn}
         masteredLessons={view.masteredLessons}
       />
-      <ExerciseCard core={core} view={view} dispatch={dispatch} />
+      <div class="practice-main">
+        {view.loggedIn && (
+          <OpenAssignments
+            core={core}
+            acknowledged={acknowledged}
+            onOpen={(level, lesson) => dispatch({ type: 'onSelectLesson', level, lesson })}
+          />
+        )}
+        <ExerciseCard core={core} view={view} dispatch={dispatch} />
+      </div>
     </div>
   );
 }
@@ -96,15 +121,18 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
   const { t } = useLanguage();
   // The card draws on every tick of the countdown; the rule's figures do not change.
   const mastery = useMemo(() => masteryFigures(core), [core]);
+  // Beside the lesson menu from 768 px, beneath it below.
+  const menuBeside = useMediaQuery('(min-width: 768px)');
   const finished = view.state === 'finished';
   const interval = view.interval;
   const intervalText = view.interval ? `${t('interval')}: ${t(view.interval.nameKey as TextKey)}` : '';
+  const solutionText = solutionLine(view, t);
   const labels = (list: { label: string }[]) => list.map((d) => d.label).join(', ');
   const card = useRef<HTMLElement>(null);
   useFocusKeptInCard(card, view.state);
 
   return (
-    <section class="card exercise-card" aria-labelledby="exercise-heading" ref={card} tabIndex={-1}>
+    <section id="exercise" class="card exercise-card" aria-labelledby="exercise-heading" ref={card} tabIndex={-1}>
       <h1 id="exercise-heading" class="exercise-heading">
         {t('earTrainingExercise')}
       </h1>
@@ -121,7 +149,9 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
         </p>
       )}
       <p class="exercise-instructions">{t('exerciseInstructions')}</p>
-      {view.state === 'ready' && <p class="exercise-prompt">{t('selectLevelPrompt')}</p>}
+      {view.state === 'ready' && (
+        <p class="exercise-prompt">{t(menuBeside ? 'selectLevelPrompt' : 'selectLevelPromptAbove')}</p>
+      )}
 
       {view.showStatusRow && (
         <div class="status-row">
@@ -156,7 +186,7 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
         </div>
       )}
 
-      <Announcement view={view} intervalText={intervalText} />
+      <Announcement view={view} intervalText={intervalText} solutionText={solutionText} />
       {view.showRetryMessage && <p class="feedback feedback-wrong">{t('incorrectTryAgain')}</p>}
       {view.pitchOutsideLesson && (
         <p class="feedback feedback-outside">
@@ -174,13 +204,16 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
         </div>
       )}
       {finished && view.correctMark && <p class="feedback feedback-correct">{t('correctAnswerFeedback')}</p>}
+      {solutionText && <p class="feedback feedback-solution">{solutionText}</p>}
 
       <div class="note-buttons">
         {view.noteButtons.map((button) => (
           <button
             key={button.number}
             type="button"
-            class={`note-button ${button.active ? 'note-button-active' : 'note-button-inactive'}`}
+            class={`note-button ${button.active ? 'note-button-active' : 'note-button-inactive'}${
+              button.solution ? ' note-button-solution' : ''
+            }`}
             disabled={!button.enabled}
             onClick={() => dispatch({ type: 'submitAnswer', degree: button.note })}
           >
@@ -224,6 +257,11 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
               targetMidi={interval.targetMidi}
               keyName={interval.key}
               mode={interval.mode}
+              description={fillPlaceholders(t('staffDescription'), {
+                tonic: interval.refLabel,
+                target: interval.targetLabel,
+                interval: t(interval.nameKey as TextKey),
+              })}
             />
           </div>
         </div>
@@ -262,9 +300,24 @@ function useFocusKeptInCard(card: { current: HTMLElement | null }, state: Sessio
   }, [state]);
 }
 
+// After a reveal, a wrong answer and a time-out: which degree it was, named like its button.
+function solutionLine(view: SessionView, t: (key: TextKey) => string): string {
+  if (!view.solution) return '';
+  const named = fillPlaceholders(t('theNoteWas'), { note: view.solution.label });
+  return view.timedOut ? `${t('timeRanOut')} ${named}` : named;
+}
+
 // One polite live region for the feedback, so a screen reader hears each outcome once (and not
 // every name of the growing scale line).
-function Announcement({ view, intervalText }: { view: SessionView; intervalText: string }) {
+function Announcement({
+  view,
+  intervalText,
+  solutionText,
+}: {
+  view: SessionView;
+  intervalText: string;
+  solutionText: string;
+}) {
   const { t } = useLanguage();
   let text = '';
   if (view.pitchOutsideLesson) text = `${view.pitchOutsideLesson}: ${t('notInThisLesson')}`;
@@ -275,7 +328,7 @@ function Announcement({ view, intervalText }: { view: SessionView; intervalText:
       : view.showScaleBlock
         ? t('incorrectScalePlayed')
         : '';
-    text = [outcome, intervalText].filter(Boolean).join(' ');
+    text = [outcome, solutionText, intervalText].filter(Boolean).join(' ');
   }
   return (
     <div class="visually-hidden" aria-live="polite" aria-atomic="true" data-testid="announcement">

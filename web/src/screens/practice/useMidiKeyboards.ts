@@ -9,13 +9,35 @@ import {
   type MidiHandlers,
 } from '../../runtime/midi';
 
-// "ask": the browser would prompt, so the user asks first; "refused": the user asked and was refused.
-export type MidiAccessState = 'off' | 'ask' | 'refused' | 'listening';
+// "ask": the browser would prompt, so the user asks first; "refused": the browser refused (now, or
+// remembered from before); "unsupported": the browser has no Web MIDI; "noSequencer": the desktop
+// window's system has no MIDI sequencer.
+export type MidiAccessState = 'off' | 'ask' | 'refused' | 'unsupported' | 'noSequencer' | 'listening';
+
+// Why no keyboard can answer, once the user asked for one; none while one can, or nobody asked.
+export type MidiProblem = 'noKeyboard' | 'refused' | 'unsupported' | 'noSequencer' | null;
 
 export interface MidiKeyboards {
   access: MidiAccessState;
   inputs: string[];
+  problem: MidiProblem;
+  // "Use a MIDI keyboard": asks the browser for access when it would prompt, and from then on says
+  // why no keyboard answers, if none does.
   connect(): void;
+}
+
+export function midiProblem(access: MidiAccessState, inputs: readonly string[], asked: boolean): MidiProblem {
+  if (!asked || inputs.length > 0) return null;
+  switch (access) {
+    case 'listening':
+      return 'noKeyboard';
+    case 'refused':
+    case 'unsupported':
+    case 'noSequencer':
+      return access;
+    default:
+      return null;
+  }
 }
 
 // Every MIDI input while the screen is shown; each message goes to the engine as its bytes. The
@@ -24,14 +46,16 @@ export interface MidiKeyboards {
 export function useMidiKeyboards(dispatch: (event: SessionEvent) => void): MidiKeyboards {
   const [access, setAccess] = useState<MidiAccessState>('off');
   const [inputs, setInputs] = useState<string[]>([]);
+  const [asked, setAsked] = useState(false);
   const connection = useRef<MidiConnection | null>(null);
   const alive = useRef(true);
   const handlers = useRef<MidiHandlers>({
     onMessage: (data) => dispatch({ type: 'midiMessage', data }),
     onInputs: setInputs,
+    onSequencer: (present) => setAccess(present ? 'listening' : 'noSequencer'),
   });
 
-  const connect = useCallback(() => {
+  const listen = useCallback(() => {
     if (connection.current) return;
     openWebMidi(handlers.current).then(
       (opened) => {
@@ -49,12 +73,12 @@ export function useMidiKeyboards(dispatch: (event: SessionEvent) => void): MidiK
     alive.current = true;
     if (inDesktopShell()) {
       connection.current = openShellMidi(handlers.current);
-      setAccess('listening');
     } else {
       void webMidiPermission().then((permission) => {
         if (!alive.current) return;
-        if (permission === 'granted') connect();
+        if (permission === 'granted') listen();
         else if (permission === 'prompt') setAccess('ask');
+        else setAccess(permission === 'denied' ? 'refused' : 'unsupported');
       });
     }
     return () => {
@@ -62,7 +86,12 @@ export function useMidiKeyboards(dispatch: (event: SessionEvent) => void): MidiK
       connection.current?.close();
       connection.current = null;
     };
-  }, [connect]);
+  }, [listen]);
 
-  return { access, inputs, connect };
+  const connect = useCallback(() => {
+    setAsked(true);
+    if (access === 'ask') listen();
+  }, [access, listen]);
+
+  return { access, inputs, problem: midiProblem(access, inputs, asked), connect };
 }

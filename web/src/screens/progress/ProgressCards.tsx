@@ -1,8 +1,8 @@
 import type { ComponentChildren } from 'preact';
 import type { LessonRow, ModeRow, PimlowCore, RecentRow } from '../../core';
-import { useLanguage } from '../../i18n';
+import { ScrollingTable } from '../../components/table/ScrollingTable';
+import { useFormat, useLanguage } from '../../i18n';
 import { RatingBadge } from './RatingBadge';
-import { recentDate } from './recentDate';
 
 export function Stat({ label, children }: { label: string; children: ComponentChildren }) {
   return (
@@ -19,14 +19,15 @@ function RateStats({
   row,
 }: {
   core: PimlowCore;
-  row: Pick<ModeRow, 'exercises' | 'successPercentage' | 'avgResponse' | 'rating'>;
+  row: Pick<ModeRow, 'exercises' | 'successPercentage' | 'avgResponseSeconds' | 'rating'>;
 }) {
   const { t } = useLanguage();
+  const format = useFormat();
   return (
     <>
-      <Stat label={t('exercises')}>{row.exercises}</Stat>
-      <Stat label={t('successRate')}>{`${row.successPercentage}%`}</Stat>
-      <Stat label={t('avgResponse')}>{row.avgResponse}</Stat>
+      <Stat label={t('exercises')}>{format.count(row.exercises)}</Stat>
+      <Stat label={t('successRate')}>{format.percent(row.successPercentage)}</Stat>
+      <Stat label={t('avgResponse')}>{format.seconds(row.avgResponseSeconds)}</Stat>
       <Stat label={t('rating')}>
         <RatingBadge core={core} rating={row.rating} />
       </Stat>
@@ -92,14 +93,15 @@ export function ModeCard({ core, rows }: { core: PimlowCore; rows: ModeRow[] }) 
 }
 
 // A table whose columns line up; only its own region scrolls, and a keyboard can reach it to do so.
-export function RecentCard({ core, rows }: { core: PimlowCore; rows: RecentRow[] }) {
+export function RecentCard({ rows }: { rows: RecentRow[] }) {
   const { t } = useLanguage();
+  const format = useFormat();
   return (
     <section class="card card-compact progress-recent">
       <h2 id="recent-exercises-title" class="progress-card__title">
         {t('recentExercises')}
       </h2>
-      <div class="progress-recent__scroll" role="region" aria-labelledby="recent-exercises-title" tabIndex={0}>
+      <ScrollingTable labelledBy="recent-exercises-title" class="progress-recent__scroll">
         <table class="progress-recent__table">
           <thead>
             <tr>
@@ -112,14 +114,19 @@ export function RecentCard({ core, rows }: { core: PimlowCore; rows: RecentRow[]
           </thead>
           <tbody>
             {rows.map((row, index) => {
-              const details = [row.key, row.mode, row.octaves === null ? null : `${row.octaves}${t('octaveAbbrev')}`]
+              const octaves = row.octaves === 'all' ? t('octavesAll') : row.octaves;
+              const details = [
+                row.keyLabel,
+                row.modeTextKey === null ? null : t(row.modeTextKey),
+                octaves === null ? null : `${octaves} ${t('octaveAbbrev')}`,
+              ]
                 .filter((part): part is string => part !== null)
                 .join(' · ');
               return (
                 <tr class="progress-recent__item" key={index}>
-                  <td class="progress-recent__date">{recentDate(core, row.createdAt)}</td>
+                  <td class="progress-recent__date">{format.dateTime(row.createdAt)}</td>
                   <td>{row.level === null ? t('level') : `${t('level')} ${row.level}`}</td>
-                  <td class="progress-recent__note">{row.note}</td>
+                  <td class="progress-recent__note">{row.noteLabel}</td>
                   <td class="progress-recent__details">{details}</td>
                   <td class={`progress-outcome progress-outcome--${row.outcome}`}>{t(row.outcome)}</td>
                 </tr>
@@ -127,7 +134,7 @@ export function RecentCard({ core, rows }: { core: PimlowCore; rows: RecentRow[]
             })}
           </tbody>
         </table>
-      </div>
+      </ScrollingTable>
     </section>
   );
 }

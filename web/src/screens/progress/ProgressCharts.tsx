@@ -1,5 +1,6 @@
-import type { DailyChart, DegreeTable } from '../../core';
-import { useLanguage, type Lang as UiLang } from '../../i18n';
+import type { DailyChart, Degree, DegreeTable, PimlowCore } from '../../core';
+import { ScrollingTable } from '../../components/table/ScrollingTable';
+import { useFormat, useLanguage, type Formats } from '../../i18n';
 
 // Drawing units of the chart; the SVG scales to the card's width.
 const WIDTH = 640;
@@ -10,13 +11,10 @@ const PLOT_HEIGHT = HEIGHT - PLOT.top - PLOT.bottom;
 const PERCENT_TICKS = [0, 25, 50, 75, 100];
 const MAX_DAY_TICKS = 5;
 
-const LOCALES: Record<UiLang, string> = { en: 'en-US', it: 'it-IT', pt: 'pt-BR' };
-
 const DAY_MS = 86_400_000;
 
-function dayLabel(firstDay: string, offset: number, lang: UiLang): string {
-  const date = new Date(Date.parse(`${firstDay}T00:00:00Z`) + offset * DAY_MS);
-  return new Intl.DateTimeFormat(LOCALES[lang], { month: 'short', day: 'numeric', timeZone: 'UTC' }).format(date);
+function dayLabel(firstDay: string, offset: number, format: Formats): string {
+  return format.day(new Date(Date.parse(`${firstDay}T00:00:00Z`) + offset * DAY_MS));
 }
 
 function dayTicks(span: number): number[] {
@@ -28,7 +26,8 @@ const x = (day: number, span: number) => PLOT.left + (span === 0 ? PLOT_WIDTH / 
 const y = (percentage: number) => PLOT.top + ((100 - percentage) / 100) * PLOT_HEIGHT;
 
 export function SuccessByDayChart({ chart }: { chart: DailyChart }) {
-  const { t, lang } = useLanguage();
+  const { t } = useLanguage();
+  const format = useFormat();
   const span = chart.daySpan;
   return (
     <section class="card card-compact progress-chart" data-testid="success-by-day">
@@ -44,13 +43,13 @@ export function SuccessByDayChart({ chart }: { chart: DailyChart }) {
           <g key={p}>
             <line class="chart-grid" x1={PLOT.left} x2={WIDTH - PLOT.right} y1={y(p)} y2={y(p)} />
             <text class="chart-tick" x={PLOT.left - 6} y={y(p)} text-anchor="end" dominant-baseline="middle">
-              {`${p}%`}
+              {format.percent(p)}
             </text>
           </g>
         ))}
         {dayTicks(span).map((day) => (
           <text class="chart-tick" key={day} x={x(day, span)} y={HEIGHT - PLOT.bottom + 18} text-anchor="middle">
-            {dayLabel(chart.firstDay, day, lang)}
+            {dayLabel(chart.firstDay, day, format)}
           </text>
         ))}
         <text class="chart-axis-title" x={PLOT.left + PLOT_WIDTH / 2} y={HEIGHT - 6} text-anchor="middle">
@@ -71,7 +70,7 @@ export function SuccessByDayChart({ chart }: { chart: DailyChart }) {
             />
             {series.points.map((p) => (
               <circle key={p.day} cx={x(p.day, span)} cy={y(p.successPercentage)} r={3.5}>
-                <title>{`${t(series.modeTextKey)} · ${dayLabel(chart.firstDay, p.day, lang)}: ${p.successPercentage}% (${p.exercises})`}</title>
+                <title>{`${t(series.modeTextKey)} · ${dayLabel(chart.firstDay, p.day, format)}: ${format.percent(p.successPercentage)} (${format.count(p.exercises)})`}</title>
               </circle>
             ))}
           </g>
@@ -89,19 +88,25 @@ export function SuccessByDayChart({ chart }: { chart: DailyChart }) {
   );
 }
 
-export function SuccessByDegreeTable({ table }: { table: DegreeTable }) {
+// The columns are the degrees without a key: each by its number and syllable, as on the note buttons,
+// the upper tonic "8 Do".
+export function SuccessByDegreeTable({ core, table }: { core: PimlowCore; table: DegreeTable }) {
   const { t } = useLanguage();
+  const format = useFormat();
   return (
     <section class="card card-compact" data-testid="success-by-degree">
-      <h2 class="progress-card__title">{t('successByDegree')}</h2>
-      <div class="degree-table__scroll">
+      <h2 id="success-by-degree-title" class="progress-card__title">
+        {t('successByDegree')}
+      </h2>
+      <ScrollingTable labelledBy="success-by-degree-title">
         <table class="degree-table">
           <thead>
             <tr>
               <th scope="col">{t('modeSelection')}</th>
-              {table.notes.map((note) => (
+              {table.notes.map((note, index) => (
                 <th scope="col" key={note}>
-                  {note}
+                  <span class="degree-table__number">{index + 1}</span>{' '}
+                  <span class="degree-table__name">{core.degreeLabel(note as Degree, 'latin', 'C')}</span>
                 </th>
               ))}
             </tr>
@@ -114,16 +119,16 @@ export function SuccessByDegreeTable({ table }: { table: DegreeTable }) {
                   <td
                     key={cell.note}
                     class={`degree-cell rating-badge--${cell.rating}`}
-                    title={cell.exercises > 0 ? `${t('exercises')}: ${cell.exercises}` : undefined}
+                    title={cell.exercises > 0 ? `${t('exercises')}: ${format.count(cell.exercises)}` : undefined}
                   >
-                    {cell.successPercentage === null ? '—' : `${cell.successPercentage}%`}
+                    {cell.successPercentage === null ? '—' : format.percent(cell.successPercentage)}
                   </td>
                 ))}
               </tr>
             ))}
           </tbody>
         </table>
-      </div>
+      </ScrollingTable>
     </section>
   );
 }

@@ -3,7 +3,8 @@ import type { ProgressApi } from '../../api/results';
 import { useApi } from '../../api/context';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
-import { fillPlaceholders, useLanguage } from '../../i18n';
+import type { DailyChart, ProgressView } from '../../core';
+import { fillPlaceholders, useFormat, useLanguage } from '../../i18n';
 import { LessonCard, ModeCard, RecentCard } from './ProgressCards';
 import { SuccessByDayChart, SuccessByDegreeTable } from './ProgressCharts';
 import { RatingBadge } from './RatingBadge';
@@ -114,11 +115,10 @@ export function ProgressPage({
   const chart = core && stats ? core.dailyChart(stats.daily) : null;
   const degrees = core && stats ? core.degreeTable(stats.byDegree) : null;
   const title = student ? fillPlaceholders(t('studentProgress'), { name: student.name }) : t('yourProgress');
-  const printTitle = student || !username ? title : `${title} — ${username}`;
 
   return (
     <div class="progress-page">
-      <h1 class="progress-print-title">{printTitle}</h1>
+      <PrintHeading title={title} account={student?.name ?? username} view={view} chart={chart} />
       <div class="progress-topbar">
         <h1 class="progress-title">{title}</h1>
         <div class="progress-topbar__actions">
@@ -149,10 +149,61 @@ export function ProgressPage({
           {chart?.visible && <SuccessByDayChart chart={chart} />}
           <LessonCard core={core} rows={view.lessons} onGoToLesson={student ? undefined : onGoToLesson} />
           <ModeCard core={core} rows={view.modes} />
-          {degrees && degrees.rows.length > 0 && <SuccessByDegreeTable table={degrees} />}
-          <RecentCard core={core} rows={view.recent} />
+          {degrees && degrees.rows.length > 0 && <SuccessByDegreeTable core={core} table={degrees} />}
+          <RecentCard rows={view.recent} />
         </>
       )}
     </div>
   );
+}
+
+// Heads a printed report: whose it is, when it was printed, and the days its results span (those of
+// the charts, else of the recent list). Shown only in print.
+function PrintHeading({
+  title,
+  account,
+  view,
+  chart,
+}: {
+  title: string;
+  account: string | null;
+  view: ProgressView | null;
+  chart: DailyChart | null;
+}) {
+  const { t } = useLanguage();
+  const format = useFormat();
+  const period = reportPeriod(view, chart);
+  return (
+    <header class="progress-print-heading">
+      <h1 class="progress-print-title">{title}</h1>
+      <dl class="progress-print-facts">
+        {account && (
+          <div>
+            <dt>{t('reportAccount')}</dt>
+            <dd>{account}</dd>
+          </div>
+        )}
+        <div>
+          <dt>{t('reportDate')}</dt>
+          <dd>{format.longDate(new Date())}</dd>
+        </div>
+        {period && (
+          <div>
+            <dt>{t('reportPeriod')}</dt>
+            <dd>{`${format.longDate(period.from)} – ${format.longDate(period.to)}`}</dd>
+          </div>
+        )}
+      </dl>
+    </header>
+  );
+}
+
+function reportPeriod(view: ProgressView | null, chart: DailyChart | null): { from: Date; to: Date } | null {
+  // The chart's days are local calendar days: noon keeps them on their date in every time zone.
+  if (chart && chart.firstDay !== '') {
+    return { from: new Date(`${chart.firstDay}T12:00:00`), to: new Date(`${chart.lastDay}T12:00:00`) };
+  }
+  const times = (view?.recent ?? []).map((row) => Date.parse(row.createdAt)).filter((time) => !Number.isNaN(time));
+  if (times.length === 0) return null;
+  return { from: new Date(Math.min(...times)), to: new Date(Math.max(...times)) };
 }

@@ -5,7 +5,7 @@ import type { AccountSettingRange, Nomenclature } from '../../core';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { SelectField } from '../../components/field/SelectField';
-import { useLanguage, type TextKey } from '../../i18n';
+import { failureOf, useFailureText, useLanguage, type Failure, type TextKey } from '../../i18n';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
 import '../../components/field/field.css';
@@ -35,9 +35,9 @@ function formValues(settings: AccountSettings): FormValues {
   };
 }
 
-// The message keeps what it says, not the words: "Settings saved!" follows a change of language.
-// A refusal is shown in the server's own words, or a fixed English text when it has none.
-type Message = { kind: 'saved' } | { kind: 'failed'; text: string } | null;
+// The message keeps what it says, not the words: "Settings saved!" and a refusal follow a change of
+// language.
+type Message = { kind: 'saved' } | ({ kind: 'failed' } & Failure) | null;
 
 // The account's values as fetched: pending, or none after a failed load.
 type Fetched = { settings: AccountSettings | null } | 'pending';
@@ -45,6 +45,7 @@ type Fetched = { settings: AccountSettings | null } | 'pending';
 export function SettingsPage({ onClassCreated = () => undefined }: { onClassCreated?(): void } = {}) {
   const { account } = useApi();
   const { t } = useLanguage();
+  const failureText = useFailureText();
   const { core, failed } = useCoreState();
   const [fetched, setFetched] = useState<Fetched>('pending');
   const [values, setValues] = useState<FormValues | null>(null);
@@ -101,7 +102,7 @@ export function SettingsPage({ onClassCreated = () => undefined }: { onClassCrea
       });
       setMessage({ kind: 'saved' });
     } catch (failure) {
-      setMessage({ kind: 'failed', text: failure instanceof Error ? failure.message : '' });
+      setMessage({ kind: 'failed', ...failureOf(failure, 'somethingWentWrong') });
     } finally {
       saveInFlight.current = false;
       setSaving(false);
@@ -162,7 +163,7 @@ export function SettingsPage({ onClassCreated = () => undefined }: { onClassCrea
           />
           {message && (
             <p class={message.kind === 'saved' ? 'form-message' : 'form-message form-error'} role="status">
-              {message.kind === 'saved' ? t('settingsSaved') : message.text || 'Failed to save settings'}
+              {message.kind === 'saved' ? t('settingsSaved') : failureText(message)}
             </p>
           )}
           <button type="submit" class="btn btn-primary" disabled={saving}>

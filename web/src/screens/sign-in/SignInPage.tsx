@@ -1,7 +1,6 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
-import { useLanguage } from '../../i18n';
-import { failureOf, useFailureText, type Failure } from '../class/failure';
+import { failureOf, useFailureText, useLanguage, type Failure } from '../../i18n';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
 import '../../components/field/field.css';
@@ -16,13 +15,12 @@ type FormMode = 'login' | 'register';
 export function SignInPage({ onAuthed }: SignInPageProps) {
   const { account } = useApi();
   const { t } = useLanguage();
+  const failureText = useFailureText();
   const [mode, setMode] = useState<FormMode>('login');
   const [username, setUsername] = useState('');
   const [password, setPassword] = useState('');
-  // The server's refusal, null when there is none: its code's text when the catalogue has one, else
-  // its words as they are, else "Something went wrong" (each in the language of the moment).
+  // Kept as it came, so that its text follows a change of language.
   const [error, setError] = useState<Failure | null>(null);
-  const failureText = useFailureText();
   const [busy, setBusy] = useState(false);
   // Two clicks can land before the disabled button is drawn: the ref refuses the second at once.
   const inFlight = useRef(false);

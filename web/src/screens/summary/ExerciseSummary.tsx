@@ -1,7 +1,7 @@
 import type { Degree, Nomenclature, SessionTotals } from '../../core';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
-import { useLanguage } from '../../i18n';
+import { useFormat, useLanguage } from '../../i18n';
 import { parameterLine } from '../../components/parameterLine';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
@@ -19,6 +19,7 @@ export interface ExerciseSummaryProps extends SessionTotals {
 
 export function ExerciseSummary(props: ExerciseSummaryProps) {
   const { t } = useLanguage();
+  const format = useFormat();
   const { core, failed } = useCoreState();
   if (failed) return <CoreUnavailable />;
   if (!core) return <div class="exercise-summary" aria-busy="true" />;
@@ -42,13 +43,13 @@ export function ExerciseSummary(props: ExerciseSummaryProps) {
         </p>
         <div class="summary-totals">
           <p>
-            {t('totalExercisesCompleted')}: <strong>{props.exercises}</strong>
+            {t('totalExercisesCompleted')}: <strong>{format.count(props.exercises)}</strong>
           </p>
           <p>
-            {t('totalAttemptsMade')}: <strong>{props.attempts}</strong>
+            {t('totalAttemptsMade')}: <strong>{format.count(props.attempts)}</strong>
           </p>
           <p>
-            {t('successRate')}: <strong data-testid="success-rate">{rate}%</strong>
+            {t('successRate')}: <strong data-testid="success-rate">{format.percent(rate)}</strong>
           </p>
         </div>
         <p class="summary-verdict">{t(rate === 100 ? 'perfectScore' : 'keepPracticing')}</p>
