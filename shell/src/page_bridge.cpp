@@ -50,7 +50,7 @@ void PageBridge::passMidiMessage(const QList<int>& message) {
     emit midiMessage(bytes);
 }
 
-bool PageBridge::allowed(const QString& operation, const QString& argument, const char* what) {
+bool PageBridge::allowed(const QString& operation, const QString& argument, const std::string& what) {
     const QUrl page = pageUrl_();
     if (isAllowed({windowLabel_, page, operation, argument})) return true;
     log_->warn("refused {} for {} in window \"{}\"", what, page.toDisplayString().toStdString(),
@@ -59,7 +59,8 @@ bool PageBridge::allowed(const QString& operation, const QString& argument, cons
 }
 
 bool PageBridge::open(const QString& address) {
-    if (!allowed(QStringLiteral("shell:open"), address, "to open an address")) return false;
+    if (!allowed(QStringLiteral("shell:open"), address, "to open an address (" + address.toStdString() + ")"))
+        return false;
     log_->info("opening {} with the system's handler", address.toStdString());
     return opener_(QUrl(address));
 }

@@ -1,5 +1,5 @@
 // The operations that pages may ask of the shell, each checked against the permission table, and what
-// the shell tells them: whether its server runs.
+// the shell tells them: whether its server runs, the MIDI keyboards.
 #pragma once
 
 #include <QList>
@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace spdlog {
 class logger;
@@ -42,9 +43,11 @@ public:
     // Hands a keyboard's note-on to the page, when the table lets the page hear keyboards.
     void passMidiMessage(const QList<int>& message);
 
-public slots:
     // Opens `address` with the system's default handler when the table allows it; returns whether it did.
+    // Not a slot: no script can ask for it; the shell asks, for a window the user's click opened.
     bool open(const QString& address);
+
+public slots:
     // Starts the server again, when the table allows it and the server has ended; returns whether it asked.
     bool restartServer();
 
@@ -54,7 +57,7 @@ signals:
     void midiMessage(const QVariantList& message);
 
 private:
-    bool allowed(const QString& operation, const QString& argument, const char* what);
+    bool allowed(const QString& operation, const QString& argument, const std::string& what);
 
     QString windowLabel_;
     PageUrl pageUrl_;

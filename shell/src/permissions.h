@@ -34,7 +34,8 @@ enum class PageFeature {
 // everything else is refused.
 bool isFeatureGranted(const QUrl& securityOrigin, const QUrl& home, PageFeature feature);
 
-// Addresses the shell hands to the system's default handler.
+// Addresses the shell hands to the system's default handler, in their fully encoded form: http and https,
+// and mailto with no fields but the recipients, subject and body.
 bool isOpenableAddress(const QString& address);
 
 }  // namespace pimlow::shell
