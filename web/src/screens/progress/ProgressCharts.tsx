@@ -1,5 +1,7 @@
 import type { DailyChart, DegreeTable } from '../../core';
 import { useLanguage, type Lang as UiLang } from '../../i18n';
+// The degree table's cells take the rating badges' fills.
+import '../../components/rating-badge/rating-badge.css';
 
 // Drawing units of the chart; the SVG scales to the card's width.
 const WIDTH = 640;
