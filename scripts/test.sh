@@ -15,6 +15,7 @@ run_suite() {
 
 cd "$root"
 run_suite "format" bash scripts/check-format.sh
+run_suite "lint (eslint: the rules of hooks)" bash -c 'cd web && npx eslint .'
 # The server's tests run twice, the second time against a throwaway PostgreSQL cluster that lives
 # only as long as ctest does.
 run_suite "core and server (ctest, SQLite and PostgreSQL)" bash scripts/test-postgres.sh run ctest --preset native

@@ -259,7 +259,7 @@ function useFocusKeptInCard(card: { current: HTMLElement | null }, state: Sessio
     if (!lost && !parked) return;
     const next = state === 'finished' ? card.current.querySelector<HTMLElement>('.button-row .btn-primary') : null;
     (next ?? card.current).focus();
-  }, [state]);
+  }, [card, state]);
 }
 
 // One polite live region for the feedback, so a screen reader hears each outcome once (and not
