@@ -86,9 +86,15 @@ std::string formatMonthDayTime(int month, int day, int hour, int minute) {
         return {};
     }
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
+    // Appended piece by piece: GCC 12 takes `" " + std::to_string(day)` for an overlapping copy at -O3
+    // (a false -Wrestrict, its bug 105651).
     std::string text(kMonths[static_cast<std::size_t>(month - 1)]);
-    text += " " + std::to_string(day) + ", " + std::to_string(hour12) + ":";
-    if (minute < 10) text += "0";
+    text += ' ';
+    text += std::to_string(day);
+    text += ", ";
+    text += std::to_string(hour12);
+    text += ':';
+    if (minute < 10) text += '0';
     text += std::to_string(minute);
     text += hour < 12 ? " AM" : " PM";
     return text;
