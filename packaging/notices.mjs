@@ -5,8 +5,9 @@
 // from the headers and static libraries that the build used). Nothing in either file is typed by hand
 // except the header and our own licence.
 //
-// node packaging/notices.mjs --source DIR --dist DIR --binaries "A B" [--ninja "DIR:TARGET ..."]
+// node packaging/notices.mjs --source DIR --package NAME [--dist DIR] --binaries "A B" [--ninja "DIR:TARGET ..."]
 //                            [--depends "PKG ..."] [--maintainer "NAME <ADDRESS>"] --out DIR
+// One package's files: --dist when it carries the interface, the programs it carries as --binaries.
 import { execFileSync, spawnSync } from 'node:child_process';
 import {
   existsSync,
@@ -25,6 +26,7 @@ import { parseArgs } from 'node:util';
 const { values: args } = parseArgs({
   options: {
     source: { type: 'string' },
+    package: { type: 'string' },
     dist: { type: 'string' },
     binaries: { type: 'string', default: '' },
     ninja: { type: 'string', default: '' },
@@ -34,10 +36,11 @@ const { values: args } = parseArgs({
     out: { type: 'string' },
   },
 });
-for (const required of ['source', 'dist', 'out']) {
+for (const required of ['source', 'package', 'out']) {
   if (!args[required]) throw new Error(`notices: --${required} is required`);
 }
 const source = resolve(args.source);
+const docDir = `/usr/share/doc/${args.package}`;
 // Where the programs and the interface lie in the package, as the copyright file names paths.
 const appDir = args['app-dir'].replace(/^\/+/, '');
 const words = (text) => text.split(/\s+/).filter(Boolean);
@@ -51,6 +54,7 @@ const copyrightLine =
 // --- npm packages in the interface's files ---
 
 function npmComponents() {
+  if (!args.dist) return [];
   const lock = JSON.parse(readFileSync(join(source, 'web/package-lock.json'), 'utf8'));
   // vite-plugin-pwa writes the service worker with Workbox's runtime bundled in: those packages ship although
   // the lock lists them as build tools.
@@ -164,14 +168,42 @@ function runtimeDepends(binaries) {
   }
 }
 
+// What a target is made of, from the build tree's own graph: its objects, the static libraries of the tree it
+// links (and theirs) and the nodes that link. Order-only inputs ("||", a program it is merely built after, such as
+// the server beside the shell) are not parts of it.
+function buildParts(buildDir, target) {
+  const objects = new Set();
+  const linkers = new Set();
+  const seen = new Set();
+  const visit = (node) => {
+    if (seen.has(node)) return;
+    seen.add(node);
+    const query = spawnSync('ninja', ['-C', buildDir, '-t', 'query', node], { encoding: 'utf8' });
+    if (query.status !== 0) return;
+    let inputs = false;
+    for (const line of query.stdout.split('\n')) {
+      const rule = line.match(/^\s+input:\s+(\S+)/);
+      if (rule) {
+        inputs = true;
+        if (/LINKER/.test(rule[1])) linkers.add(node);
+        continue;
+      }
+      if (/^\s+outputs:/.test(line)) inputs = false;
+      const input = inputs && line.match(/^\s+(\|\|?\s+)?(\S+)$/);
+      if (!input || input[1]?.startsWith('||')) continue;
+      const path = input[2];
+      if (path.endsWith('.o')) objects.add(path);
+      else if (!path.startsWith('/usr/')) visit(path);
+    }
+  };
+  visit(target);
+  return { objects: [...objects], linkers: [...linkers] };
+}
+
 // Headers and static libraries that went into a target, from the build tree's own records.
 function compiledInFiles(buildDir, target) {
-  const inputs = execFileSync('ninja', ['-C', buildDir, '-t', 'inputs', target], { encoding: 'utf8' })
-    .split('\n')
-    .filter(Boolean);
-  const objects = inputs.filter((input) => input.endsWith('.o'));
-  // Shared libraries among the inputs are linked at run time: dpkg-shlibdeps accounts for them.
-  const files = new Set(inputs.filter((input) => input.startsWith('/usr/') && input.endsWith('.a')));
+  const { objects, linkers } = buildParts(buildDir, target);
+  const files = new Set();
   if (objects.length > 0) {
     const deps = execFileSync('ninja', ['-C', buildDir, '-t', 'deps', ...objects], {
       encoding: 'utf8',
@@ -181,19 +213,22 @@ function compiledInFiles(buildDir, target) {
       const path = line.trim();
       if (path.startsWith('/usr/')) {
         files.add(path);
-      } else if (path.startsWith('/') && existsSync(path)) {
+      } else if (path && !path.endsWith(':') && existsSync(resolve(buildDir, path))) {
         // A header reached through a link in the build tree (the WebAssembly build's JSON headers).
-        const real = realpathSync(path);
+        const real = realpathSync(resolve(buildDir, path));
         if (real.startsWith('/usr/')) files.add(real);
       }
     }
   }
-  // Libraries named on the link line (Emscripten's system libraries, for one) are inputs too.
-  const commands = execFileSync('ninja', ['-C', buildDir, '-t', 'commands', target], {
-    encoding: 'utf8',
-    maxBuffer: 64 * 1024 * 1024,
-  });
-  for (const token of commands.split(/\s+/)) if (/^\/usr\/.*\.a$/.test(token)) files.add(token);
+  // Static libraries named on a link line (the system's, and Emscripten's system libraries) are compiled in;
+  // shared ones are linked at run time, which dpkg-shlibdeps accounts for.
+  for (const linker of linkers) {
+    const command = execFileSync('ninja', ['-C', buildDir, '-t', 'commands', '-s', linker], {
+      encoding: 'utf8',
+      maxBuffer: 64 * 1024 * 1024,
+    });
+    for (const token of command.split(/\s+/)) if (/^\/usr\/.*\.a$/.test(token)) files.add(token);
+  }
   return [...files];
 }
 
@@ -269,26 +304,29 @@ function copyrightFile(components, packages) {
       field('Comment', [
         'The licence of every third-party component, in its own words, and the',
         'copyright files of the Debian packages named below are collected in',
-        '/usr/share/doc/pimlow-desktop/third-party-notices.gz.',
+        `${docDir}/third-party-notices.gz.`,
       ]),
     ].join('\n'),
     ['Files: *', `Copyright: ${copyrightYear()} Drovik`, 'License: Expat'].join('\n'),
+    args.dist &&
+      [
+        `Files: ${appDir}/dist/*`,
+        field('Copyright', [`${copyrightYear()} Drovik`, ...copyrightsOf(components)]),
+        `License: Expat and ${[...dist]
+          .filter((name) => name !== 'Expat')
+          .sort()
+          .join(' and ')}`.replace(/ and $/, ''),
+        field('Comment', [
+          'The interface bundles these npm packages:',
+          ...components.map((c) => `${c.name} ${c.version}, ${c.license.replace(/^\((.*)\)$/, '$1')}`),
+          'Its core module is compiled by Emscripten with code from the Debian packages:',
+          ...wrap(names(intoInterface).join(', ')),
+        ]),
+      ].join('\n'),
     [
-      `Files: ${appDir}/dist/*`,
-      field('Copyright', [`${copyrightYear()} Drovik`, ...copyrightsOf(components)]),
-      `License: Expat and ${[...dist]
-        .filter((name) => name !== 'Expat')
-        .sort()
-        .join(' and ')}`.replace(/ and $/, ''),
-      field('Comment', [
-        'The interface bundles these npm packages:',
-        ...components.map((c) => `${c.name} ${c.version}, ${c.license.replace(/^\((.*)\)$/, '$1')}`),
-        'Its core module is compiled by Emscripten with code from the Debian packages:',
-        ...wrap(names(intoInterface).join(', ')),
-      ]),
-    ].join('\n'),
-    [
-      `Files: ${appDir}/pimlow ${appDir}/pimlow-server`,
+      `Files: ${words(args.binaries)
+        .map((binary) => `${appDir}/${basename(binary)}`)
+        .join(' ')}`,
       `Copyright: ${copyrightYear()} Drovik`,
       'License: Expat',
       field('Comment', [
@@ -299,7 +337,7 @@ function copyrightFile(components, packages) {
       ]),
     ].join('\n'),
     ...[...terms.keys()].sort().map((name) => `License: ${name}\n${indent(terms.get(name))}`),
-  ];
+  ].filter(Boolean);
   return paragraphs.join('\n\n') + '\n';
 }
 
@@ -330,12 +368,9 @@ function noticesFile(components, packages) {
     'Pimlow: third-party notices',
     '',
     'Pimlow is Copyright (c) Drovik and licensed under the MIT licence (see',
-    '/usr/share/doc/pimlow-desktop/copyright). It ships or uses the components below.',
-    '',
-    rule,
-    `Part A. npm packages bundled into the interface (/${appDir}/dist)`,
-    rule,
+    `${docDir}/copyright). It ships or uses the components below.`,
   ];
+  if (args.dist) out.push('', rule, `Part A. npm packages bundled into the interface (/${appDir}/dist)`, rule);
   for (const c of components) {
     const chosen = chosenLicenses(c.license).join(' and ');
     out.push(
@@ -353,8 +388,8 @@ function noticesFile(components, packages) {
   out.push(
     '',
     rule,
-    'Part B. Debian packages: libraries the programs link at run time, and packages',
-    'whose headers or static libraries are compiled into the programs or the core module',
+    `${args.dist ? 'Part B. ' : ''}Debian packages: libraries the programs link at run time, and packages`,
+    `whose headers or static libraries are compiled into the programs${args.dist ? ' or the core module' : ''}`,
     rule,
   );
   // Many packages of one source share one copyright file: each text is given once.

@@ -21,18 +21,29 @@ extern char** environ;
 namespace pimlow::test {
 namespace {
 
-// A loopback socket of `type`, bound to a port the system picks; listening when asked.
+// A loopback socket of `type` (IPv4, or IPv6 on [::1]), bound to a port the system picks; listening
+// when asked.
 class LoopbackSocket {
 public:
-    LoopbackSocket(int type, bool listening) : fd_(::socket(AF_INET, type | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
+    LoopbackSocket(int type, bool listening, int family = AF_INET) : fd_(::socket(family, type | SOCK_CLOEXEC, 0)) {
+        sockaddr_storage address{};
+        socklen_t size = 0;
+        if (family == AF_INET6) {
+            auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
+            in6.sin6_family = AF_INET6;
+            in6.sin6_addr = in6addr_loopback;
+            size = sizeof in6;
+        } else {
+            auto& in = reinterpret_cast<sockaddr_in&>(address);
+            in.sin_family = AF_INET;
+            in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            size = sizeof in;
+        }
         if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0) throw std::runtime_error("bind failed");
         if (listening && ::listen(fd_, 16) != 0) throw std::runtime_error("listen failed");
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
+        port_ = family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6&>(address).sin6_port)
+                                   : ntohs(reinterpret_cast<sockaddr_in&>(address).sin_port);
     }
     ~LoopbackSocket() { ::close(fd_); }
     LoopbackSocket(const LoopbackSocket&) = delete;
@@ -45,8 +56,39 @@ private:
     int port_ = 0;
 };
 
-int unusedPort() {
-    return LoopbackSocket(SOCK_STREAM, false).port();
+int unusedPort(int family = AF_INET) {
+    return LoopbackSocket(SOCK_STREAM, false, family).port();
+}
+
+// One exchange over IPv6 loopback with `Host: [::1]:port`; the status, 0 when nothing answered.
+int statusOverIpv6(int port, const std::string& method, const std::string& target,
+                   const std::vector<std::string>& headers, const std::string& body = "") {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        address.sin6_port = htons(static_cast<std::uint16_t>(port));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        timeval timeout{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        std::string request = method + " " + target + " HTTP/1.1\r\nHost: [::1]:" + std::to_string(port) + "\r\n";
+        for (const auto& header : headers) request += header + "\r\n";
+        if (!body.empty()) request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        request += "Connection: close\r\n\r\n" + body;
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        std::string answer;
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+            answer.append(buffer, static_cast<std::size_t>(n));
+        ::close(fd);
+        return answer.rfind("HTTP/1.", 0) == 0 ? std::atoi(answer.c_str() + answer.find(' ') + 1) : 0;
+    }
+    return 0;
 }
 
 // The real server with `handed` as its descriptor 3 and `variables` added to the environment;
@@ -77,7 +119,7 @@ public:
         for (auto& entry : env) envp.push_back(entry.data());
         envp.push_back(nullptr);
         char* pidDigits = pidEntry == std::string::npos ? nullptr : env[pidEntry].data() + 11;
-        std::string program = PIMLOW_SERVER_PATH;
+        std::string program = serverProgram();
         char* argv[] = {program.data(), nullptr};
         const int logFd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 
@@ -168,14 +210,27 @@ TEST(ListenFds, TheStartersListeningSocketIsServedInsteadOfHostAndPort) {
     EXPECT_EQ(sendRaw(socket.port(), "GET", "/api/auth/session", {}).status, 200);
 }
 
-TEST(ListenFds, VariablesMeantForAnotherProcessLeaveHostAndPortInCharge) {
+TEST(ListenFds, WithoutAHandedSocketHostAndPortAreInCharge) {
+    TempDir dir;
+    const DistFiles dist = DistFiles::createIn(dir.path());
+    LoopbackSocket socket(SOCK_STREAM, true);
+    const int port = unusedPort();
+    HandedOverServer server(dir.path(), dist, socket.fd(),
+                            {"LISTEN_FDS=0", "LISTEN_PID=self", "HOST=127.0.0.1", "PORT=" + std::to_string(port)});
+    EXPECT_TRUE(answersOn(port)) << server.log();
+}
+
+// A socket handed to another process (a wrapper that started the server instead of becoming it)
+// stops the start: serving HOST and PORT instead would leave the starter's clients waiting on a
+// port that nobody accepts from.
+TEST(ListenFds, ASocketHandedToAnotherProcessStopsTheStart) {
     const struct {
         const char* name;
         std::vector<std::string> variables;
+        const char* message;
     } cases[] = {
-        {"another process's pid", {"LISTEN_FDS=1", "LISTEN_PID=1"}},
-        {"no socket", {"LISTEN_FDS=0", "LISTEN_PID=self"}},
-        {"no pid", {"LISTEN_FDS=1"}},
+        {"another process's pid", {"LISTEN_FDS=1", "LISTEN_PID=1"}, "LISTEN_PID names process 1, not this one"},
+        {"no pid", {"LISTEN_FDS=1"}, "LISTEN_PID names no process, not this one"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,7 +242,32 @@ TEST(ListenFds, VariablesMeantForAnotherProcessLeaveHostAndPortInCharge) {
         variables.push_back("HOST=127.0.0.1");
         variables.push_back("PORT=" + std::to_string(port));
         HandedOverServer server(dir.path(), dist, socket.fd(), variables);
-        EXPECT_TRUE(answersOn(port)) << server.log();
+        EXPECT_EQ(server.exitStatus(), 2) << server.log();
+        EXPECT_NE(server.log().find(c.message), std::string::npos) << server.log();
+        EXPECT_LT(connectLoopback(port), 0) << "it must not bind PORT instead";
+    }
+}
+
+// On IPv6 loopback, by HOST=::1 or by a socket handed over on [::1], requests name the server
+// `[::1]:port`, as browsers write it, and are answered; so are changes from that origin.
+TEST(ListenFds, IpV6LoopbackIsAnsweredByItsBracketedName) {
+    for (const bool handed : {false, true}) {
+        SCOPED_TRACE(handed ? "a socket handed over on [::1]" : "HOST=::1");
+        TempDir dir;
+        const DistFiles dist = DistFiles::createIn(dir.path());
+        LoopbackSocket socket(SOCK_STREAM, true, AF_INET6);
+        const int port = handed ? socket.port() : unusedPort(AF_INET6);
+        std::vector<std::string> variables = {"HOST=::1", "PORT=" + std::to_string(port)};
+        if (handed) variables = {"LISTEN_FDS=1", "LISTEN_PID=self", "HOST=127.0.0.1", "PORT=1"};
+        HandedOverServer server(dir.path(), dist, handed ? socket.fd() : -1, variables);
+        EXPECT_EQ(statusOverIpv6(port, "GET", "/api/auth/session", {}), 200) << server.log();
+        EXPECT_EQ(statusOverIpv6(port, "GET", "/", {}), 200);
+        const std::string origin = "Origin: http://[::1]:" + std::to_string(port);
+        EXPECT_EQ(statusOverIpv6(port, "POST", "/api/auth/register", {origin, "Content-Type: application/json"},
+                                 R"({"username":"anna","password":"correct horse battery"})"),
+                  201);
+        EXPECT_NE(server.log().find("listening on http://[::1]:" + std::to_string(port) + "/"), std::string::npos)
+            << server.log();
     }
 }
 

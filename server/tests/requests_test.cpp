@@ -94,7 +94,7 @@ TEST_F(ServerTest, ChangesFromAForeignOriginAreRefused) {
 
 // Behind its proxy a hosted server answers its public name alone, takes changes from its public
 // origin alone, and its session cookie is Secure.
-TEST_F(ServerTest, AHostedServerAnswersItsPublicOriginAlone) {
+TEST_F(PostgresServerTest, AHostedServerAnswersItsPublicOriginAlone) {
     auto hosted = makeServer(dataDir, "hosted.log");
     hosted->setEnvironment("PUBLIC_ORIGIN", "https://Pimlow.Example.org/");
     hosted->start();
@@ -163,6 +163,20 @@ TEST_F(ServerTest, HostedSettingsThatCannotBeUsedAreRefusedAtStart) {
         EXPECT_NE(log.find(c.says), std::string::npos) << log;
         EXPECT_EQ(log.find("pw-secret-5d1"), std::string::npos) << log;
     }
+}
+
+// A hosted server whose DATABASE_URL got lost (a shell reading the settings stops the URL at its
+// first unquoted &) would keep a private SQLite file, each instance its own accounts: it refuses to
+// start, saying why, and makes no file.
+TEST_F(ServerTest, APublicOriginWithoutADatabaseUrlIsRefusedAtStart) {
+    const fs::path ownData = root->path() / "half-set-up";
+    ServerProcess halfSetUp(ownData, dist.dir, root->path() / "half-set-up.log", secret);
+    halfSetUp.setEnvironment("PUBLIC_ORIGIN", "https://pimlow.example.org");
+    EXPECT_THROW(halfSetUp.start(), std::runtime_error);
+    const std::string log = halfSetUp.log();
+    EXPECT_NE(log.find("PUBLIC_ORIGIN is set but DATABASE_URL is not"), std::string::npos) << log;
+    EXPECT_NE(log.find("quote it"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(ownData)) << "a private database was made";
 }
 
 // A form on another site can post text/plain or urlencoded bodies without asking: changes take JSON only.

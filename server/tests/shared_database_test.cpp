@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <random>
 #include <set>
@@ -264,23 +266,100 @@ TEST_F(PostgresServerTest, ADatabaseThatStopsAndStartsIsRefusedMeanwhileAndThenS
     for (const std::string& id : unacknowledged) ASSERT_EQ(anna.postResult(result({{"id", id}})).status, 201);
     EXPECT_EQ(exercisesStored(anna.summary()), acknowledged + static_cast<long long>(unacknowledged.size()));
 
+    // The end of the outage is told once, after a quiet second of service.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_EQ(anna.call("GET", "/api/auth/session").status, 200);
     const std::string log = hosted->log();
     EXPECT_EQ(occurrences(log, " error database: "), 1) << log;
+    EXPECT_EQ(occurrences(log, " info database: back, requests are served again ("), 1) << log;
+    EXPECT_LT(log.find(" error database: "), log.find(" info database: back")) << log;
     EXPECT_EQ(log.find(password), std::string::npos) << log;
     EXPECT_TRUE(hosted->running()) << log;
     hosted->stop();
 }
 
-// A server whose database cannot be reached at start says so and exits, without the password.
-TEST_F(PostgresServerTest, AnUnreachableDatabaseAtStartIsAnErrorWithoutThePassword) {
-    const std::string password = "pw-never-logged-2b9e";
-    auto lost = makeServer(dataDir, "lost.log");
-    lost->setEnvironment("DATABASE_URL", "postgresql://pimlow:" + password + "@127.0.0.1:1/pimlow");
-    EXPECT_THROW(lost->start(), std::runtime_error);
-    const std::string log = lost->log();
-    EXPECT_NE(log.find("cannot open the database postgresql://pimlow:***@127.0.0.1:1/pimlow"), std::string::npos)
-        << log;
-    EXPECT_EQ(log.find(password), std::string::npos) << log;
+// `text` percent-encoded for a URL's user name or password.
+std::string percentEncoded(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            out += escape;
+        }
+    }
+    return out;
+}
+
+// The value of `name=` in a URL's query, up to the next &.
+std::string queryValue(const std::string& url, const std::string& name) {
+    const auto at = url.find(name + "=");
+    if (at == std::string::npos) return "";
+    const auto from = at + name.size() + 1;
+    return url.substr(from, url.find('&', from) - from);
+}
+
+// Whatever form the password takes in DATABASE_URL (a URL with it encoded, a ? left raw, a query
+// parameter, libpq's key=value pairs), the log never shows it: not in the "listening on" line, not
+// when the database cannot be reached, not when the address cannot be read.
+TEST_F(PostgresServerTest, TheDatabasePasswordIsNeverLogged) {
+    const std::string mark = "Q7zx";  // in every password below
+    const std::string password = "se?cr/et@" + mark + "%41";
+    // The test cluster takes any password (trust): its socket folder and this test's schema.
+    const std::string socket = queryValue(*databaseUrl, "host");
+    const std::string options = queryValue(*databaseUrl, "options");
+    const std::string schemaOption = "-csearch_path=" + options.substr(options.find("%3D") + 3);
+    struct Case {
+        const char* form;
+        std::string reachable;    // starts and logs its "listening on" line
+        std::string unreachable;  // a database on a port nobody listens on
+    };
+    const Case cases[] = {
+        {"URL, password encoded",
+         "postgresql://postgres:" + percentEncoded(password) + "@/pimlow?host=" + socket + "&options=" + options,
+         "postgresql://pimlow:" + percentEncoded(password) + "@127.0.0.1:1/pimlow"},
+        {"URL, a ? left raw", "postgresql://postgres:se?cr" + mark + "@/pimlow?host=" + socket + "&options=" + options,
+         "postgresql://pimlow:se?cr" + mark + "@127.0.0.1:1/pimlow"},
+        {"URL, password as a parameter",
+         "postgresql:///pimlow?host=" + socket + "&user=postgres&password=" + percentEncoded(password) +
+             "&options=" + options,
+         "postgresql://pimlow@127.0.0.1:1/pimlow?password=" + percentEncoded(password)},
+        {"key=value pairs",
+         "host=" + socket + " dbname=pimlow user=postgres password='" + password + "' options='" + schemaOption + "'",
+         "host=127.0.0.1 port=1 dbname=pimlow user=pimlow password='" + password + "'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        auto hosted = makeServer(dataDir, "hosted.log");
+        hosted->setEnvironment("DATABASE_URL", c.reachable);
+        hosted->start();
+        hosted->stop();
+        auto lost = makeServer(dataDir, "lost.log");
+        lost->setEnvironment("DATABASE_URL", c.unreachable);
+        EXPECT_THROW(lost->start(), std::runtime_error);
+        const std::string listening = hosted->log();
+        EXPECT_NE(listening.find("listening on http://127.0.0.1:"), std::string::npos) << listening;
+        EXPECT_NE(listening.find("password=***"), std::string::npos) << listening;
+        EXPECT_NE(lost->log().find("cannot open the database PostgreSQL host=127.0.0.1 port=1 dbname=pimlow "
+                                   "user=pimlow password=***: "),
+                  std::string::npos)
+            << lost->log();
+        for (const std::string& log : {listening, lost->log()}) EXPECT_EQ(log.find(mark), std::string::npos) << log;
+        fs::remove(root->path() / "hosted.log");
+        fs::remove(root->path() / "lost.log");
+    }
+    // An @ or / left raw in the password makes libpq read part of it as the host or the database.
+    for (const std::string& url : {"postgresql://pimlow:se/cr" + mark + "@127.0.0.1:1/pimlow",
+                                   "postgresql://pimlow:se@cr" + mark + "@127.0.0.1:1/pimlow"}) {
+        SCOPED_TRACE(url);
+        auto unread = makeServer(dataDir, "unread.log");
+        unread->setEnvironment("DATABASE_URL", url);
+        EXPECT_THROW(unread->start(), std::runtime_error);
+        EXPECT_NE(unread->log().find("percent-encode @, /, ? and %"), std::string::npos) << unread->log();
+        EXPECT_EQ(unread->log().find(mark), std::string::npos) << unread->log();
+    }
 }
 
 // A database this version cannot read is refused, and left as it was.

@@ -1,4 +1,4 @@
-#include "store/store_pool.h"
+#include "store/sqlite/sqlite_store_pool.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,7 +27,8 @@ protected:
 TEST_F(TwoDatabases, EachPoolReachesItsOwnFile) {
     SqliteStorePool first(SqliteStore::fileIn(dir / "first"));
     SqliteStorePool second(SqliteStore::fileIn(dir / "second"));
-    first.forThisThread().createUser("anna", "anna", "anna", "hash", 0);
+    SqliteStore& store = first.forThisThread();
+    store.transaction(Access::Write, [&] { store.createUser("anna", "anna", "anna", "hash", 0); });
     EXPECT_TRUE(first.forThisThread().nameClash("anna", "anna") == NameClash::Taken);
     EXPECT_FALSE(second.forThisThread().nameClash("anna", "anna") == NameClash::Taken);
     EXPECT_NE(&first.forThisThread(), &second.forThisThread());
@@ -38,7 +39,8 @@ TEST_F(TwoDatabases, ClosingThePoolLeavesNoWal) {
     const fs::path file = SqliteStore::fileIn(dir / "data");
     {
         SqliteStorePool pool(file);
-        pool.forThisThread().createUser("anna", "anna", "anna", "hash", 0);
+        SqliteStore& store = pool.forThisThread();
+        store.transaction(Access::Write, [&] { store.createUser("anna", "anna", "anna", "hash", 0); });
         EXPECT_TRUE(fs::exists(fs::path(file.string() + "-wal")));
     }
     EXPECT_FALSE(fs::exists(fs::path(file.string() + "-wal")));

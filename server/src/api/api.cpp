@@ -11,6 +11,7 @@
 #include "api/route_path.h"
 #include "api/username.h"
 #include "http/query.h"
+#include "http/request_log.h"
 #include "http/session_cookie.h"
 #include "pimlow/account_settings.h"
 #include "pimlow/exercise_result.h"
@@ -29,6 +30,9 @@ constexpr std::size_t kMaxTokenChars = 128;
 constexpr int kHashingPlaces = 6;
 constexpr int kHashingPlacesReserved = 1;
 constexpr const char* kHashingRetryAfterSeconds = "1";
+// What a client sent is cut to this much in the log.
+constexpr std::size_t kLoggedNameBytes = 64;
+constexpr std::size_t kLoggedForwardedBytes = 128;
 
 const std::string kPasswordTooShort = "Password must be at least " + std::to_string(kMinPasswordChars) + " characters";
 const std::string kBadTzOffset = "tzOffsetMinutes must be a multiple of " + std::to_string(kTzOffsetStepMinutes) +
@@ -121,6 +125,20 @@ Dispatch answer(HttpResponse response) {
     return {Lane::Inline, [response = std::move(response)] { return response; }};
 }
 
+HttpResponse notSignedIn() {
+    return errorResponse(401, "Not logged in");
+}
+
+// Who made a request, for the log: the connection's peer and, behind a proxy (whose address that
+// is), the addresses its X-Forwarded-For header names, as sent.
+std::string clientOf(const HttpRequest& req) {
+    std::string client = req.peerAddress.empty() ? "-" : req.peerAddress;
+    if (req.hasHeader("X-Forwarded-For")) {
+        client += " (forwarded for " + printableForLog(req.header("X-Forwarded-For"), kLoggedForwardedBytes) + ")";
+    }
+    return client;
+}
+
 }  // namespace
 
 Api::Api(const Config& config, StorePool& stores)
@@ -139,7 +157,7 @@ Api::Api(const Config& config, StorePool& stores)
         return;
     }
     const std::string port = std::to_string(config.port);
-    for (const std::string& host : {std::string("127.0.0.1"), std::string("localhost"), config.host}) {
+    for (const std::string& host : {std::string("127.0.0.1"), std::string("localhost"), urlHost(config.host)}) {
         hosts_.push_back(host + ":" + port);
         origins_.push_back("http://" + host + ":" + port);
     }
@@ -149,8 +167,8 @@ const std::vector<Api::Route>& Api::routes() {
     static const std::vector<Route> table = {
         {"POST", "/api/auth/register", Lane::Hashing, Anyone{&Api::registerUser}},
         {"POST", "/api/auth/login", Lane::Hashing, Anyone{&Api::logIn}},
-        {"POST", "/api/auth/logout", Lane::Store, Anyone{&Api::logOut}},
-        {"GET", "/api/auth/session", Lane::Store, Anyone{&Api::session}},
+        {"POST", "/api/auth/logout", Lane::Store, Anyone{&Api::logOut, &Api::loggedOut}},
+        {"GET", "/api/auth/session", Lane::Store, Anyone{&Api::session, &Api::noSession}},
         {"GET", "/api/settings", Lane::Store, SignedIn{&Api::getSettings}},
         {"PUT", "/api/settings", Lane::Store, SignedIn{&Api::putSettings}},
         {"POST", "/api/results", Lane::Store, SignedIn{&Api::postResult}},
@@ -246,8 +264,18 @@ Dispatch Api::pick(HttpRequest&& request) {
 
 Dispatch Api::dispatch(const Route& route, HttpRequest&& request) {
     if (auto refusal = changeRefusal(request)) return answer(std::move(*refusal));
+    // Without a session cookie most routes need no database: answered at once, such a request never
+    // waits behind requests that do.
+    if (sessionTokens(request).empty()) {
+        const auto* anyone = std::get_if<Anyone>(&route.caller);
+        if (anyone == nullptr) return answer(notSignedIn());
+        if (anyone->withoutSession != nullptr) return answer((this->*anyone->withoutSession)(request));
+    }
     if (route.lane != Lane::Hashing) {
-        return {route.lane, [this, &route, req = std::move(request)] { return call(route, req); }};
+        // Its wait for the database starts now: its lane has a thread per connection, so waiting for
+        // a thread is waiting for the database.
+        const Deadline deadline = std::chrono::steady_clock::now() + kDatabaseWait;
+        return {route.lane, [this, &route, deadline, req = std::move(request)] { return call(route, req, deadline); }};
     }
     auto place = hashing_.enter(nameHasFailed(request));
     if (!place) {
@@ -255,29 +283,40 @@ Dispatch Api::dispatch(const Route& route, HttpRequest&& request) {
         busy.headers.emplace_back("Retry-After", kHashingRetryAfterSeconds);
         return answer(std::move(busy));
     }
-    return {route.lane, [this, &route, place, req = std::move(request)] { return call(route, req); }};
+    // Waiting for other passwords' hashes is not waiting for the database: its wait starts on its thread.
+    return {route.lane, [this, &route, place, req = std::move(request)] {
+                return call(route, req, std::chrono::steady_clock::now() + kDatabaseWait);
+            }};
 }
 
-// On the route's lane: the signed-in check, and the answer when the database fails.
-HttpResponse Api::call(const Route& route, const HttpRequest& req) {
+// On the route's lane: one store for the whole request, and its work in one transaction (the
+// signed-in check included), which reads only for a request that changes nothing. A log-in or a
+// registration hashes a password between its reads and its changes: its handler makes them two
+// transactions, so that none stays open across the hash, each with the whole wait. The answer when
+// the database fails.
+HttpResponse Api::call(const Route& route, const HttpRequest& req, Deadline deadline) {
     try {
+        auto store = stores_.lease(deadline);
         HttpResponse res;
-        if (const auto* anyone = std::get_if<Anyone>(&route.caller)) {
-            res = (this->*anyone->handler)(req);
-        } else if (auto user = currentUser(req)) {
-            res = std::holds_alternative<InClass>(route.caller)
-                      ? classCall(route, req, *user)
-                      : (this->*std::get<SignedIn>(route.caller).handler)(req, *user);
+        if (route.lane == Lane::Hashing) {
+            res = handle(route, req, *store);
         } else {
-            return errorResponse(401, "Not logged in");
+            store->transaction(changesState(req.method) ? Access::Write : Access::Read,
+                               [&] { res = handle(route, req, *store); });
         }
         storage_.served();
         return res;
-    } catch (const SQLite::Exception& e) {
-        return storage_.failed(e.getErrorCode(), e.what());
     } catch (const StoreFailure& e) {
-        return storage_.failed(e.fault(), e.cause(), e.what());
+        return storage_.failed(e);
     }
+}
+
+HttpResponse Api::handle(const Route& route, const HttpRequest& req, Store& store) {
+    if (const auto* anyone = std::get_if<Anyone>(&route.caller)) return (this->*anyone->handler)(req, store);
+    auto user = currentUser(req, store);
+    if (!user) return notSignedIn();
+    if (std::holds_alternative<InClass>(route.caller)) return classCall(route, req, store, *user);
+    return (this->*std::get<SignedIn>(route.caller).handler)(req, store, *user);
 }
 
 // Only a name without a failed log-in may take the last places of the hashing queue. Read from
@@ -288,20 +327,20 @@ bool Api::nameHasFailed(const HttpRequest& req) {
     return throttle_.hasFailed(foldedUsername(body["username"].get<std::string>()));
 }
 
-std::optional<User> Api::currentUser(const HttpRequest& req) {
+std::optional<User> Api::currentUser(const HttpRequest& req, Store& store) {
     const auto tokens = sessionTokens(req);
     if (tokens.size() != 1 || tokens.front().empty() || tokens.front().size() > kMaxTokenChars) return std::nullopt;
-    return stores_.lease()->sessionUser(hasher_.hash(tokens.front()), nowMs());
+    return store.sessionUser(hasher_.hash(tokens.front()), nowMs());
 }
 
-void Api::openSession(HttpResponse& res, std::int64_t userId) {
+void Api::openSession(HttpResponse& res, Store& store, std::int64_t userId) {
     const std::string token = newSessionToken();
     const std::int64_t now = nowMs();
-    stores_.lease()->createSession(hasher_.hash(token), userId, now + kSessionLifetimeSeconds * 1000, now);
+    store.createSession(hasher_.hash(token), userId, now + kSessionLifetimeSeconds * 1000, now);
     res.headers.emplace_back("Set-Cookie", sessionCookie(token, secureCookies()));
 }
 
-HttpResponse Api::registerUser(const HttpRequest& req) {
+HttpResponse Api::registerUser(const HttpRequest& req, Store& store) {
     auto parsed = credentials(req);
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
     const auto& creds = std::get<Credentials>(parsed);
@@ -316,19 +355,29 @@ HttpResponse Api::registerUser(const HttpRequest& req) {
         return clash == NameClash::Taken ? errorResponse(409, "Username already taken")
                                          : errorResponse(409, "Username looks too much like one already taken");
     };
-    if (auto clash = stores_.lease()->nameClash(folded, skeleton); clash != NameClash::None) return refuseClash(clash);
+    // A name already taken is refused before the hash is paid for.
+    NameClash clash = NameClash::None;
+    store.transaction(Access::Read, [&] { clash = store.nameClash(folded, skeleton); });
+    if (clash != NameClash::None) return refuseClash(clash);
     auto hash = hashPassword(password);
     if (!hash) return errorResponse(500, "Could not store the password");
-    auto created = stores_.lease()->createUser(creds.username, folded, skeleton, *hash, nowMs());
-    if (created.clash != NameClash::None) return refuseClash(created.clash);
-    const std::int64_t userId = created.id;
-    spdlog::info("registered a new account");
-    HttpResponse res = sendJson(201, {{"ok", true}});
-    openSession(res, userId);
+    // The account and its session in one transaction, which checks the name again.
+    HttpResponse res;
+    store.setDeadline(std::chrono::steady_clock::now() + kDatabaseWait);
+    store.transaction(Access::Write, [&] {
+        const CreatedUser created = store.createUser(creds.username, folded, skeleton, *hash, nowMs());
+        if (created.clash != NameClash::None) {
+            res = refuseClash(created.clash);
+            return;
+        }
+        res = sendJson(201, {{"ok", true}});
+        openSession(res, store, created.id);
+    });
+    if (res.status == 201) spdlog::info("registered a new account");
     return res;
 }
 
-HttpResponse Api::logIn(const HttpRequest& req) {
+HttpResponse Api::logIn(const HttpRequest& req, Store& store) {
     auto parsed = credentials(req);
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
     const auto& creds = std::get<Credentials>(parsed);
@@ -336,64 +385,80 @@ HttpResponse Api::logIn(const HttpRequest& req) {
     const auto now = LoginThrottle::Clock::now();
     // The database counts for every server on it; this process's count also guards a name while
     // its failures are being written.
-    const long long wait = std::max(throttle_.waitSeconds(name, now), stores_.lease()->loginWaitSeconds(name));
+    long long wait = 0;
+    std::optional<User> user;
+    store.transaction(Access::Read, [&] {
+        wait = std::max(throttle_.waitSeconds(name, now), store.loginWaitSeconds(name));
+        if (wait == 0 && creds.password.size() <= kMaxPasswordBytes) user = store.findUser(creds.username, name);
+    });
     if (wait > 0) {
         HttpResponse res = errorResponse(429, "Too many failed log-ins. Try again in " + std::to_string(wait) +
                                                   (wait == 1 ? " second." : " seconds."));
         res.headers.emplace_back("Retry-After", std::to_string(wait));
         return res;
     }
-    auto user =
-        creds.password.size() <= kMaxPasswordBytes ? stores_.lease()->findUser(creds.username, name) : std::nullopt;
     const PasswordCheck check = user ? checkPassword(user->passwordHash, creds.password)
                                      : (checkAgainstDummy(creds.password), PasswordCheck::Wrong);
     if (check == PasswordCheck::Wrong) {
+        spdlog::warn("failed log-in for {} from {}", quotedForLog(creds.username, kLoggedNameBytes), clientOf(req));
         throttle_.recordFailure(name, now);
-        stores_.lease()->recordLoginFailure(name);
+        store.setDeadline(std::chrono::steady_clock::now() + kDatabaseWait);
+        store.transaction(Access::Write, [&] { store.recordLoginFailure(name); });
         return errorResponse(401, "Invalid username or password");
     }
     throttle_.recordSuccess(name);
-    stores_.lease()->forgetLoginFailures(name);
-    if (check == PasswordCheck::RightAsTyped) {
-        if (auto hash = hashPassword(creds.password)) stores_.lease()->setPasswordHash(user->id, *hash);
-    }
-    HttpResponse res = sendJson(200, {{"ok", true}});
-    openSession(res, user->id);
+    // Hashed again before the changes, which then take a moment.
+    const std::optional<std::string> rehash =
+        check == PasswordCheck::RightAsTyped ? hashPassword(creds.password) : std::nullopt;
+    HttpResponse res;
+    store.setDeadline(std::chrono::steady_clock::now() + kDatabaseWait);
+    store.transaction(Access::Write, [&] {
+        store.forgetLoginFailures(name);
+        if (rehash) store.setPasswordHash(user->id, *rehash);
+        res = sendJson(200, {{"ok", true}});
+        openSession(res, store, user->id);
+    });
     return res;
 }
 
-HttpResponse Api::logOut(const HttpRequest& req) {
+HttpResponse Api::logOut(const HttpRequest& req, Store& store) {
     for (const std::string& token : sessionTokens(req)) {
-        if (!token.empty() && token.size() <= kMaxTokenChars) {
-            stores_.lease()->deleteSession(hasher_.hash(token));
-        }
+        if (!token.empty() && token.size() <= kMaxTokenChars) store.deleteSession(hasher_.hash(token));
     }
+    return loggedOut(req);
+}
+
+HttpResponse Api::loggedOut(const HttpRequest&) const {
     HttpResponse res = sendJson(200, {{"ok", true}});
     res.headers.emplace_back("Set-Cookie", removedSessionCookies("/", secureCookies()).front());
     return res;
 }
 
-HttpResponse Api::session(const HttpRequest& req) {
-    auto user = currentUser(req);
-    if (!user) return sendJson(200, {{"loggedIn", false}});
+HttpResponse Api::session(const HttpRequest& req, Store& store) {
+    auto user = currentUser(req, store);
+    if (!user) return noSession(req);
     return sendJson(200, {{"loggedIn", true}, {"username", user->username}});
 }
 
-HttpResponse Api::getSettings(const HttpRequest&, const User& user) {
-    return sendJson(200, toJson(stores_.lease()->accountSettings(user.id).value_or(AccountSettings{})));
+HttpResponse Api::noSession(const HttpRequest&) const {
+    return sendJson(200, {{"loggedIn", false}});
 }
 
-HttpResponse Api::putSettings(const HttpRequest& req, const User& user) {
+HttpResponse Api::getSettings(const HttpRequest&, Store& store, const User& user) {
+    return sendJson(200, toJson(store.accountSettings(user.id).value_or(AccountSettings{})));
+}
+
+HttpResponse Api::putSettings(const HttpRequest& req, Store& store, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto parsed = parseAccountSettings(std::get<json>(body));
     if (auto* error = std::get_if<FieldError>(&parsed)) return errorResponse(400, error->message);
     const auto& settings = std::get<AccountSettings>(parsed);
-    stores_.lease()->saveAccountSettings(user.id, settings);
+    store.saveAccountSettings(user.id, settings);
     return sendJson(200, toJson(settings));
 }
 
-HttpResponse Api::postResult(const HttpRequest& req, const User& user) {
+HttpResponse Api::postResult(const HttpRequest& req, Store& store, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     const json& fields = std::get<json>(body);
@@ -406,19 +471,19 @@ HttpResponse Api::postResult(const HttpRequest& req, const User& user) {
         if (id->is_string()) clientId = canonicalUuid(id->get_ref<const std::string&>());
         if (!clientId) return errorResponse(400, "id must be a UUID such as 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b");
     }
-    stores_.lease()->addResult(user.id, std::get<ExerciseResult>(parsed), clientId, nowMs());
+    store.addResult(user.id, std::get<ExerciseResult>(parsed), clientId, nowMs());
     return sendJson(201, {{"ok", true}});
 }
 
-HttpResponse Api::getResults(const HttpRequest&, const User& user) {
-    return sendJson(200, toJson(stores_.lease()->resultsSummary(user.id)));
+HttpResponse Api::getResults(const HttpRequest&, Store& store, const User& user) {
+    return sendJson(200, toJson(store.resultsSummary(user.id)));
 }
 
-HttpResponse Api::getResultsStats(const HttpRequest& req, const User& user) {
-    return statsOf(req, user.id);
+HttpResponse Api::getResultsStats(const HttpRequest& req, Store& store, const User& user) {
+    return statsOf(req, store, user.id);
 }
 
-HttpResponse Api::statsOf(const HttpRequest& req, std::int64_t userId) {
+HttpResponse Api::statsOf(const HttpRequest& req, Store& store, std::int64_t userId) {
     auto text = queryParameter(req.target, "tzOffsetMinutes");
     auto offset = text ? parseSmallInteger(*text, 4) : std::nullopt;
     if (!offset || !isValidTzOffset(*offset)) return errorResponse(400, kBadTzOffset);
@@ -429,7 +494,7 @@ HttpResponse Api::statsOf(const HttpRequest& req, std::int64_t userId) {
         days = daysText ? parseSmallInteger(*daysText, 3) : std::nullopt;
         if (!days || *days < 1 || *days > kStatsDays) return errorResponse(400, kBadStatsDays);
     }
-    return sendJson(200, toJson(stores_.lease()->resultsStats(userId, nowMs(), *offset, days)));
+    return sendJson(200, toJson(store.resultsStats(userId, nowMs(), *offset, days)));
 }
 
 }  // namespace pimlow::server

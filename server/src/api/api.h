@@ -25,12 +25,15 @@ public:
     // Applies the guards and picks the handler and the lane it runs on.
     Dispatch route(HttpRequest&& request);
 
-    // Who may call a route: anyone, or only a signed-in user, whom the handler then receives.
+    // Who may call a route: anyone, or only a signed-in user, whom the handler then receives. Each
+    // handler gets the request's one store (call()).
     struct Anyone {
-        HttpResponse (Api::*handler)(const HttpRequest&);
+        HttpResponse (Api::*handler)(const HttpRequest&, Store&);
+        // The answer to a request without a session cookie, where that needs no database; else none.
+        HttpResponse (Api::*withoutSession)(const HttpRequest&) const = nullptr;
     };
     struct SignedIn {
-        HttpResponse (Api::*handler)(const HttpRequest&, const User&);
+        HttpResponse (Api::*handler)(const HttpRequest&, Store&, const User&);
     };
     // A route under one class ("/api/classes/{class}…"): signed in, the class exists (else 404),
     // and the caller is its teacher or, where the route allows it, the user its path names (else 403).
@@ -41,7 +44,7 @@ public:
     };
     struct InClass {
         ClassCaller who;
-        HttpResponse (Api::*handler)(const HttpRequest&, const User&, const ClassTarget&);
+        HttpResponse (Api::*handler)(const HttpRequest&, Store&, const User&, const ClassTarget&);
     };
     struct Route {
         const char* method;
@@ -58,33 +61,36 @@ private:
     bool secureCookies() const { return config_.publicOrigin.has_value(); }
     Dispatch pick(HttpRequest&& request);
     Dispatch dispatch(const Route& route, HttpRequest&& request);
-    HttpResponse call(const Route& route, const HttpRequest& req);
+    HttpResponse call(const Route& route, const HttpRequest& req, Deadline deadline);
+    HttpResponse handle(const Route& route, const HttpRequest& req, Store& store);
     bool nameHasFailed(const HttpRequest& req);
-    std::optional<User> currentUser(const HttpRequest& req);
-    void openSession(HttpResponse& res, std::int64_t userId);
+    std::optional<User> currentUser(const HttpRequest& req, Store& store);
+    void openSession(HttpResponse& res, Store& store, std::int64_t userId);
 
-    HttpResponse registerUser(const HttpRequest& req);
-    HttpResponse logIn(const HttpRequest& req);
-    HttpResponse logOut(const HttpRequest& req);
-    HttpResponse session(const HttpRequest& req);
-    HttpResponse getSettings(const HttpRequest& req, const User& user);
-    HttpResponse putSettings(const HttpRequest& req, const User& user);
-    HttpResponse postResult(const HttpRequest& req, const User& user);
-    HttpResponse getResults(const HttpRequest& req, const User& user);
-    HttpResponse getResultsStats(const HttpRequest& req, const User& user);
-    HttpResponse statsOf(const HttpRequest& req, std::int64_t userId);
+    HttpResponse registerUser(const HttpRequest& req, Store& store);
+    HttpResponse logIn(const HttpRequest& req, Store& store);
+    HttpResponse logOut(const HttpRequest& req, Store& store);
+    HttpResponse loggedOut(const HttpRequest& req) const;
+    HttpResponse session(const HttpRequest& req, Store& store);
+    HttpResponse noSession(const HttpRequest& req) const;
+    HttpResponse getSettings(const HttpRequest& req, Store& store, const User& user);
+    HttpResponse putSettings(const HttpRequest& req, Store& store, const User& user);
+    HttpResponse postResult(const HttpRequest& req, Store& store, const User& user);
+    HttpResponse getResults(const HttpRequest& req, Store& store, const User& user);
+    HttpResponse getResultsStats(const HttpRequest& req, Store& store, const User& user);
+    HttpResponse statsOf(const HttpRequest& req, Store& store, std::int64_t userId);
 
     // Classes (class_routes.cpp).
-    HttpResponse classCall(const Route& route, const HttpRequest& req, const User& user);
-    HttpResponse createClass(const HttpRequest& req, const User& user);
-    HttpResponse listClasses(const HttpRequest& req, const User& user);
-    HttpResponse joinClass(const HttpRequest& req, const User& user);
-    HttpResponse deleteClass(const HttpRequest& req, const User& user, const ClassTarget& target);
-    HttpResponse renewJoinCode(const HttpRequest& req, const User& user, const ClassTarget& target);
-    HttpResponse removeMember(const HttpRequest& req, const User& user, const ClassTarget& target);
-    HttpResponse classStudents(const HttpRequest& req, const User& user, const ClassTarget& target);
-    HttpResponse studentResults(const HttpRequest& req, const User& user, const ClassTarget& target);
-    HttpResponse studentStats(const HttpRequest& req, const User& user, const ClassTarget& target);
+    HttpResponse classCall(const Route& route, const HttpRequest& req, Store& store, const User& user);
+    HttpResponse createClass(const HttpRequest& req, Store& store, const User& user);
+    HttpResponse listClasses(const HttpRequest& req, Store& store, const User& user);
+    HttpResponse joinClass(const HttpRequest& req, Store& store, const User& user);
+    HttpResponse deleteClass(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
+    HttpResponse renewJoinCode(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
+    HttpResponse removeMember(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
+    HttpResponse classStudents(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
+    HttpResponse studentResults(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
+    HttpResponse studentStats(const HttpRequest& req, Store& store, const User& user, const ClassTarget& target);
 
     static const std::vector<Route>& routes();
 

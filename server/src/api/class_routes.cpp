@@ -34,10 +34,10 @@ json membershipJson(const ClassRecord& c) {
 
 }  // namespace
 
-HttpResponse Api::classCall(const Route& route, const HttpRequest& req, const User& user) {
+HttpResponse Api::classCall(const Route& route, const HttpRequest& req, Store& store, const User& user) {
     const InClass& rule = std::get<InClass>(route.caller);
     const PathIds ids = matchPath(route.path, req.path).value();
-    auto record = stores_.lease()->classById(ids.classId.value());
+    auto record = store.classById(ids.classId.value());
     if (!record) return errorResponse(404, "No such class");
     const bool teacher = record->teacherId == user.id;
     const bool thatUser = rule.who == ClassCaller::TeacherOrThatUser && ids.userId == user.id;
@@ -46,15 +46,15 @@ HttpResponse Api::classCall(const Route& route, const HttpRequest& req, const Us
                                       ? "Only the teacher of this class may do this"
                                       : "Only the teacher of this class or that student may do this");
     }
-    return (this->*rule.handler)(req, user, ClassTarget{std::move(*record), ids.userId});
+    return (this->*rule.handler)(req, store, user, ClassTarget{std::move(*record), ids.userId});
 }
 
-HttpResponse Api::createClass(const HttpRequest& req, const User& user) {
+HttpResponse Api::createClass(const HttpRequest& req, Store& store, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto name = parseClassName(std::get<json>(body));
     if (auto* error = std::get_if<FieldError>(&name)) return errorResponse(400, error->message);
-    auto created = stores_.lease()->createClass(user.id, std::get<std::string>(name), newJoinCode, nowMs());
+    auto created = store.createClass(user.id, std::get<std::string>(name), newJoinCode, nowMs());
     if (!created) {
         return errorResponse(409, "You already teach " + std::to_string(kMaxClassesTaught) +
                                       " classes: delete one before you create another");
@@ -62,8 +62,8 @@ HttpResponse Api::createClass(const HttpRequest& req, const User& user) {
     return sendJson(201, classJson(*created));
 }
 
-HttpResponse Api::listClasses(const HttpRequest&, const User& user) {
-    const ClassesOf classes = stores_.lease()->classesOf(user.id);
+HttpResponse Api::listClasses(const HttpRequest&, Store& store, const User& user) {
+    const ClassesOf classes = store.classesOf(user.id);
     json teaching = json::array();
     for (const TaughtClass& c : classes.teaching) {
         teaching.push_back({{"id", c.id}, {"name", c.name}, {"joinCode", c.joinCode}, {"students", c.students}});
@@ -76,7 +76,7 @@ HttpResponse Api::listClasses(const HttpRequest&, const User& user) {
     return sendJson(200, {{"userId", user.id}, {"teaching", teaching}, {"memberOf", memberOf}});
 }
 
-HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
+HttpResponse Api::joinClass(const HttpRequest& req, Store& store, const User& user) {
     auto body = jsonBody(req);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) return std::move(*refusal);
     auto code = parseJoinCode(std::get<json>(body));
@@ -89,14 +89,14 @@ HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
         res.headers.emplace_back("Retry-After", std::to_string(wait));
         return res;
     }
-    auto record = stores_.lease()->classByCode(std::get<std::string>(code));
+    auto record = store.classByCode(std::get<std::string>(code));
     if (!record) {
         joinThrottle_.recordFailure(account, now);
         return errorResponse(404, "No class has this join code");
     }
     joinThrottle_.recordSuccess(account);
     if (record->teacherId == user.id) return errorResponse(409, "You teach this class");
-    switch (stores_.lease()->joinClass(record->id, user.id, nowMs())) {
+    switch (store.joinClass(record->id, user.id, nowMs())) {
         case JoinOutcome::Joined:
         case JoinOutcome::AlreadyMember: break;
         case JoinOutcome::Full:
@@ -106,48 +106,47 @@ HttpResponse Api::joinClass(const HttpRequest& req, const User& user) {
     return sendJson(200, membershipJson(*record));
 }
 
-HttpResponse Api::deleteClass(const HttpRequest&, const User&, const ClassTarget& target) {
-    stores_.lease()->deleteClass(target.record.id);
+HttpResponse Api::deleteClass(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    store.deleteClass(target.record.id);
     return sendJson(200, {{"ok", true}});
 }
 
-HttpResponse Api::renewJoinCode(const HttpRequest&, const User&, const ClassTarget& target) {
-    auto code = stores_.lease()->renewJoinCode(target.record.id, newJoinCode);
+HttpResponse Api::renewJoinCode(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    auto code = store.renewJoinCode(target.record.id, newJoinCode);
     if (!code) return errorResponse(404, "No such class");
     ClassRecord renewed = target.record;
     renewed.joinCode = *code;
     return sendJson(200, classJson(renewed));
 }
 
-HttpResponse Api::removeMember(const HttpRequest&, const User&, const ClassTarget& target) {
-    if (!stores_.lease()->removeClassMember(target.record.id, target.userId.value())) {
+HttpResponse Api::removeMember(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    if (!store.removeClassMember(target.record.id, target.userId.value())) {
         return errorResponse(404, "That account is not a student of this class");
     }
     return sendJson(200, {{"ok", true}});
 }
 
-HttpResponse Api::classStudents(const HttpRequest&, const User&, const ClassTarget& target) {
+HttpResponse Api::classStudents(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
     std::vector<StudentRow> rows;
-    for (const StudentActivity& student : stores_.lease()->classActivity(target.record.id, nowMs() - kWeekMs)) {
+    for (const StudentActivity& student : store.classActivity(target.record.id, nowMs() - kWeekMs)) {
         rows.push_back(studentRow(student));
     }
     return sendJson(200, toJson(rows));
 }
 
 // A teacher sees of a student exactly what the student's own progress page shows.
-HttpResponse Api::studentResults(const HttpRequest&, const User&, const ClassTarget& target) {
-    auto store = stores_.lease();
-    if (!store->isClassMember(target.record.id, target.userId.value())) {
+HttpResponse Api::studentResults(const HttpRequest&, Store& store, const User&, const ClassTarget& target) {
+    if (!store.isClassMember(target.record.id, target.userId.value())) {
         return errorResponse(404, "That account is not a student of this class");
     }
-    return sendJson(200, toJson(store->resultsSummary(*target.userId)));
+    return sendJson(200, toJson(store.resultsSummary(*target.userId)));
 }
 
-HttpResponse Api::studentStats(const HttpRequest& req, const User&, const ClassTarget& target) {
-    if (!stores_.lease()->isClassMember(target.record.id, target.userId.value())) {
+HttpResponse Api::studentStats(const HttpRequest& req, Store& store, const User&, const ClassTarget& target) {
+    if (!store.isClassMember(target.record.id, target.userId.value())) {
         return errorResponse(404, "That account is not a student of this class");
     }
-    return statsOf(req, *target.userId);
+    return statsOf(req, store, *target.userId);
 }
 
 }  // namespace pimlow::server

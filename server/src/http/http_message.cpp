@@ -40,16 +40,6 @@ std::size_t HttpRequest::headerCount(std::string_view name) const {
                                                   [&](const auto& h) { return equalsIgnoringCase(h.first, name); }));
 }
 
-void HttpResponse::setHeader(std::string name, std::string value) {
-    for (auto& [n, v] : headers) {
-        if (equalsIgnoringCase(n, name)) {
-            v = std::move(value);
-            return;
-        }
-    }
-    headers.emplace_back(std::move(name), std::move(value));
-}
-
 HttpResponse errorResponse(int status, std::string_view message) {
     HttpResponse res;
     res.status = status;

@@ -13,10 +13,11 @@ namespace pimlow::server {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-    std::string method;  // as sent, e.g. "GET"
-    std::string target;  // as sent, e.g. "/login?next=%2F"
-    std::string path;    // the target's path, percent-decoded
-    HeaderList headers;  // the header section only: trailer fields are dropped
+    std::string method;       // as sent, e.g. "GET"
+    std::string target;       // as sent, e.g. "/login?next=%2F"
+    std::string path;         // the target's path, percent-decoded
+    std::string peerAddress;  // the connection's other end: the client, or the proxy before it
+    HeaderList headers;       // the header section only: trailer fields are dropped
     std::string body;
 
     // The first value of a header (names match without regard to case), "" when absent.
@@ -36,7 +37,6 @@ struct HttpResponse {
     bool closeConnection = false;
 
     std::string_view bytes() const { return lentOwner ? lentBody : std::string_view(body); }
-    void setHeader(std::string name, std::string value);  // replaces a header of that name
 };
 
 // ASCII letters match without regard to case, as in header names, tokens and media types.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "http/request_framing.h"
+#include "http/request_log.h"
 
 namespace pimlow::server {
 namespace {
@@ -47,6 +48,8 @@ constexpr int kHashThreads = 2;
 constexpr int kMaxConnections = 4000;
 // Descriptors kept free of connections for the database, the interface's files and the pools.
 constexpr int kReservedDescriptors = 64;
+// How often a stopping server looks whether its kept-alive connections have been closed.
+constexpr auto kDrainCheck = std::chrono::milliseconds(50);
 
 std::string kibText(std::size_t bytes) {
     return std::to_string(bytes / 1024) + " KiB";
@@ -96,6 +99,7 @@ struct HttpServer::Impl {
     Router router;
     std::atomic<int> connections{0};
     std::atomic<bool> stopping{false};
+    std::chrono::milliseconds stopGrace{0};
     const int maxConnections = connectionCap();
     IdleConnections idle;
     net::io_context ioc{kIoThreads};
@@ -106,10 +110,12 @@ struct HttpServer::Impl {
     std::optional<tcp::acceptor> acceptor;
     net::steady_timer acceptPause{acceptStrand};
     net::signal_set signals{acceptStrand, SIGTERM, SIGINT};
+    net::steady_timer drainCheck{acceptStrand};
 
     void accept();
     void pauseAccepting(std::chrono::milliseconds pause);
     void stop();
+    void awaitDrain(std::chrono::steady_clock::time_point deadline);
 };
 
 namespace {
@@ -118,6 +124,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(tcp::socket&& socket, HttpServer::Impl& server) : server_(server), stream_(std::move(socket)) {
         ++server_.connections;
+        error_code ec;
+        const auto peer = stream_.socket().remote_endpoint(ec);
+        if (!ec) peer_ = peer.address().to_string();
     }
     ~Connection() {
         server_.idle.leave(*this);
@@ -171,6 +180,9 @@ private:
     void onHeader(error_code ec) {
         if (ec) return onReadFailed(ec);
         const auto& message = parser_->get();
+        began_ = std::chrono::steady_clock::now();
+        loggedMethod_ = std::string(message.method_string());
+        loggedTarget_ = std::string(message.target());
         version_ = message.version();
         headerFields_ = static_cast<std::size_t>(std::distance(message.begin(), message.end()));
         std::vector<std::string_view> codings, expectations;
@@ -224,6 +236,7 @@ private:
         request.method = std::string(message.method_string());
         request.target = std::string(message.target());
         request.path = decodedPath(request.target);
+        request.peerAddress = peer_;
         request.headers.reserve(headerFields_);
         // Trailer fields are appended to the header; they are dropped, so that nothing a client
         // sends after the body can stand in for a header.
@@ -269,6 +282,7 @@ private:
     // A request that could not be read whole, or whose body cannot be delimited: answered, and the
     // connection closed, since what follows on it cannot be told apart from the rest of this one.
     void refuse(int status, std::string_view message) {
+        if (loggedMethod_.empty()) began_ = std::chrono::steady_clock::now();
         head_ = false;
         keepAlive_ = false;
         parser_.reset();
@@ -278,6 +292,11 @@ private:
     }
 
     void send(HttpResponse&& response) {
+        spdlog::info("{}", requestLogLine(loggedMethod_, loggedTarget_, response.status,
+                                          std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - began_)));
+        loggedMethod_.clear();
+        loggedTarget_.clear();
         answer_ = std::move(response);
         response_ = {};
         response_.version(version_);
@@ -325,6 +344,11 @@ private:
 
     HttpServer::Impl& server_;
     beast::tcp_stream stream_;
+    std::string peer_;  // the client's address, or its proxy's
+    // For the request's line in the log: as sent, and when its header had arrived.
+    std::string loggedMethod_;
+    std::string loggedTarget_;
+    std::chrono::steady_clock::time_point began_;
     beast::flat_buffer buffer_{kReadBufferLimit};
     std::optional<http::request_parser<http::string_body>> parser_;
     // Extensions are not used; a long one is refused rather than carried.
@@ -423,12 +447,33 @@ void HttpServer::Impl::stop() {
     error_code ignored;
     if (acceptor) acceptor->close(ignored);
     acceptPause.cancel();
-    // Connections in the middle of a request finish it and close after their answer.
+    // Connections in the middle of a request finish it and close after their answer. A kept-alive
+    // connection closed by this side may cross a request its client has just sent on it, which is
+    // then lost: a proxy does not send a POST again. Given a grace, the server leaves such
+    // connections to their client (a request on one is answered, and the connection closed after it)
+    // and closes what is left once the grace is over.
+    if (stopGrace.count() > 0) return awaitDrain(std::chrono::steady_clock::now() + stopGrace);
     for (const auto& connection : idle.closeAll()) connection->closeSoon();
+}
+
+void HttpServer::Impl::awaitDrain(std::chrono::steady_clock::time_point deadline) {
+    if (connections.load() == 0) return;
+    if (std::chrono::steady_clock::now() >= deadline) {
+        for (const auto& connection : idle.closeAll()) connection->closeSoon();
+        return;
+    }
+    drainCheck.expires_after(kDrainCheck);
+    drainCheck.async_wait([this, deadline](error_code ec) {
+        if (!ec) awaitDrain(deadline);
+    });
 }
 
 HttpServer::HttpServer(Router router, int storeThreads)
     : impl_(std::make_unique<Impl>(std::move(router), storeThreads)) {}
+
+void HttpServer::setStopGrace(std::chrono::milliseconds grace) {
+    impl_->stopGrace = grace;
+}
 
 HttpServer::~HttpServer() {
     impl_->ioc.stop();

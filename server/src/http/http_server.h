@@ -2,6 +2,7 @@
 // and size limits, hands it to the router and writes the answers back in order.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,9 @@ public:
     // Serves until SIGTERM or SIGINT; then stops accepting, answers the requests already begun and
     // returns once every connection has ended.
     void run();
+    // Behind a proxy: once stopping, idle connections are left to their client for up to `grace`
+    // (a request that comes on one is answered), rather than closed at once. None by default.
+    void setStopGrace(std::chrono::milliseconds grace);
 
     struct Impl;  // the connections reach their server's pools through it
 

@@ -20,7 +20,6 @@ public:
     explicit StaticFiles(const std::filesystem::path& distDir);
     // Reads no disk and resolves no path: the index has every answer.
     HttpResponse serve(const HttpRequest& req) const;
-    std::size_t fileCount() const { return files_.size(); }
 
 private:
     struct Variant {

@@ -57,7 +57,14 @@ std::string adoptListenDescriptor(Config& config) {
     ::unsetenv("LISTEN_FDS");
     ::unsetenv("LISTEN_PID");
     ::unsetenv("LISTEN_FDNAMES");
-    if (!count || !pid || *pid != std::to_string(::getpid()) || *count == "0") return "";
+    if (!count || *count == "0") return "";
+    // The socket was handed to another process (a wrapper that did not exec this one): serving
+    // HOST and PORT instead would leave the starter's clients waiting on a port nobody accepts from.
+    if (!pid || *pid != std::to_string(::getpid())) {
+        return "LISTEN_FDS hands over a listening socket, but LISTEN_PID names " +
+               (pid ? "process " + *pid : std::string("no process")) + ", not this one (" + std::to_string(::getpid()) +
+               "): start pimlow-server itself with the socket (exec it)";
+    }
     if (*count != "1") return "LISTEN_FDS must be 1 (one listening socket, descriptor 3), not \"" + *count + "\"";
 
     const int fd = kFirstListenDescriptor;
@@ -143,6 +150,10 @@ std::optional<std::string> httpsOrigin(const std::string& text) {
     return scheme + host + (port.empty() ? "" : ":" + port);
 }
 
+std::string urlHost(const std::string& host) {
+    return host.find(':') != std::string::npos && host.front() != '[' ? "[" + host + "]" : host;
+}
+
 ConfigResult configFromEnvironment(const std::filesystem::path& executable) {
     Config config;
     if (auto host = env("HOST")) config.host = *host;
@@ -158,11 +169,13 @@ ConfigResult configFromEnvironment(const std::filesystem::path& executable) {
     config.distDir = env("DIST_DIR") ? std::filesystem::path(*env("DIST_DIR")) : defaultDistDir(executable);
     if (auto secret = env("SESSION_SECRET")) config.sessionSecret = *secret;
     if (auto url = env("DATABASE_URL")) {
-        // Never echoed: it may carry a password.
-        if (url->rfind("postgresql://", 0) != 0 && url->rfind("postgres://", 0) != 0) {
-            return {std::nullopt, "DATABASE_URL must begin with postgresql:// or postgres://"};
-        }
-        config.databaseUrl = *url;
+        auto loaded = loadPostgresModule(executable.parent_path());
+        if (const auto* why = std::get_if<std::string>(&loaded))
+            return {std::nullopt, "DATABASE_URL is set, but " + *why};
+        const PostgresModule* module = std::get<const PostgresModule*>(loaded);
+        auto address = module->readAddress(*url);
+        if (auto* why = std::get_if<std::string>(&address)) return {std::nullopt, std::move(*why)};
+        config.database = PostgresDatabase{module, std::get<PostgresAddress>(std::move(address))};
     }
     if (auto pool = env("DATABASE_POOL")) {
         if (!parseNumber(*pool, 1, 100, config.databasePool)) {
@@ -177,6 +190,15 @@ ConfigResult configFromEnvironment(const std::filesystem::path& executable) {
                     "not \"" +
                         *origin + "\""};
         }
+    }
+    // A hosted server without its shared database would keep a private SQLite file: every instance
+    // its own accounts, and no error until users notice. An env file sourced by a shell does this
+    // silently, since an unquoted & ends the URL's line there.
+    if (config.publicOrigin && !config.database) {
+        return {std::nullopt,
+                "PUBLIC_ORIGIN is set but DATABASE_URL is not: a hosted server keeps its data in the PostgreSQL "
+                "database that every instance shares, and would otherwise keep a private SQLite file. Set "
+                "DATABASE_URL (in a file read by a shell, quote it: an unquoted & ends the value)"};
     }
     if (auto error = adoptListenDescriptor(config); !error.empty()) return {std::nullopt, error};
     return {config, ""};

@@ -7,9 +7,17 @@
 #include <optional>
 #include <string>
 
+#include "store/postgres/postgres_module.h"
+
 namespace pimlow::server {
 
 inline constexpr int kDefaultPort = 47100;
+
+// The PostgreSQL store to keep the data in: its module, loaded, and the address it read.
+struct PostgresDatabase {
+    const PostgresModule* module;
+    PostgresAddress address;
+};
 
 struct Config {
     std::string host = "127.0.0.1";
@@ -21,10 +29,11 @@ struct Config {
     // A listening socket handed over by the starter (LISTEN_FDS); host and port are then its address.
     std::optional<int> inheritedSocket;
     // PostgreSQL instead of the SQLite file in dataDir (DATABASE_URL), with this many connections.
-    std::optional<std::string> databaseUrl;
+    std::optional<PostgresDatabase> database;
     int databasePool = 8;
     // The address a hosted server is reached at (PUBLIC_ORIGIN), e.g. "https://pimlow.example.org":
-    // the only origin and host it then answers. Without it, only loopback names are answered.
+    // the only origin and host it then answers. Without it, only loopback names are answered. It needs
+    // a database: hosted instances share one.
     std::optional<std::string> publicOrigin;
 };
 
@@ -33,13 +42,18 @@ struct Config {
 std::optional<std::string> httpsOrigin(const std::string& text);
 
 // Reads HOST, PORT, DATA_DIR, DIST_DIR, SESSION_SECRET, DATABASE_URL, DATABASE_POOL and PUBLIC_ORIGIN; `executable`
-// locates the default interface files. A listening socket passed the systemd way (LISTEN_FDS=1 and LISTEN_PID this
-// process, on descriptor 3) replaces HOST and PORT; those variables are then removed, so that they
-// cannot reach a child. Returns an error text for a value that cannot be used.
+// locates the default interface files and the PostgreSQL module, which DATABASE_URL loads to read the
+// address. A listening socket passed the systemd way (LISTEN_FDS=1 and LISTEN_PID this process, on
+// descriptor 3) replaces HOST and PORT; one handed to another process is refused. Those variables are
+// then removed, so that they cannot reach a child. Returns an error text for a value that cannot be
+// used; it never quotes DATABASE_URL, which may carry a password.
 struct ConfigResult {
     std::optional<Config> config;
     std::string error;
 };
 ConfigResult configFromEnvironment(const std::filesystem::path& executable);
+
+// `host` as the host of a URL or of a Host header: an IPv6 address in brackets.
+std::string urlHost(const std::string& host);
 
 }  // namespace pimlow::server

@@ -1,6 +1,7 @@
 // pimlow-server: the local HTTP server of the Pimlow desktop application.
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,15 +11,13 @@
 #include "api/crypto.h"
 #include "http/http_server.h"
 #include "program/config.h"
-#include "store/postgres/postgres_store.h"
 #include "store/sqlite/sqlite_store.h"
+#include "store/sqlite/sqlite_store_pool.h"
 #include "store/store_pool.h"
 
-#ifndef PIMLOW_VERSION
-#define PIMLOW_VERSION "0.0.0"
-#endif
-
 namespace {
+
+constexpr auto kProxyStopGrace = std::chrono::seconds(5);
 
 // The defaults it states are the ones configFromEnvironment() applies.
 std::string usage() {
@@ -39,13 +38,14 @@ std::string usage() {
            "  BETTER_SQLITE3_BINDING  accepted and ignored: SQLite is built in\n"
            "  LISTEN_FDS, LISTEN_PID  a listening socket handed over on descriptor 3, the systemd way: with\n"
            "                  LISTEN_FDS=1 and LISTEN_PID this process, it is served instead of HOST and PORT\n"
-           "  DATABASE_URL    postgresql://user:password@host/database: keep everything in PostgreSQL, shared by\n"
-           "                  any number of servers, instead of the SQLite file in DATA_DIR\n"
+           "  DATABASE_URL    postgresql://user:password@host/database (or libpq's key=value pairs): keep everything\n"
+           "                  in PostgreSQL, shared by any number of servers, instead of the SQLite file in DATA_DIR\n"
            "  DATABASE_POOL   connections to PostgreSQL (default " +
            std::to_string(defaults.databasePool) +
            ", at most 100)\n"
            "  PUBLIC_ORIGIN   https://name[:port] a hosted server is reached at: the only host and origin it\n"
-           "                  then answers, and its session cookie is Secure (default: loopback names only)\n";
+           "                  then answers, and its session cookie is Secure (default: loopback names only);\n"
+           "                  it needs DATABASE_URL\n";
 }
 
 }  // namespace
@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
+    // Each line as it happens: the journal (or the desktop shell's log) shows a request when it is
+    // answered, and a killed server loses none of its last lines.
+    spdlog::flush_on(spdlog::level::info);
 
     using namespace pimlow::server;
     auto [config, error] = configFromEnvironment(std::filesystem::weakly_canonical("/proc/self/exe"));
@@ -77,16 +80,17 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<StorePool> stores;
     std::string whereData;
-    if (config->databaseUrl) {
-        const auto address = PostgresAddress::parse(*config->databaseUrl);
+    if (config->database) {
+        const auto& [module, address] = *config->database;
+        // What is logged of the address names everything but its password.
+        whereData = "PostgreSQL " + address.shown;
         try {
-            PostgresStore::prepareDatabase(*address);  // brings its schema up to date
+            module->prepareDatabase(address);  // brings its schema up to date
         } catch (const std::exception& e) {
-            spdlog::error("cannot open the database {}: {}", address->shown(), e.what());
+            spdlog::error("cannot open the database {}: {}", whereData, e.what());
             return 1;
         }
-        whereData = address->shown();
-        stores = std::make_unique<PostgresStorePool>(*address, config->databasePool);
+        stores = module->openPool(address, config->databasePool);
     } else {
         const auto databaseFile = SqliteStore::fileIn(config->dataDir);
         try {
@@ -101,13 +105,18 @@ int main(int argc, char** argv) {
 
     Api api(*config, *stores);
     HttpServer server([&api](HttpRequest&& request) { return api.route(std::move(request)); }, stores->connections());
+    // A hosted server sits behind a proxy that keeps connections open for its next requests: on stopping, the
+    // proxy gets time to close them itself (the shipped nginx site closes idle ones after 2 s), so that none of
+    // its requests crosses a close. The desktop's web view sends a request again on a fresh connection itself.
+    if (config->publicOrigin) server.setStopGrace(kProxyStopGrace);
     const auto failure =
         config->inheritedSocket ? server.adopt(*config->inheritedSocket) : server.listen(config->host, config->port);
+    const std::string host = urlHost(config->host);
     if (!failure.empty()) {
-        spdlog::error("cannot listen on {}:{}: {}", config->host, config->port, failure);
+        spdlog::error("cannot listen on {}:{}: {}", host, config->port, failure);
         return 1;
     }
-    spdlog::info("listening on http://{}:{}/ (data in {}, interface from {}{})", config->host, config->port, whereData,
+    spdlog::info("listening on http://{}:{}/ (data in {}, interface from {}{})", host, config->port, whereData,
                  config->distDir.string(), config->publicOrigin ? ", public at " + *config->publicOrigin : "");
     std::fflush(stdout);
     server.run();

@@ -50,4 +50,8 @@ inline constexpr int kJoinCodeDraws = 16;
 // Gives a fresh random join code; asked again when the one it gave is taken.
 using JoinCodeDraw = std::function<std::string()>;
 
+// Draws codes until `useCode` takes one: it answers false for a code already taken, and keeps what it
+// made of a free one. Throws after kJoinCodeDraws taken codes in a row.
+void drawFreeJoinCode(const JoinCodeDraw& draw, const std::function<bool(const std::string& code)>& useCode);
+
 }  // namespace pimlow::server

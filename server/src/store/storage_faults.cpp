@@ -1,7 +1,6 @@
 #include "store/storage_faults.h"
 
 #include <spdlog/spdlog.h>
-#include <sqlite3.h>
 
 #include <chrono>
 
@@ -16,56 +15,51 @@ std::int64_t steadyMs() {
 
 }  // namespace
 
-StorageFault storageFault(int resultCode) {
-    switch (resultCode & 0xff) {
-        case SQLITE_FULL: return {507, "The disk is full, so nothing was saved. Free some space and try again."};
-        case SQLITE_READONLY: return {503, "The database is read-only, so nothing was saved."};
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: return {500, "The database file is damaged."};
-        case SQLITE_IOERR: return {500, "The disk holding the database could not be read or written."};
-        case SQLITE_CANTOPEN: return {500, "The database file cannot be opened."};
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED: return {503, "The database is busy. Try again in a moment."};
-        default: return {500, "The database failed unexpectedly."};
-    }
-}
-
 StorageFault storageFault(StorageCause cause) {
     switch (cause) {
         case StorageCause::Unreachable: return {503, "The database cannot be reached. Try again in a moment."};
         case StorageCause::InDoubt:
             return {503, "The database stopped answering before it confirmed the change. Try again in a moment."};
-        case StorageCause::Busy: return storageFault(SQLITE_BUSY);
-        case StorageCause::DiskFull: return storageFault(SQLITE_FULL);
-        case StorageCause::ReadOnly: return storageFault(SQLITE_READONLY);
+        case StorageCause::Busy: return {503, "The database is busy. Try again in a moment."};
+        case StorageCause::DiskFull:
+            return {507, "The disk is full, so nothing was saved. Free some space and try again."};
+        case StorageCause::ReadOnly: return {503, "The database is read-only, so nothing was saved."};
+        case StorageCause::Damaged: return {500, "The database file is damaged."};
+        case StorageCause::DiskError: return {500, "The disk holding the database could not be read or written."};
+        case StorageCause::CannotOpen: return {500, "The database file cannot be opened."};
         case StorageCause::Unexpected: break;
     }
-    return storageFault(SQLITE_INTERNAL);
+    return {500, "The database failed unexpectedly."};
 }
 
-HttpResponse StorageHealth::failed(int resultCode, std::string_view detail) {
-    // | 0x100: never 0, which stands for "none reported"
-    return failed(storageFault(resultCode), (resultCode & 0xff) | 0x100, detail);
-}
-
-HttpResponse StorageHealth::failed(const StorageFault& fault, int cause, std::string_view detail) {
-    if (log_.report(cause, steadyMs())) spdlog::error("database: {} ({})", fault.message, detail);
+HttpResponse StorageHealth::failed(const StoreFailure& failure) {
+    const StorageFault fault = storageFault(failure.cause());
+    // A connection that broke during a commit is the same outage as the ones that broke before it.
+    const StorageCause logged = failure.cause() == StorageCause::InDoubt ? StorageCause::Unreachable : failure.cause();
+    if (log_.report(logged, steadyMs())) spdlog::error("database: {} ({})", fault.message, failure.what());
     return errorResponse(fault.status, fault.message);
 }
 
 void StorageHealth::served() {
-    log_.served(steadyMs());
+    if (const auto outageMs = log_.served(steadyMs())) {
+        spdlog::info("database: back, requests are served again ({} s after the first failure)",
+                     (*outageMs + 500) / 1000);
+    }
 }
 
-bool FaultLog::report(int cause, std::int64_t nowMs) {
+bool FaultLog::report(StorageCause cause, std::int64_t nowMs) {
     lastFailureMs_.store(nowMs, std::memory_order_relaxed);
-    return reported_.exchange(cause, std::memory_order_relaxed) != cause;
+    const int before = reported_.exchange(static_cast<int>(cause), std::memory_order_relaxed);
+    if (before == 0) firstFailureMs_.store(nowMs, std::memory_order_relaxed);
+    return before != static_cast<int>(cause);
 }
 
-void FaultLog::served(std::int64_t nowMs) {
-    if (reported_.load(std::memory_order_relaxed) == 0) return;
-    if (nowMs - lastFailureMs_.load(std::memory_order_relaxed) >= kQuietMs)
-        reported_.store(0, std::memory_order_relaxed);
+std::optional<std::int64_t> FaultLog::served(std::int64_t nowMs) {
+    if (reported_.load(std::memory_order_relaxed) == 0) return std::nullopt;
+    if (nowMs - lastFailureMs_.load(std::memory_order_relaxed) < kQuietMs) return std::nullopt;
+    // Of requests served at once, the one that clears the outage says it ended.
+    if (reported_.exchange(0, std::memory_order_relaxed) == 0) return std::nullopt;
+    return nowMs - firstFailureMs_.load(std::memory_order_relaxed);
 }
 
 }  // namespace pimlow::server

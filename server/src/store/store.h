@@ -1,10 +1,12 @@
 // Everything the server keeps, behind one interface with an implementation per database: SQLite
-// (sqlite_store.h, the desktop's file) and PostgreSQL (postgres_store.h, shared by any number of
-// servers). The queries come in groups; a new group is one more base of Store, implemented once in
-// each dialect, and leaves the others alone.
+// (sqlite/sqlite_store.h, the desktop's file) and PostgreSQL (postgres/postgres_store.h, shared by any
+// number of servers, in a module of its own). The queries come in groups; a new group is one more base
+// of Store, implemented once in each dialect, and leaves the others alone.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,19 +43,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A database that failed a request, with what to tell the user; `cause` tells causes apart in the
-// log, which names each once.
-class StoreFailure : public std::runtime_error {
-public:
-    StoreFailure(StorageFault fault, int cause, const std::string& detail)
-        : std::runtime_error(detail), fault_(fault), cause_(cause) {}
-    const StorageFault& fault() const { return fault_; }
-    int cause() const { return cause_; }
+// A request waits this long at most for the database (a connection, another writer, a lock), from
+// the moment it has been read; then it is answered 503, busy.
+inline constexpr std::chrono::milliseconds kDatabaseWait{10'000};
+using Deadline = std::chrono::steady_clock::time_point;
 
-private:
-    StorageFault fault_;
-    int cause_;
-};
+// What a request's transaction does: reads only, or changes the data too.
+enum class Access { Read, Write };
+
+// The unit of the charts' counts (result_quarter_hours): every time zone in use is a whole number of
+// quarter hours from UTC, so any local day is a run of them.
+inline constexpr std::int64_t kQuarterHourMs = 15 * 60'000;
+// The quarter hour of a time in milliseconds, as SQL of both dialects (integers divide alike).
+std::string quarterHourSql(std::string_view millisecondsColumn);
 
 class AccountQueries {
 public:
@@ -129,13 +131,32 @@ public:
     virtual std::vector<StudentActivity> classActivity(std::int64_t classId, std::int64_t sinceMs) = 0;
 };
 
-// One connection's worth of the queries: used by one thread at a time.
+// One connection's worth of the queries: used by one thread at a time. The queries run in the
+// transaction that transaction() holds open.
 class Store : public AccountQueries,
               public SessionQueries,
               public LoginFailureQueries,
               public SettingsQueries,
               public ResultQueries,
-              public ClassQueries {};
+              public ClassQueries {
+public:
+    // Runs `work` as one transaction: committed when it returns, rolled back when it throws. Every
+    // wait for the database ends at the deadline; a request that reaches its transaction after it is
+    // refused as busy at once. Failures of the database come out as a StoreFailure. Work that the
+    // database broke off before it took effect (a lost connection, a conflict) runs again, so `work`
+    // must leave nothing outside the store that a second run would spoil.
+    virtual void transaction(Access access, const std::function<void()>& work) = 0;
+
+    // Set by the pool for each lease; without one, kDatabaseWait from each transaction's start.
+    void setDeadline(std::optional<Deadline> deadline) { deadline_ = deadline; }
+    Deadline deadline() const { return deadline_.value_or(std::chrono::steady_clock::now() + kDatabaseWait); }
+
+private:
+    std::optional<Deadline> deadline_;
+};
+
+// What is left of the wait until `deadline`, in whole milliseconds; 0 once it has passed.
+std::int64_t millisecondsLeft(Deadline deadline);
 
 // An account found by its folded name, with its first-schema key.
 struct UserRow {
@@ -151,5 +172,10 @@ std::optional<User> pickUser(const std::vector<UserRow>& found, const std::strin
 std::string usernameKey(std::string_view username);
 // ISO 8601 in UTC with milliseconds, e.g. 2026-12-14T05:04:55.123Z.
 std::string isoTimestamp(std::int64_t msSinceEpoch);
+
+// The latest outcomes of each lesson that `totals` name (a lesson once, whatever its levels), newest
+// first, as `newestOutcomes(mode, lesson, count)` reads at most `count` of them from the results.
+using OutcomeReader = std::function<std::vector<bool>(const std::string& mode, int lesson, int count)>;
+std::vector<LessonRecent> lessonWindows(const std::vector<ResultTotals>& totals, const OutcomeReader& newestOutcomes);
 
 }  // namespace pimlow::server

@@ -1,35 +1,21 @@
 // The store in a PostgreSQL database, shared by any number of servers (DATABASE_URL). Every query
-// is a prepared statement, prepared once per connection; every request's work is one transaction,
-// tried again when the database broke it off before it could take effect.
+// is a prepared statement, prepared once per connection, and runs in the request's one transaction,
+// which is run again when the database broke it off before it could take effect. Built into the
+// PostgreSQL module only (postgres_module.h).
 #pragma once
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "store/postgres/postgres_address.h"
 #include "store/store.h"
-#include "store/store_pool.h"
+
+namespace pqxx {
+class transaction_base;
+}
 
 namespace pimlow::server {
-
-// A DATABASE_URL as the server uses it: the text for libpq, and the same without its password for
-// anything that is logged.
-class PostgresAddress {
-public:
-    // None unless `url` begins with postgresql:// or postgres://.
-    static std::optional<PostgresAddress> parse(const std::string& url);
-    const std::string& connection() const { return connection_; }
-    const std::string& shown() const { return shown_; }
-    // `text` with the password, however it was written in the URL, replaced.
-    std::string redacted(std::string text) const;
-
-private:
-    std::string connection_;
-    std::string shown_;
-    std::vector<std::string> secrets_;
-};
 
 class PostgresStore final : public Store {
 public:
@@ -37,10 +23,11 @@ public:
     explicit PostgresStore(const PostgresAddress& address);
     ~PostgresStore() override;
 
-    // Brings the schema up to date, one transaction that other servers starting at the same time
-    // wait for. A database that holds other tables, or that a newer Pimlow has written, is
-    // refused with a StoreRefusal and left untouched; one that cannot be reached is a StoreFailure.
+    // Brings the schema up to date (postgres_migrations.h); a database that cannot be reached is a
+    // StoreFailure, one that Pimlow must leave alone a StoreRefusal.
     static void prepareDatabase(const PostgresAddress& address);
+
+    void transaction(Access access, const std::function<void()>& work) override;
 
     NameClash nameClash(const std::string& folded, const std::string& skeleton) override;
     CreatedUser createUser(const std::string& username, const std::string& folded, const std::string& skeleton,
@@ -80,34 +67,13 @@ public:
 
 private:
     struct Connection;  // libpqxx's, kept out of this header
-    template <typename Work>
-    auto inTransaction(Work&& work);
     Connection& connection();
+    // The transaction that transaction() holds open.
+    pqxx::transaction_base& open();
 
     const PostgresAddress& address_;
     std::unique_ptr<Connection> connection_;
+    pqxx::transaction_base* open_ = nullptr;
 };
-
-// A fixed number of connections (DATABASE_POOL), each lent to one thread at a time; a request that
-// finds them all lent waits a while for one, then is refused as busy.
-class PostgresStorePool final : public StorePool {
-public:
-    PostgresStorePool(PostgresAddress address, int size);
-
-    Lease lease() override;
-    int connections() const override { return static_cast<int>(stores_.size()); }
-    const PostgresAddress& address() const { return address_; }
-
-private:
-    void giveBack(int slot) override;
-
-    PostgresAddress address_;
-    std::vector<std::unique_ptr<PostgresStore>> stores_;
-    std::mutex mutex_;
-    std::condition_variable returned_;
-    std::vector<int> free_;
-};
-
-inline constexpr int kDefaultPostgresPool = 8;
 
 }  // namespace pimlow::server

@@ -1,16 +1,12 @@
 // The SQLite store's queries of classes; the PostgreSQL store has the same group in its own dialect.
 #include <SQLiteCpp/VariadicBind.h>
 
-#include <stdexcept>
 #include <unordered_map>
 
 #include "store/sqlite/sqlite_store.h"
 
 namespace pimlow::server {
 namespace {
-
-// The unit of result_quarter_hours.
-constexpr std::int64_t kQuarterHourMs = 15 * 60'000;
 
 ClassRecord classRecord(SQLite::Statement& row) {
     return {row.getColumn(0).getInt64(), row.getColumn(1).getInt64(), row.getColumn(2).getString(),
@@ -21,25 +17,21 @@ ClassRecord classRecord(SQLite::Statement& row) {
 
 std::optional<ClassRecord> SqliteStore::createClass(std::int64_t teacherId, const std::string& name,
                                                     const JoinCodeDraw& draw, std::int64_t nowMs) {
-    std::optional<ClassRecord> created;
-    writeTransaction([&] {
+    {
         auto count = statement("SELECT count(*) FROM classes WHERE teacher_id = ?");
         count->bind(1, teacherId);
         count->executeStep();
-        if (count->getColumn(0).getInt64() >= kMaxClassesTaught) return false;
+        if (count->getColumn(0).getInt64() >= kMaxClassesTaught) return std::nullopt;
+    }
+    std::optional<ClassRecord> created;
+    drawFreeJoinCode(draw, [&](const std::string& code) {
         auto insert = statement(
             "INSERT INTO classes (teacher_id, name, join_code, created_at) VALUES (?, ?, ?, ?) "
             "ON CONFLICT (join_code) DO NOTHING RETURNING id");
-        for (int draws = 0; draws < kJoinCodeDraws; ++draws) {
-            const std::string code = draw();
-            insert->tryReset();
-            SQLite::bind(*insert, teacherId, name, code, nowMs);
-            if (insert->executeStep()) {
-                created = ClassRecord{insert->getColumn(0).getInt64(), teacherId, "", name, code};
-                return true;
-            }
-        }
-        throw std::runtime_error("no free join code after " + std::to_string(kJoinCodeDraws) + " draws");
+        SQLite::bind(*insert, teacherId, name, code, nowMs);
+        if (!insert->executeStep()) return false;
+        created = ClassRecord{insert->getColumn(0).getInt64(), teacherId, "", name, code};
+        return true;
     });
     return created;
 }
@@ -88,31 +80,22 @@ ClassesOf SqliteStore::classesOf(std::int64_t userId) {
 }
 
 JoinOutcome SqliteStore::joinClass(std::int64_t classId, std::int64_t userId, std::int64_t nowMs) {
-    JoinOutcome outcome = JoinOutcome::Joined;
-    writeTransaction([&] {
+    {
         auto exists = statement("SELECT 1 FROM classes WHERE id = ?");
         exists->bind(1, classId);
-        if (!exists->executeStep()) {
-            outcome = JoinOutcome::Gone;
-            return false;
-        }
-        if (isClassMember(classId, userId)) {
-            outcome = JoinOutcome::AlreadyMember;
-            return false;
-        }
+        if (!exists->executeStep()) return JoinOutcome::Gone;
+    }
+    if (isClassMember(classId, userId)) return JoinOutcome::AlreadyMember;
+    {
         auto count = statement("SELECT count(*) FROM class_members WHERE class_id = ?");
         count->bind(1, classId);
         count->executeStep();
-        if (count->getColumn(0).getInt64() >= kMaxClassMembers) {
-            outcome = JoinOutcome::Full;
-            return false;
-        }
-        auto insert = statement("INSERT INTO class_members (class_id, user_id, joined_at) VALUES (?, ?, ?)");
-        SQLite::bind(*insert, classId, userId, nowMs);
-        insert->exec();
-        return true;
-    });
-    return outcome;
+        if (count->getColumn(0).getInt64() >= kMaxClassMembers) return JoinOutcome::Full;
+    }
+    auto insert = statement("INSERT INTO class_members (class_id, user_id, joined_at) VALUES (?, ?, ?)");
+    SQLite::bind(*insert, classId, userId, nowMs);
+    insert->exec();
+    return JoinOutcome::Joined;
 }
 
 bool SqliteStore::isClassMember(std::int64_t classId, std::int64_t userId) {
@@ -122,40 +105,31 @@ bool SqliteStore::isClassMember(std::int64_t classId, std::int64_t userId) {
 }
 
 bool SqliteStore::removeClassMember(std::int64_t classId, std::int64_t userId) {
-    return writeTransaction([&] {
-        auto del = statement("DELETE FROM class_members WHERE class_id = ? AND user_id = ?");
-        SQLite::bind(*del, classId, userId);
-        return del->exec() > 0;
-    });
+    auto del = statement("DELETE FROM class_members WHERE class_id = ? AND user_id = ?");
+    SQLite::bind(*del, classId, userId);
+    return del->exec() > 0;
 }
 
 std::optional<std::string> SqliteStore::renewJoinCode(std::int64_t classId, const JoinCodeDraw& draw) {
     std::optional<std::string> renewed;
-    writeTransaction([&] {
-        auto taken = statement("SELECT 1 FROM classes WHERE join_code = ?");
-        for (int draws = 0; draws < kJoinCodeDraws; ++draws) {
-            const std::string code = draw();
-            taken->tryReset();
+    drawFreeJoinCode(draw, [&](const std::string& code) {
+        {
+            auto taken = statement("SELECT 1 FROM classes WHERE join_code = ?");
             taken->bind(1, code);
-            if (taken->executeStep()) continue;
-            auto update = statement("UPDATE classes SET join_code = ? WHERE id = ?");
-            SQLite::bind(*update, code, classId);
-            if (update->exec() == 0) return false;  // deleted meanwhile
-            renewed = code;
-            return true;
+            if (taken->executeStep()) return false;
         }
-        throw std::runtime_error("no free join code after " + std::to_string(kJoinCodeDraws) + " draws");
+        auto update = statement("UPDATE classes SET join_code = ? WHERE id = ?");
+        SQLite::bind(*update, code, classId);
+        if (update->exec() > 0) renewed = code;  // none: deleted meanwhile
+        return true;
     });
     return renewed;
 }
 
 void SqliteStore::deleteClass(std::int64_t classId) {
-    writeTransaction([&] {
-        auto del = statement("DELETE FROM classes WHERE id = ?");
-        del->bind(1, classId);
-        del->exec();
-        return true;
-    });
+    auto del = statement("DELETE FROM classes WHERE id = ?");
+    del->bind(1, classId);
+    del->exec();
 }
 
 // Three reads over the class's members, whatever their number: the members with their latest

@@ -18,170 +18,11 @@
 
 #include "api/login_throttle.h"
 #include "api/username.h"
-#include "pimlow/mastery.h"
+#include "store/sqlite/sqlite_errors.h"
+#include "store/sqlite/sqlite_migrations.h"
 
 namespace pimlow::server {
 namespace {
-
-// Each step moves the schema one version up; never edit a released step, add a new one.
-constexpr std::array<const char*, 8> kMigrations{
-    R"sql(
-    CREATE TABLE users (
-      id INTEGER PRIMARY KEY,
-      username TEXT NOT NULL,
-      username_key TEXT NOT NULL UNIQUE,
-      password_hash TEXT NOT NULL,
-      created_at INTEGER NOT NULL
-    );
-    CREATE TABLE sessions (
-      token_hash TEXT PRIMARY KEY,
-      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      expires_at INTEGER NOT NULL
-    ) WITHOUT ROWID;
-    CREATE TABLE account_settings (
-      user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
-      default_level INTEGER NOT NULL,
-      iterations_per_level INTEGER NOT NULL,
-      response_time_seconds INTEGER NOT NULL,
-      note_nomenclature TEXT NOT NULL
-    );
-    CREATE TABLE results (
-      id INTEGER PRIMARY KEY,
-      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      created_at INTEGER NOT NULL,
-      level INTEGER NOT NULL,
-      lesson INTEGER NOT NULL,
-      note TEXT NOT NULL,
-      correct INTEGER NOT NULL,
-      timed_out INTEGER NOT NULL,
-      attempts INTEGER NOT NULL,
-      response_time_ms INTEGER,
-      octaves TEXT NOT NULL,
-      key TEXT NOT NULL,
-      mode TEXT NOT NULL,
-      success INTEGER NOT NULL
-    );
-    CREATE INDEX results_by_user ON results(user_id, id);
-    CREATE INDEX results_by_lesson ON results(user_id, mode, lesson, id);
-    -- Running totals, kept in the same transaction as each result, so that the summary never
-    -- has to read a user's whole history.
-    CREATE TABLE result_totals (
-      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      level INTEGER NOT NULL,
-      mode TEXT NOT NULL,
-      lesson INTEGER NOT NULL,
-      exercises INTEGER NOT NULL,
-      successes INTEGER NOT NULL,
-      response_time_sum INTEGER NOT NULL,
-      response_time_count INTEGER NOT NULL,
-      last_result_id INTEGER NOT NULL,
-      last_key TEXT NOT NULL,
-      PRIMARY KEY (user_id, level, mode, lesson)
-    ) WITHOUT ROWID;
-    )sql",
-    // Names are unique by their NFKC case-folded form; the code fills it in for existing accounts.
-    R"sql(
-    ALTER TABLE users ADD COLUMN name_fold TEXT;
-    CREATE INDEX users_by_fold ON users(name_fold);
-    )sql",
-    // Counts behind the progress charts, kept by a trigger in the transaction of each result so
-    // that the statistics never read a user's whole history. Per quarter hour, because every time
-    // zone in use is a whole number of quarter hours from UTC: any local day is a run of them.
-    R"sql(
-    CREATE TABLE result_quarter_hours (
-      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      quarter INTEGER NOT NULL,
-      mode TEXT NOT NULL,
-      exercises INTEGER NOT NULL,
-      successes INTEGER NOT NULL,
-      PRIMARY KEY (user_id, quarter, mode)
-    ) WITHOUT ROWID;
-    CREATE TABLE result_degree_totals (
-      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      mode TEXT NOT NULL,
-      note TEXT NOT NULL,
-      exercises INTEGER NOT NULL,
-      successes INTEGER NOT NULL,
-      PRIMARY KEY (user_id, mode, note)
-    ) WITHOUT ROWID;
-    INSERT INTO result_quarter_hours (user_id, quarter, mode, exercises, successes)
-      SELECT user_id, created_at / 900000, mode, count(*), sum(success) FROM results GROUP BY 1, 2, 3;
-    INSERT INTO result_degree_totals (user_id, mode, note, exercises, successes)
-      SELECT user_id, mode, note, count(*), sum(success) FROM results GROUP BY 1, 2, 3;
-    CREATE TRIGGER results_counted AFTER INSERT ON results BEGIN
-      INSERT INTO result_quarter_hours (user_id, quarter, mode, exercises, successes)
-        VALUES (NEW.user_id, NEW.created_at / 900000, NEW.mode, 1, NEW.success)
-        ON CONFLICT (user_id, quarter, mode) DO UPDATE
-        SET exercises = exercises + 1, successes = successes + excluded.successes;
-      INSERT INTO result_degree_totals (user_id, mode, note, exercises, successes)
-        VALUES (NEW.user_id, NEW.mode, NEW.note, 1, NEW.success)
-        ON CONFLICT (user_id, mode, note) DO UPDATE
-        SET exercises = exercises + 1, successes = successes + excluded.successes;
-    END;
-    )sql",
-    // Names are also unique by their confusable skeleton. Accounts made before may share one, so
-    // the index is not unique; the code fills the column in, and makes both name forms again when
-    // the ICU data they come from changes (the version it used is kept in store_facts).
-    R"sql(
-    ALTER TABLE users ADD COLUMN name_skeleton TEXT;
-    CREATE INDEX users_by_skeleton ON users(name_skeleton);
-    CREATE TABLE store_facts (
-      name TEXT PRIMARY KEY,
-      value TEXT NOT NULL
-    ) WITHOUT ROWID;
-    )sql",
-    // The id a client gives a result, so that a result sent again is stored once. Per user; older
-    // clients send none, and NULLs never clash.
-    R"sql(
-    ALTER TABLE results ADD COLUMN client_id TEXT;
-    CREATE UNIQUE INDEX results_by_client_id ON results(user_id, client_id);
-    )sql",
-    // The per-lesson totals are kept by a trigger too, so that every running total is kept one way.
-    R"sql(
-    CREATE TRIGGER results_totalled AFTER INSERT ON results BEGIN
-      INSERT INTO result_totals (user_id, level, mode, lesson, exercises, successes, response_time_sum,
-          response_time_count, last_result_id, last_key)
-        VALUES (NEW.user_id, NEW.level, NEW.mode, NEW.lesson, 1, NEW.success, coalesce(NEW.response_time_ms, 0),
-          NEW.response_time_ms IS NOT NULL, NEW.id, NEW.key)
-        ON CONFLICT (user_id, level, mode, lesson) DO UPDATE SET exercises = exercises + 1,
-          successes = successes + excluded.successes,
-          response_time_sum = response_time_sum + excluded.response_time_sum,
-          response_time_count = response_time_count + excluded.response_time_count,
-          last_result_id = excluded.last_result_id, last_key = excluded.last_key;
-    END;
-    )sql",
-    // Failed log-ins per folded name, kept with the data so that every server on it counts them
-    // alike; a name quiet for a day is forgotten.
-    R"sql(
-    CREATE TABLE login_failures (
-      name TEXT PRIMARY KEY,
-      failures INTEGER NOT NULL,
-      locked_until INTEGER NOT NULL,
-      last_failure_at INTEGER NOT NULL
-    ) WITHOUT ROWID;
-    CREATE INDEX login_failures_by_age ON login_failures(last_failure_at);
-    )sql",
-    // Classes: members go with their class, and classes and memberships with their accounts. A
-    // membership's id keeps the order of joining, which two joins in one millisecond would lose.
-    R"sql(
-    CREATE TABLE classes (
-      id INTEGER PRIMARY KEY,
-      teacher_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      name TEXT NOT NULL,
-      join_code TEXT NOT NULL UNIQUE,
-      created_at INTEGER NOT NULL
-    );
-    CREATE INDEX classes_by_teacher ON classes(teacher_id);
-    CREATE TABLE class_members (
-      id INTEGER PRIMARY KEY,
-      class_id INTEGER NOT NULL REFERENCES classes(id) ON DELETE CASCADE,
-      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      joined_at INTEGER NOT NULL,
-      UNIQUE (class_id, user_id)
-    );
-    CREATE INDEX class_members_by_user ON class_members(user_id);
-    )sql",
-};
 
 // Written into the file's header ("PIML"), so that Pimlow knows its own database from any other.
 constexpr std::int32_t kApplicationId = 0x50494D4C;
@@ -190,17 +31,16 @@ constexpr std::int32_t kApplicationId = 0x50494D4C;
 constexpr std::array<const char*, 5> kFirstTables{"users", "sessions", "account_settings", "results", "result_totals"};
 constexpr const char* kLeftAlone = "; it was left untouched. Move it away, or set DATA_DIR to another folder";
 
-constexpr std::int64_t kQuarterHourMs = 15 * 60'000;
-
 // SQLite lets one writer in at a time and makes the others poll with growing sleeps. Writers of
-// this process queue on a mutex instead; only a second server (another window) ever polls.
-std::mutex& writeMutex() {
-    static std::mutex mutex;
+// this process queue on a mutex instead; only a second server (another window) or another program
+// (the sqlite3 shell, a backup tool) ever polls.
+std::timed_mutex& writeMutex() {
+    static std::timed_mutex mutex;
     return mutex;
 }
 
 // BEGIN IMMEDIATE takes the write lock up front, so a second server waits (busy timeout) instead of
-// failing on a lock upgrade half-way through.
+// failing on a lock upgrade half-way through. For the schema at start, which may wait as long as it takes.
 class WriteTransaction {
 public:
     explicit WriteTransaction(SQLite::Database& db)
@@ -208,7 +48,7 @@ public:
     void commit() { transaction_.commit(); }
 
 private:
-    std::lock_guard<std::mutex> lock_;
+    std::lock_guard<std::timed_mutex> lock_;
     SQLite::Transaction transaction_;
 };
 
@@ -299,7 +139,7 @@ void SqliteStore::checkOwnership() {
     if (applicationId != kApplicationId && !(applicationId == 0 && (empty || olderPimlow))) {
         throw StoreRefusal(std::string("not a Pimlow database (an SQLite database of another program)") + kLeftAlone);
     }
-    const int known = static_cast<int>(kMigrations.size());
+    const int known = static_cast<int>(sqliteMigrations().size());
     if (version > known) {
         throw StoreRefusal("written by a newer version of Pimlow (data version " + std::to_string(version) +
                            ", this version reads up to " + std::to_string(known) +
@@ -310,11 +150,12 @@ void SqliteStore::checkOwnership() {
 void SqliteStore::migrate() {
     auto version = [&] { return db_.execAndGet("PRAGMA user_version").getInt(); };
     auto applicationId = [&] { return db_.execAndGet("PRAGMA application_id").getInt(); };
-    if (version() < static_cast<int>(kMigrations.size()) || applicationId() != kApplicationId) {
+    const auto& steps = sqliteMigrations();
+    if (version() < static_cast<int>(steps.size()) || applicationId() != kApplicationId) {
         WriteTransaction tx(db_);
         // Another server on the same data may have migrated while this one waited for the lock.
-        for (int v = version(); v < static_cast<int>(kMigrations.size()); ++v) {
-            db_.exec(kMigrations[static_cast<std::size_t>(v)]);
+        for (int v = version(); v < static_cast<int>(steps.size()); ++v) {
+            db_.exec(steps[static_cast<std::size_t>(v)]);
             db_.exec("PRAGMA user_version = " + std::to_string(v + 1));
         }
         db_.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
@@ -363,11 +204,26 @@ SqliteStore::Lease SqliteStore::statement(const std::string& sql) {
     return Lease(*cached);
 }
 
-bool SqliteStore::writeTransaction(const std::function<bool()>& work) {
-    WriteTransaction tx(db_);
-    if (!work()) return false;
-    tx.commit();
-    return true;
+void SqliteStore::transaction(Access access, const std::function<void()>& work) {
+    const Deadline until = deadline();
+    if (millisecondsLeft(until) == 0) {
+        throw StoreFailure(StorageCause::Busy, "the request waited for its turn for the whole wait");
+    }
+    try {
+        std::unique_lock writer(writeMutex(), std::defer_lock);
+        if (access == Access::Write && !writer.try_lock_until(until)) {
+            throw StoreFailure(StorageCause::Busy, "other requests of this server wrote for the whole wait");
+        }
+        // Another program holding the write lock (the sqlite3 shell, a backup tool) is waited for
+        // until the deadline, no longer.
+        db_.setBusyTimeout(static_cast<int>(millisecondsLeft(until)));
+        SQLite::Transaction tx(db_, access == Access::Write ? SQLite::TransactionBehavior::IMMEDIATE
+                                                            : SQLite::TransactionBehavior::DEFERRED);
+        work();
+        tx.commit();
+    } catch (const SQLite::Exception& e) {
+        throw sqliteFailure(e);
+    }
 }
 
 NameClash SqliteStore::nameClash(const std::string& folded, const std::string& skeleton) {
@@ -380,24 +236,19 @@ NameClash SqliteStore::nameClash(const std::string& folded, const std::string& s
 
 CreatedUser SqliteStore::createUser(const std::string& username, const std::string& folded, const std::string& skeleton,
                                     const std::string& passwordHash, std::int64_t nowMs) {
-    WriteTransaction tx(db_);
     if (auto clash = nameClash(folded, skeleton); clash != NameClash::None) return {clash, 0};
     auto insert = statement(
         "INSERT INTO users (username, username_key, name_fold, name_skeleton, password_hash, created_at) "
         "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (username_key) DO NOTHING");
     SQLite::bind(*insert, username, usernameKey(username), folded, skeleton, passwordHash, nowMs);
     if (insert->exec() == 0) return {NameClash::Taken, 0};
-    const std::int64_t id = db_.getLastInsertRowid();
-    tx.commit();
-    return {NameClash::None, id};
+    return {NameClash::None, db_.getLastInsertRowid()};
 }
 
 void SqliteStore::setPasswordHash(std::int64_t userId, const std::string& passwordHash) {
-    WriteTransaction tx(db_);
     auto update = statement("UPDATE users SET password_hash = ? WHERE id = ?");
     SQLite::bind(*update, passwordHash, userId);
     update->exec();
-    tx.commit();
 }
 
 std::optional<User> SqliteStore::findUser(const std::string& username, const std::string& folded) {
@@ -415,7 +266,6 @@ std::optional<User> SqliteStore::findUser(const std::string& username, const std
 
 void SqliteStore::createSession(const std::string& tokenHash, std::int64_t userId, std::int64_t expiresAtMs,
                                 std::int64_t nowMs) {
-    WriteTransaction tx(db_);
     auto insert = statement("INSERT INTO sessions (token_hash, user_id, expires_at) VALUES (?, ?, ?)");
     SQLite::bind(*insert, tokenHash, userId, expiresAtMs);
     insert->exec();
@@ -423,7 +273,6 @@ void SqliteStore::createSession(const std::string& tokenHash, std::int64_t userI
     auto purge = statement("DELETE FROM sessions WHERE expires_at <= ?");
     purge->bind(1, nowMs);
     purge->exec();
-    tx.commit();
 }
 
 std::optional<User> SqliteStore::sessionUser(const std::string& tokenHash, std::int64_t nowMs) {
@@ -436,11 +285,9 @@ std::optional<User> SqliteStore::sessionUser(const std::string& tokenHash, std::
 }
 
 void SqliteStore::deleteSession(const std::string& tokenHash) {
-    WriteTransaction tx(db_);
     auto del = statement("DELETE FROM sessions WHERE token_hash = ?");
     del->bind(1, tokenHash);
     del->exec();
-    tx.commit();
 }
 
 std::optional<AccountSettings> SqliteStore::accountSettings(std::int64_t userId) {
@@ -455,7 +302,6 @@ std::optional<AccountSettings> SqliteStore::accountSettings(std::int64_t userId)
 }
 
 void SqliteStore::saveAccountSettings(std::int64_t userId, const AccountSettings& s) {
-    WriteTransaction tx(db_);
     auto upsert = statement(
         "INSERT INTO account_settings (user_id, default_level, iterations_per_level, response_time_seconds, "
         "note_nomenclature) VALUES (?, ?, ?, ?, ?) ON CONFLICT (user_id) DO UPDATE SET "
@@ -464,12 +310,10 @@ void SqliteStore::saveAccountSettings(std::int64_t userId, const AccountSettings
     SQLite::bind(*upsert, userId, s.defaultLevel, s.iterationsPerLevel, s.responseTimeSeconds,
                  std::string(nomenclatureName(s.noteNomenclature)));
     upsert->exec();
-    tx.commit();
 }
 
 bool SqliteStore::addResult(std::int64_t userId, const ExerciseResult& r, const std::optional<std::string>& clientId,
                             std::int64_t nowMs) {
-    WriteTransaction tx(db_);
     const int success = isSuccess(r) ? 1 : 0;
     const std::string mode(modeName(r.mode));
     const std::string key(keyName(r.key));
@@ -494,9 +338,7 @@ bool SqliteStore::addResult(std::int64_t userId, const ExerciseResult& r, const 
         insert->bind(14);
     }
     // Sent before: the first copy stands, and the totals have counted it already.
-    if (insert->exec() == 0) return false;
-    tx.commit();
-    return true;
+    return insert->exec() > 0;
 }
 
 // Only reads rows: the rules of the summary are the core's.
@@ -510,20 +352,14 @@ ResultsSummary SqliteStore::resultsSummary(std::int64_t userId) {
         while (query->executeStep()) totals.push_back(query->getColumns<ResultTotals, 9>());
     }
 
-    std::vector<LessonRecent> lessons;
-    auto window =
-        statement("SELECT success FROM results WHERE user_id = ? AND mode = ? AND lesson = ? ORDER BY id DESC LIMIT ?");
-    for (const ResultTotals& row : totals) {
-        const bool seen = std::any_of(lessons.begin(), lessons.end(), [&](const LessonRecent& l) {
-            return l.mode == row.mode && l.lesson == row.lesson;
-        });
-        if (seen) continue;
-        LessonRecent lesson{row.mode, row.lesson, {}};
-        window->tryReset();
-        SQLite::bind(*window, userId, row.mode, row.lesson, kMasteryWindowMax);
-        while (window->executeStep()) lesson.successesNewestFirst.push_back(window->getColumn(0).getInt() != 0);
-        lessons.push_back(std::move(lesson));
-    }
+    std::vector<LessonRecent> lessons = lessonWindows(totals, [&](const std::string& mode, int lesson, int count) {
+        auto window = statement(
+            "SELECT success FROM results WHERE user_id = ? AND mode = ? AND lesson = ? ORDER BY id DESC LIMIT ?");
+        SQLite::bind(*window, userId, mode, lesson, count);
+        std::vector<bool> outcomes;
+        while (window->executeStep()) outcomes.push_back(window->getColumn(0).getInt() != 0);
+        return outcomes;
+    });
 
     std::vector<RecentResult> recent;
     {
@@ -551,13 +387,12 @@ long long SqliteStore::loginWaitSeconds(const std::string& name) {
 
 void SqliteStore::recordLoginFailure(const std::string& name) {
     const std::int64_t now = wallClockMs();
-    WriteTransaction tx(db_);
     auto count = statement(
         "INSERT INTO login_failures (name, failures, locked_until, last_failure_at) VALUES (?, 1, 0, ?) "
         "ON CONFLICT (name) DO UPDATE SET failures = failures + 1, last_failure_at = excluded.last_failure_at "
         "RETURNING failures");
     SQLite::bind(*count, name, now);
-    if (!count->executeStep()) throw SQLite::Exception("a failed log-in was not counted", SQLITE_ERROR);
+    if (!count->executeStep()) throw StoreFailure(StorageCause::Unexpected, "a failed log-in was not counted");
     const int failures = count->getColumn(0).getInt();
     count->tryReset();
     if (const long long lock = lockSecondsAfter(failures); lock > 0) {
@@ -568,15 +403,12 @@ void SqliteStore::recordLoginFailure(const std::string& name) {
     auto purge = statement("DELETE FROM login_failures WHERE last_failure_at < ?");
     purge->bind(1, static_cast<std::int64_t>(now - kLoginFailureMemoryMs));
     purge->exec();
-    tx.commit();
 }
 
 void SqliteStore::forgetLoginFailures(const std::string& name) {
-    WriteTransaction tx(db_);
     auto forget = statement("DELETE FROM login_failures WHERE name = ?");
     forget->bind(1, name);
     forget->exec();
-    tx.commit();
 }
 
 ResultsStats SqliteStore::resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes,

@@ -1,5 +1,5 @@
 // The store in one SQLite file: the desktop's, and the default. A SqliteStore is one connection:
-// use one per thread.
+// use one per thread (sqlite_store_pool.h). SQLite's errors leave it as StoreFailure.
 #pragma once
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -24,6 +24,10 @@ public:
     explicit SqliteStore(const std::filesystem::path& file);
 
     static std::filesystem::path fileIn(const std::filesystem::path& dataDir);
+
+    // A read transaction holds one snapshot for all its reads; a write transaction takes the write
+    // lock first (BEGIN IMMEDIATE), after this process's other writers.
+    void transaction(Access access, const std::function<void()>& work) override;
 
     NameClash nameClash(const std::string& folded, const std::string& skeleton) override;
     CreatedUser createUser(const std::string& username, const std::string& folded, const std::string& skeleton,
@@ -81,8 +85,6 @@ private:
     void migrate();
     void fillNameForms();
     Lease statement(const std::string& sql);
-    // Runs `work` in a write transaction, committed when it returns true; its result.
-    bool writeTransaction(const std::function<bool()>& work);
 
     SQLite::Database db_;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
