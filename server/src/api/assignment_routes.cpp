@@ -82,9 +82,10 @@ HttpResponse Api::exportGradebook(const HttpRequest& req, Store& store, const Us
         auto text = queryParameter(req.target, "tzOffsetMinutes");
         auto parsed = text ? parseSmallInteger(*text, 4) : std::nullopt;
         if (!parsed || !isValidTzOffset(*parsed)) {
-            return errorResponse(400, "tzOffsetMinutes must be a multiple of " + std::to_string(kTzOffsetStepMinutes) +
-                                          " from -" + std::to_string(kMaxTzOffsetMinutes) + " to " +
-                                          std::to_string(kMaxTzOffsetMinutes),
+            return errorResponse(400,
+                                 "tzOffsetMinutes must be a multiple of " + std::to_string(kTzOffsetStepMinutes) +
+                                     " from -" + std::to_string(kMaxTzOffsetMinutes) + " to " +
+                                     std::to_string(kMaxTzOffsetMinutes),
                                  "serverErrorTzOffset");
         }
         offset = *parsed;
