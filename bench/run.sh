@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and prints the benchmark figures: server load and guessing attacks, POST throughput on SQLite and on
 # PostgreSQL with one and two servers, the Class tab's roster and a class's assignments on each store,
-# shell start-up, and the onset timing of scheduled sounds with a busy main thread, the interface's first-load size and times, and
+# shell start-up and the shell's memory while its page opens windows, and the onset
+# timing of scheduled sounds with a busy main thread, the interface's first-load size and times, and
 # the pitch detector's accuracy on a generated corpus of held notes and its CPU in Chromium; Lighthouse's
 # mobile and desktop scores (EARLIER_DIST=/path/to/web/dist scores an earlier build beside this one).
 set -euo pipefail
@@ -19,6 +20,7 @@ PIMLOW_POSTGRES_DURABLE=1 "$root/scripts/test-postgres.sh" run bash -c \
   "$PIMLOW_TEST_DATABASE_URL" && "$0"/build/bench/pimlow-assignments-list "$0"/build/server/pimlow-server \
   "$0"/web/dist "$PIMLOW_TEST_DATABASE_URL"' "$root"
 "$root/bench/shell_start.sh" "${SHELL_RUNS:-5}"
+node --experimental-websocket --no-warnings "$root/bench/shell_windows.mjs" "${SHELL_WINDOW_RUNS:-3}"
 (cd "$root/web" && node bench/audio-timing.mjs "${AUDIO_ROUNDS:-5}")
 (cd "$root/web" && node bench/interface-load.mjs "$root/build/server/pimlow-server" dist "${INTERFACE_RUNS:-15}")
 "$root/build/bench/pimlow-pitch-accuracy" "${PITCH_NOTES:-650}"

@@ -38,7 +38,8 @@ bool isFeatureGranted(const QUrl& securityOrigin, const QUrl& home, PageFeature 
 // gradebook), nothing from elsewhere.
 bool isDownloadAllowed(const QUrl& download, const QUrl& home);
 
-// Addresses the shell hands to the system's default handler.
+// Addresses the shell hands to the system's default handler, in their fully encoded form: http and https,
+// and mailto with no fields but the recipients, subject and body.
 bool isOpenableAddress(const QString& address);
 
 }  // namespace pimlow::shell

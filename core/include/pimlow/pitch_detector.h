@@ -30,6 +30,10 @@ PitchFraming pitchFraming(double sampleRate);
 inline constexpr double kMinPitchFrequency = 40.0;
 inline constexpr double kMaxPitchFrequency = 1760.0;
 
+// The level of samples whose root mean square is `rms` (1 is full scale), in dB relative to full scale,
+// floored at -100 for silence; the detector's frames and the held-note rule's hops read the same.
+double levelDbOfRms(double rms);
+
 struct PitchFrame {
     double frequency = 0;   // hertz; 0 when no period was found in range
     double clarity = 0;     // 0 to 1: the normalised correlation at that period

@@ -68,6 +68,10 @@ PitchDetector::PitchDetector(double sampleRate, std::size_t frameSize, double mi
     fft_->transform.inv(autocorrelation_.data(), fft_->spectrum.data(), static_cast<Eigen::Index>(size));
 }
 
+double levelDbOfRms(double rms) {
+    return std::max(-100.0, 20.0 * std::log10(std::max(rms, 1e-5)));
+}
+
 PitchDetector::PitchDetector(PitchDetector&&) noexcept = default;
 PitchDetector& PitchDetector::operator=(PitchDetector&&) noexcept = default;
 PitchDetector::~PitchDetector() = default;
@@ -84,7 +88,7 @@ PitchFrame PitchDetector::analyse(std::span<const float> frame) {
     }
     const double n = static_cast<double>(frameSize_);
     const double rms = std::sqrt(energy / n);
-    out.levelDb = std::max(-100.0, 20.0 * std::log10(std::max(rms, 1e-5)));
+    out.levelDb = levelDbOfRms(rms);
 
     // Without its mean, a microphone's offset does not read as correlation at every lag.
     const float mean = static_cast<float>(sum / n);

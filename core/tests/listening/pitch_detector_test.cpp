@@ -143,6 +143,10 @@ TEST(PitchDetector, LevelIsTheRootMeanSquareInDecibels) {
     }
     EXPECT_NEAR(analyseMiddle(fullScale, 48000).levelDb, -3.01, 0.05);
     EXPECT_NEAR(analyseMiddle(render(sawtooth(), {{0.3, 220}}, 48000, -42), 48000).levelDb, -42, 0.3);
+    // The one conversion, floored for silence.
+    const std::pair<double, double> levels[] = {{1, 0},       {0.1, -20},   {0.001, -60},
+                                                {1e-5, -100}, {1e-7, -100}, {0, -100}};
+    for (const auto& [rms, db] : levels) EXPECT_NEAR(levelDbOfRms(rms), db, 1e-9) << rms;
 }
 
 TEST(PitchDetector, AMicrophoneOffsetDoesNotHideThePitch) {

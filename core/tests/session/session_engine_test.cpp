@@ -1478,7 +1478,8 @@ TEST(SessionEngine, ANoteBegunUnderTheApplicationsSoundAnswersIfStillHeldAfterIt
         // it is held: its later reports count no second attempt.
         {"answers once", {{900, 64, false}, {kAfter, 64, true}, {kAfter + 150, 64, true}}, 1, false},
         {"begun after the sound", {{kAfter, 64, false}, {kAfter + 150, 64, true}, {kAfter + 300, 64, true}}, 1, false},
-        {"begun before the sound, in the silent lead-in", {{100, 64, false}, {kAfter, 64, true}}, 1, false},
+        // Begun before the target had sounded it is no answer to it, however long it is held.
+        {"begun before the sound, in the silent lead-in", {{100, 64, false}, {kAfter, 64, true}}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,7 +47,7 @@ HttpResponse Api::createAssignment(const HttpRequest& req, Store& store, const U
                                  "This class already has " + std::to_string(kMaxAssignmentsPerClass) +
                                      " assignments: delete one before you set another",
                                  "serverErrorAssignmentLimit");
-        case AssignmentCreation::ClassGone: return errorResponse(404, "No such class");
+        case AssignmentCreation::ClassGone: return errorResponse(404, "No such class", "serverErrorNoSuchClass");
     }
     return sendJson(201, toJson(created.assignment));
 }
@@ -82,9 +82,11 @@ HttpResponse Api::exportGradebook(const HttpRequest& req, Store& store, const Us
         auto text = queryParameter(req.target, "tzOffsetMinutes");
         auto parsed = text ? parseSmallInteger(*text, 4) : std::nullopt;
         if (!parsed || !isValidTzOffset(*parsed)) {
-            return errorResponse(400, "tzOffsetMinutes must be a multiple of " + std::to_string(kTzOffsetStepMinutes) +
-                                          " from -" + std::to_string(kMaxTzOffsetMinutes) + " to " +
-                                          std::to_string(kMaxTzOffsetMinutes));
+            return errorResponse(400,
+                                 "tzOffsetMinutes must be a multiple of " + std::to_string(kTzOffsetStepMinutes) +
+                                     " from -" + std::to_string(kMaxTzOffsetMinutes) + " to " +
+                                     std::to_string(kMaxTzOffsetMinutes),
+                                 "serverErrorTzOffset");
         }
         offset = *parsed;
     }

@@ -126,7 +126,14 @@ bool hasLetterOrDigit(const icu::UnicodeString& text) {
 std::string describe(UChar32 c) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    return "\"" + toUtf8(icu::UnicodeString(c)) + "\" (" + code + ")";
+    // Appended piece by piece: GCC 12 takes `"\"" + std::string` for an overlapping copy at -O3 (a false
+    // -Wrestrict, its bug 105651).
+    std::string text(1, '"');
+    text += toUtf8(icu::UnicodeString(c));
+    text += "\" (";
+    text += code;
+    text += ')';
+    return text;
 }
 
 // The longest run of marks (Mn, Mc, Me) on one character, as drawn: a letter that carries an accent of

@@ -5,6 +5,8 @@ import type { StudentRow } from '../../core';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { ConfirmDialog } from '../../components/dialog/ConfirmDialog';
+import { RatingBadge } from '../../components/rating-badge/RatingBadge';
+import { Stat } from '../../components/stat/Stat';
 import { SelectField } from '../../components/field/SelectField';
 import {
   failureOf,
@@ -17,8 +19,6 @@ import {
   type TextKey,
 } from '../../i18n';
 import { ProgressPage } from '../progress';
-import { Stat } from '../progress/ProgressCards';
-import { RatingBadge } from '../progress/RatingBadge';
 import { AssignmentsCard } from './AssignmentsCard';
 import { ClassHeatMap } from './ClassHeatMap';
 import { CreateClassForm } from './CreateClassForm';

@@ -33,9 +33,9 @@ export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onC
     inFlight.current = true;
     setBusy(true);
     try {
-      const created = (await classes.create(name)) as { id?: unknown } | null;
+      const created = await classes.create(name);
       setName('');
-      if (typeof created?.id === 'number') onCreated(created.id);
+      if (created) onCreated(created.id);
     } catch (failure) {
       setError(failureOf(failure, 'classActionFailed'));
     } finally {

@@ -297,7 +297,7 @@ function useFocusKeptInCard(card: { current: HTMLElement | null }, state: Sessio
     if (!lost && !parked) return;
     const next = state === 'finished' ? card.current.querySelector<HTMLElement>('.button-row .btn-primary') : null;
     (next ?? card.current).focus();
-  }, [state]);
+  }, [card, state]);
 }
 
 // After a reveal, a wrong answer and a time-out: which degree it was, named like its button.
