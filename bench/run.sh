@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and prints the benchmark figures: server load, POST throughput on SQLite and on
+# Builds everything and prints the benchmark figures: server load and guessing attacks, POST throughput on SQLite and on
 # PostgreSQL with one and two servers, the Class tab's roster and a class's assignments on each store,
 # shell start-up and the shell's memory while its page opens windows, and the onset
 # timing of scheduled sounds with a busy main thread, the interface's first-load size and times, and
@@ -9,8 +9,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" > /dev/null
-"$root/build/bench/pimlow-server-load" "$root/build/server/pimlow-server" "$root/web/dist" "${RESULTS:-100000}" \
-  ${EARLIER_SERVER:+"$EARLIER_SERVER"}
+# Its guessing attacks run on SQLite and on a throwaway PostgreSQL cluster.
+"$root/scripts/test-postgres.sh" run "$root/build/bench/pimlow-server-load" "$root/build/server/pimlow-server" \
+  "$root/web/dist" "${RESULTS:-100000}" ${EARLIER_SERVER:+"$EARLIER_SERVER"}
 # One durable throwaway cluster for all three: POST throughput, then the Class tab's roster and a class's
 # assignments on each store.
 PIMLOW_POSTGRES_DURABLE=1 "$root/scripts/test-postgres.sh" run bash -c \

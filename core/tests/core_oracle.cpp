@@ -199,6 +199,7 @@ WireJson call(const Arg& c) {
     if (name == "degreeTable") return degreeTable(plain(a(0)));
     // Class tab
     if (name == "classRosterView") return classRosterView(plain(a(0)));
+    if (name == "classNameFits") return classNameFits(a(0).get<std::string>());
     if (name == "classHeatMap") return classHeatMap(plain(a(0)));
     if (name == "classAssignmentsView") return classAssignmentsView(plain(a(0)), a(1).get<long long>());
     if (name == "studentAssignmentsView") {

@@ -366,8 +366,9 @@ TEST_F(AssignmentsTest, AnOlderDatabaseGainsWhereEachStudentStands) {
     server->stop();
     execSql(onSqlite() ? "DROP TRIGGER results_recent" : "DROP TRIGGER results_recent ON results");
     if (!onSqlite()) execSql("DROP FUNCTION results_recent()");
-    for (const char* statement : {"DROP TABLE lesson_recent", "DROP TABLE assignments", "DROP INDEX results_by_time",
-                                  "DROP INDEX results_by_level_lesson_time"}) {
+    // Back to the version before the assignments, without the throttles that come after them.
+    for (const char* statement : {"DROP TABLE throttles", "DROP TABLE lesson_recent", "DROP TABLE assignments",
+                                  "DROP INDEX results_by_time", "DROP INDEX results_by_level_lesson_time"}) {
         execSql(statement);
     }
     execSql(onSqlite() ? "PRAGMA user_version = 8" : "UPDATE pimlow_schema SET version = 8");

@@ -120,6 +120,8 @@ function sampleCalls(): Call[] {
   for (const daily of dailies) calls.push(['dailyChart', daily]);
   for (const byDegree of byDegrees) calls.push(['degreeTable', byDegree]);
   for (const roster of rosters) calls.push(['classRosterView', roster]);
+  for (const name of ['Choir', '', '   ', '\u3000Coro\u3000', 'a'.repeat(64), 'a'.repeat(65), '🎵'.repeat(64), 'a\nb'])
+    calls.push(['classNameFits', name]);
   // Assignments and the class at a glance, on 2026-03-05 at 17:30 UTC.
   const now = Date.UTC(2026, 2, 5, 17, 30);
   for (const body of classDegrees) calls.push(['classHeatMap', body]);

@@ -22,9 +22,12 @@ namespace pimlow {
 
 inline constexpr int kClassNameMaxChars = 64;
 
-// The body `{name}`: a text of 1 to 64 characters once the blanks around it are trimmed, without
-// control characters. Gives the trimmed name.
+// The body `{name}`: a text of 1 to 64 characters (code points, printable_text.h) once the white
+// space around it is trimmed, without control characters. Gives the trimmed name. The server then
+// holds it to the rules of names that others read, as it does user names.
 std::variant<std::string, FieldError> parseClassName(const nlohmann::json& body);
+// Whether a typed name passes that length and character rule; the interface asks before sending.
+bool classNameFits(std::string_view typed);
 
 // Digits and capitals that cannot pass for one another, read aloud or written by hand: no 0, 1,
 // I, L, O or U.

@@ -37,6 +37,8 @@ TEST(ClassName, OneToSixtyFourCharactersTrimmedWithoutControls) {
         {"65 characters of two bytes", {{"name", repeat("é", 65)}}, std::nullopt},
         {"empty", {{"name", ""}}, std::nullopt},
         {"only blanks", {{"name", "    "}}, std::nullopt},
+        {"only ideographic spaces, which read blank", {{"name", "\u3000\u3000"}}, std::nullopt},
+        {"white space of every width is trimmed", {{"name", "\u3000Choir\u00A0"}}, "Choir"},
         {"a tab", {{"name", "a\tb"}}, std::nullopt},
         {"a line break", {{"name", "a\nb"}}, std::nullopt},
         {"DEL", {{"name", "a\x7F"}}, std::nullopt},

@@ -625,6 +625,8 @@ export interface PimlowCore {
 
   /** The rows of GET "/api/classes/{id}/students", read leniently. */
   classRosterView(body: unknown): ClassRosterView;
+  /** Whether a typed class name, trimmed, has 1 to classNameMaxChars characters (code points) and no control character. */
+  classNameFits(name: string): boolean;
   /** The body of GET "/api/classes/{id}/degrees" as a heat map, read leniently. */
   classHeatMap(body: unknown): ClassHeatMap;
 
@@ -643,6 +645,8 @@ export interface RequestLimits {
   minPasswordChars: number;
   maxUsernameChars: number;
   classNameMaxChars: number;
+  /** The accents one letter of a name may carry; the server refuses more. */
+  maxAccents: number;
   maxClassesTaught: number;
   maxClassMembers: number;
   joinCodeLength: number;

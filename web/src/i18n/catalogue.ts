@@ -592,6 +592,11 @@ export const catalogue = {
     it: 'Il nome utente non deve ripetere un accento sulla stessa lettera.',
     pt: 'O nome de usuário não deve repetir um acento na mesma letra.',
   },
+  serverErrorUsernameMarks: {
+    en: 'Username must not stack more than {maxAccents} accents on a letter',
+    it: 'Il nome utente non deve sovrapporre più di {maxAccents} accenti su una lettera',
+    pt: 'O nome de usuário não deve empilhar mais de {maxAccents} acentos numa letra',
+  },
   serverErrorPasswordShort: {
     en: 'Password must be at least {minPasswordChars} characters',
     it: 'La password deve avere almeno {minPasswordChars} caratteri.',
@@ -637,6 +642,21 @@ export const catalogue = {
     it: 'L’id deve essere un UUID come 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b.',
     pt: 'O id deve ser um UUID como 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b.',
   },
+  serverErrorResultAccount: {
+    en: 'This result belongs to another account',
+    it: 'Questo risultato appartiene a un altro account',
+    pt: 'Este resultado pertence a outra conta',
+  },
+  serverErrorResultAccountField: {
+    en: 'account must be the name of the account it was made under',
+    it: 'account deve essere il nome dell’account con cui è stato fatto',
+    pt: 'account deve ser o nome da conta em que foi feito',
+  },
+  serverErrorResultRate: {
+    en: 'Too many results at once. Try again in a moment.',
+    it: 'Troppi risultati tutti insieme. Riprova tra poco.',
+    pt: 'Resultados demais de uma vez. Tente novamente em instantes.',
+  },
   serverErrorTzOffset: {
     en: 'tzOffsetMinutes must be a multiple of {tzOffsetStepMinutes} from -{maxTzOffsetMinutes} to {maxTzOffsetMinutes}',
     it: 'tzOffsetMinutes deve essere un multiplo di {tzOffsetStepMinutes} da -{maxTzOffsetMinutes} a {maxTzOffsetMinutes}.',
@@ -666,6 +686,41 @@ export const catalogue = {
     en: 'The name must be 1 to {classNameMaxChars} characters long, without control characters.',
     it: 'Il nome deve essere un testo da 1 a {classNameMaxChars} caratteri, senza caratteri di controllo.',
     pt: 'O nome deve ser um texto de 1 a {classNameMaxChars} caracteres, sem caracteres de controle.',
+  },
+  serverErrorClassNameHidden: {
+    en: 'Class name must not contain invisible characters or characters that change the text’s direction',
+    it: 'Il nome della classe non deve contenere caratteri invisibili o che cambiano la direzione del testo',
+    pt: 'O nome da turma não deve conter caracteres invisíveis nem caracteres que mudam a direção do texto',
+  },
+  serverErrorClassNameLetter: {
+    en: 'Class name must contain at least one letter or digit',
+    it: 'Il nome della classe deve contenere almeno una lettera o una cifra',
+    pt: 'O nome da turma deve conter pelo menos uma letra ou um dígito',
+  },
+  serverErrorClassNameCharacter: {
+    en: 'Class name must use only letters, digits, spaces and common punctuation',
+    it: 'Il nome della classe deve usare solo lettere, cifre, spazi e la punteggiatura comune',
+    pt: 'O nome da turma deve usar só letras, dígitos, espaços e a pontuação comum',
+  },
+  serverErrorClassNameMarks: {
+    en: 'Class name must not stack more than {maxAccents} accents on a letter',
+    it: 'Il nome della classe non deve sovrapporre più di {maxAccents} accenti su una lettera',
+    pt: 'O nome da turma não deve empilhar mais de {maxAccents} acentos numa letra',
+  },
+  serverErrorClassNameScript: {
+    en: 'Class name must be written in one script, not in letters of several (such as Latin and Cyrillic)',
+    it: 'Il nome della classe deve essere scritto in un solo alfabeto, non con lettere di più alfabeti (come latino e cirillico)',
+    pt: 'O nome da turma deve ser escrito em um só alfabeto, não com letras de vários (como latino e cirílico)',
+  },
+  serverErrorClassNameDigits: {
+    en: 'Class name must not mix digits of different number systems',
+    it: 'Il nome della classe non deve mescolare cifre di sistemi numerici diversi',
+    pt: 'O nome da turma não deve misturar dígitos de sistemas numéricos diferentes',
+  },
+  serverErrorClassNameAccent: {
+    en: 'Class name must not repeat an accent on the same letter',
+    it: 'Il nome della classe non deve ripetere un accento sulla stessa lettera',
+    pt: 'O nome da turma não deve repetir um acento na mesma letra',
   },
   serverErrorTooManyClasses: {
     en: 'You already teach {maxClassesTaught} classes: delete one before you create another',
@@ -1336,9 +1391,14 @@ export const catalogue = {
     pt: 'Nome da turma',
   },
   classNameHelp: {
-    en: '1 to 64 characters. The class gets a join code for your students.',
-    it: 'Da 1 a 64 caratteri. La classe riceve un codice di iscrizione per i tuoi studenti.',
-    pt: 'De 1 a 64 caracteres. A turma recebe um código de acesso para seus alunos.',
+    en: '1 to {max} characters. The class gets a join code for your students.',
+    it: 'Da 1 a {max} caratteri. La classe riceve un codice di iscrizione per i tuoi studenti.',
+    pt: 'De 1 a {max} caracteres. A turma recebe um código de acesso para seus alunos.',
+  },
+  classNameRule: {
+    en: 'A class name has 1 to {max} characters, without line breaks or tabs.',
+    it: 'Il nome di una classe ha da 1 a {max} caratteri, senza a capo né tabulazioni.',
+    pt: 'O nome de uma turma tem de 1 a {max} caracteres, sem quebras de linha nem tabulações.',
   },
   createClass: {
     en: 'Create class',

@@ -23,6 +23,16 @@ const answers: Record<string, { status: number; body: string; headers?: Record<s
   },
   '/fails-with-odd-code': { status: 409, body: '{"error":"Taken","code":7}' },
   '/empty-ok': { status: 200, body: '' },
+  '/too-many': {
+    status: 429,
+    body: '{"error":"Too many results at once. Try again in a moment."}',
+    headers: { 'Retry-After': '12' },
+  },
+  '/too-many-until': { status: 429, body: '{}', headers: { 'Retry-After': 'Wed, 21 Oct 2026 07:28:00 GMT' } },
+  '/fails-with-result-code': {
+    status: 409,
+    body: '{"error":"This result belongs to another account","code":"serverErrorResultAccount"}',
+  },
   '/fails-with-code': {
     status: 429,
     body: '{"error":"Too many failed log-ins. Try again in 7 seconds.","code":"serverErrorLoginThrottled"}',
@@ -137,4 +147,27 @@ it('fails with the transport message when nothing answers', async () => {
   const failure = request('/api/results', {}, `http://127.0.0.1:${port}`);
   await expect(failure).rejects.toBeInstanceOf(RequestError);
   await expect(failure).rejects.toThrow(/fetch failed/);
+});
+
+// The code names the interface's text that says the same, in the language shown when it is drawn.
+it.each([
+  ['/fails-with-result-code', 'This result belongs to another account', 'serverErrorResultAccount'],
+  ['/fails-with-error', 'Username already taken', undefined],
+  ['/fails-plain', 'Request failed (500)', undefined],
+])('keeps the code of %s beside the server’s words', async (path, message, code) => {
+  const failure = await request(path, {}, base).catch((error: unknown) => error);
+  expect(failure).toBeInstanceOf(RequestError);
+  expect((failure as RequestError).message).toBe(message);
+  expect((failure as RequestError).code).toBe(code);
+});
+
+// The kept results wait as long as the server asks before they are sent again.
+it.each([
+  ['/too-many', 12],
+  ['/too-many-until', undefined],
+  ['/fails-with-error', undefined],
+])('keeps the Retry-After of %s in seconds', async (path, seconds) => {
+  const failure = await request(path, {}, base).catch((error: unknown) => error);
+  expect(failure).toBeInstanceOf(RequestError);
+  expect((failure as RequestError).retryAfterSeconds).toBe(seconds);
 });

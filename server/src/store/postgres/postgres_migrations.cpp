@@ -207,6 +207,15 @@ const std::vector<std::string>& postgresMigrations() {
     END $$;
     CREATE TRIGGER results_recent AFTER INSERT ON results FOR EACH ROW EXECUTE FUNCTION results_recent();
     )sql"),
+        std::string(R"sql(
+    CREATE TABLE throttles (
+      key text PRIMARY KEY,
+      count double precision NOT NULL,
+      locked_until bigint NOT NULL,
+      last_failure_at bigint NOT NULL
+    );
+    CREATE INDEX throttles_by_age ON throttles(last_failure_at);
+    )sql"),
     };
     return steps;
 }

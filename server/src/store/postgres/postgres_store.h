@@ -40,9 +40,10 @@ public:
     std::optional<User> sessionUser(const std::string& tokenHash, std::int64_t nowMs) override;
     void deleteSession(const std::string& tokenHash) override;
 
-    long long loginWaitSeconds(const std::string& name) override;
-    void recordLoginFailure(const std::string& name) override;
-    void forgetLoginFailures(const std::string& name) override;
+    ThrottleUpdate stepThrottles(const std::vector<std::pair<std::string, ThrottleStep>>& keys,
+                                 bool unlessLocked) override;
+    void forgetThrottle(const std::string& key) override;
+    std::optional<std::int64_t> nthNewestResultAt(std::int64_t userId, int nth) override;
 
     std::optional<AccountSettings> accountSettings(std::int64_t userId) override;
     void saveAccountSettings(std::int64_t userId, const AccountSettings& settings) override;

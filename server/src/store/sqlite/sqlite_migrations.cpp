@@ -204,6 +204,18 @@ const std::vector<std::string>& sqliteMigrations() {
         SET outcomes = ((outcomes << 1) | excluded.outcomes) & 4294967295, count = min(count + 1, 32);
     END;
     )sql"),
+        // Throttles of guessing, per key (a name from an address, an account, an address), with what
+        // their rules count; login_failures, which counted by name alone, is left for servers of the
+        // version before that may still be running on the data during an upgrade.
+        std::string(R"sql(
+    CREATE TABLE throttles (
+      key TEXT PRIMARY KEY,
+      count REAL NOT NULL,
+      locked_until INTEGER NOT NULL,
+      last_failure_at INTEGER NOT NULL
+    ) WITHOUT ROWID;
+    CREATE INDEX throttles_by_age ON throttles(last_failure_at);
+    )sql"),
     };
     return steps;
 }
