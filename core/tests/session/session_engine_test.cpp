@@ -708,7 +708,7 @@ TEST(SessionEngine, LessonSixPlaysNoNoteBelowE1OrAboveC7) {
             run.advance(1500);
             run.send(event::ReplayTarget{});
             // Wrong (a scale run from Do) on even draws, right (a walk to Do) on odd ones.
-            const NoteButton& wrong = run.view().noteButtons[i % 2 == 0 ? 1 : 0];
+            const NoteButton wrong = run.view().noteButtons[i % 2 == 0 ? 1 : 0];
             run.send(event::SubmitAnswer{i % 2 == 0 ? wrong.note : D::Do});
             if (!run.view().correctMark) {
                 for (const NoteButton& b : run.view().noteButtons) {
