@@ -173,6 +173,10 @@ it('a teacher sets assignments, a student does one on time and one late, and the
     expect(cells[i]).toBe(times === 0 ? '—No exercises' : `100% of ${times}`);
   }
   expect(await majorRow.locator('td.heat-cell--5').count()).toBe(new Set(notes).size);
+  expect(await heat.locator('thead th').allTextContents()).toEqual([
+    'Mode',
+    ...['Do', 'Re', 'Mi', 'Fa', 'Sol', 'La', 'Si', 'Do'].map((label, i) => `${i + 1} ${label}`),
+  ]);
   await inBothThemes(teacher.page, 'class: assignments and the class at a glance', found, async () => {
     await teacher.page.getByRole('button', { name: 'Class', exact: true }).click();
     await teacher.page.getByRole('heading', { name: 'Triads' }).waitFor();

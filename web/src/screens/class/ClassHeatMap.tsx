@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
-import type { ClassHeatMap as HeatMap, HeatBand, PimlowCore } from '../../core';
+import type { ClassHeatMap as HeatMap, Degree, HeatBand, PimlowCore } from '../../core';
 import {
   assignmentFigures,
   failureOf,
@@ -76,9 +76,10 @@ export function ClassHeatMap({ core, classId, listed }: { core: PimlowCore; clas
               <thead>
                 <tr>
                   <th scope="col">{t('modeSelection')}</th>
-                  {map.notes.map((note) => (
+                  {/* Numbered like the note buttons, named by their labels: never "HighDo". */}
+                  {map.notes.map((note, index) => (
                     <th scope="col" key={note}>
-                      {note}
+                      {index + 1} {core.degreeLabel(note as Degree, 'latin', 'C')}
                     </th>
                   ))}
                 </tr>
