@@ -242,6 +242,29 @@ TEST(HeldNote, ReportsTheCentreOfTheHeldPitch) {
     EXPECT_GT(heard[0].note.clarity, 0.9);
 }
 
+// A steady pitch is a note only while its level holds within 9 dB over the hold time: a spoken
+// syllable swells or dies away within it, a bowed, blown, sung or slowly decaying note does not.
+TEST(HeldNote, ALevelThatSwellsOrDiesWithinTheHoldTimeIsNoNote) {
+    struct Case {
+        const char* name;
+        double decayPerSecond;  // negative: a swell
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"steady", 0, {60}},
+        {"a slow decay, as a struck string's (3 dB over the hold time)", 2.3, {60}},
+        {"a swell of 6 dB over the hold time", -4.6, {60}},
+        {"a knock dying away 26 dB over the hold time", 20, {}},
+        {"a syllable swelling 26 dB over the hold time", -20, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Timbre t = vowelA();
+        t.decayPerSecond = c.decayPerSecond;
+        EXPECT_THAT(midiNumbers(listen(at48k(t, {{0.4, midiHz(60)}}), 48000)), ElementsAreArray(c.expected));
+    }
+}
+
 // In audio time: the note needs 150 ms of sound, and comes within two hops of that.
 TEST(HeldNote, AnsweredOnceHeldForTheHoldTime) {
     struct Case {
