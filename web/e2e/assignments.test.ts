@@ -4,68 +4,13 @@
 // which is read back. axe-core checks the new parts in both themes.
 import { readFile } from 'node:fs/promises';
 import { expect, it } from 'vitest';
-import type { BrowserContext, Page } from 'playwright-core';
-import type { Degree } from '../src/core';
+import type { Page } from 'playwright-core';
 import { audit, type Finding } from './axe';
-import { preparePage } from './practicePage';
+import { lessonOneTargets, practise, signedIn } from './classmates';
 import { serverBrowserAndCore } from './suite';
-
-const U = 0.6; // every draw of the random source
-const LETTER: Record<Degree, string> = { Do: 'c', Re: 'd', Mi: 'e', Fa: 'f', Sol: 'g', La: 'a', Si: 'b', HighDo: 'c' };
 
 const suite = serverBrowserAndCore();
 const api = (path: string) => new URL(path, suite.server.url).href;
-
-interface Person {
-  context: BrowserContext;
-  page: Page;
-  errors: string[];
-}
-
-async function signedIn(username: string): Promise<Person> {
-  const context = await suite.browser.newContext({ viewport: { width: 1200, height: 860 } });
-  const page = await context.newPage();
-  const errors: string[] = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await preparePage(page, { random: [], fallback: U });
-  await page.addInitScript(() => {
-    localStorage.setItem('ear-training-parameters', JSON.stringify({ playbackScaleOnError: false }));
-  });
-  const registered = await context.request.post(api('/api/auth/register'), {
-    data: { username, password: 'a long password' },
-  });
-  expect(registered.ok()).toBe(true);
-  await page.goto(suite.server.url);
-  await page.getByRole('button', { name: 'Start' }).waitFor();
-  return { context, page, errors };
-}
-
-function targets(count: number): Degree[] {
-  const notes = suite.core.lessonNoteSet(1, suite.core.lessonById(1));
-  const out: Degree[] = [];
-  for (let i = 0; i < count; i++) out.push(suite.core.pickTargetDegree(notes, 'major', out[i - 1] ?? null, U)!);
-  return out;
-}
-
-// Exercises of lesson 1, each answered right at once; waits until the server has each one.
-async function practise(page: Page, count: number) {
-  let acknowledged = 0;
-  page.on('response', (response) => {
-    if (response.request().method() === 'POST' && new URL(response.url()).pathname === '/api/results') {
-      acknowledged += response.ok() ? 1 : 0;
-    }
-  });
-  for (const [i, note] of targets(count).entries()) {
-    await page
-      .getByRole('button', { name: i === 0 ? 'Start' : 'Continue' })
-      .first()
-      .click();
-    await page.waitForTimeout(1700);
-    await page.keyboard.press(LETTER[note]);
-    await page.getByRole('button', { name: 'Continue' }).waitFor();
-  }
-  await expect.poll(() => acknowledged).toBe(count);
-}
 
 async function inBothThemes(page: Page, screen: string, found: Finding[], ready: () => Promise<unknown>) {
   for (const theme of ['light', 'dark'] as const) {
@@ -78,12 +23,12 @@ async function inBothThemes(page: Page, screen: string, found: Finding[], ready:
 
 it('a teacher sets assignments, a student does one on time and one late, and the gradebook says so', async () => {
   const found: Finding[] = [];
-  const teacher = await signedIn('tess');
+  const teacher = await signedIn(suite, 'tess');
   const created = await (
     await teacher.context.request.post(api('/api/classes'), { data: { name: 'Choir 2B' } })
   ).json();
-  const ana = await signedIn('ana');
-  const ben = await signedIn('ben');
+  const ana = await signedIn(suite, 'ana');
+  const ben = await signedIn(suite, 'ben');
   for (const student of [ana, ben]) {
     expect(
       (await student.context.request.post(api('/api/classes/join'), { data: { code: created.joinCode } })).ok(),
@@ -132,7 +77,7 @@ it('a teacher sets assignments, a student does one on time and one late, and the
     ana.page.getByRole('button', { name: 'Triads' }).waitFor(),
   );
   await ana.page.getByRole('button', { name: 'Triads' }).click();
-  await practise(ana.page, 3);
+  await practise(suite, ana.page, [false, false, false]);
   // The late one went with her second exercise, the one on time with her third.
   await ana.page.getByRole('status').filter({ hasText: 'Assignment done: Triads.' }).waitFor();
   expect(await list.locator('.open-assignment').count()).toBe(0);
@@ -167,7 +112,7 @@ it('a teacher sets assignments, a student does one on time and one late, and the
   const heat = teacher.page.getByTestId('class-heat-map');
   const majorRow = heat.getByRole('row', { name: /^Major/ });
   const cells = await majorRow.locator('td').allTextContents();
-  const notes = targets(3);
+  const notes = lessonOneTargets(suite, 3);
   for (const [i, note] of ['Do', 'Re', 'Mi', 'Fa', 'Sol', 'La', 'Si', 'HighDo'].entries()) {
     const times = notes.filter((n) => n === note).length;
     expect(cells[i]).toBe(times === 0 ? '—No exercises' : `100% of ${times}`);

@@ -3,75 +3,11 @@
 // with the figures their own progress pages show, opens one's page read-only, and loses each
 // student as they leave or are removed.
 import { expect, it } from 'vitest';
-import type { BrowserContext, Page } from 'playwright-core';
-import type { Degree } from '../src/core';
-import { preparePage, targetSounded } from './practicePage';
+import type { Page } from 'playwright-core';
+import { practise, signedIn } from './classmates';
 import { serverBrowserAndCore } from './suite';
 
-const U = 0.6; // every draw of the random source
-const LETTER: Record<Degree, string> = { Do: 'c', Re: 'd', Mi: 'e', Fa: 'f', Sol: 'g', La: 'a', Si: 'b', HighDo: 'c' };
-
 const suite = serverBrowserAndCore();
-
-interface Person {
-  context: BrowserContext;
-  page: Page;
-  errors: string[];
-}
-
-// A new account, signed in in a browser of its own; the practice screen's random source is fixed.
-async function signedIn(username: string): Promise<Person> {
-  const context = await suite.browser.newContext({ viewport: { width: 1200, height: 860 } });
-  const page = await context.newPage();
-  const errors: string[] = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await preparePage(page, { random: [], fallback: U });
-  await page.addInitScript(() => {
-    localStorage.setItem('ear-training-parameters', JSON.stringify({ playbackScaleOnError: false }));
-  });
-  const registered = await context.request.post(new URL('/api/auth/register', suite.server.url).href, {
-    data: { username, password: 'a long password' },
-  });
-  expect(registered.ok()).toBe(true);
-  await page.goto(suite.server.url);
-  await page.getByRole('button', { name: 'Start' }).waitFor();
-  return { context, page, errors };
-}
-
-function targets(count: number): Degree[] {
-  const notes = suite.core.lessonNoteSet(1, suite.core.lessonById(1));
-  const out: Degree[] = [];
-  for (let i = 0; i < count; i++) out.push(suite.core.pickTargetDegree(notes, 'major', out[i - 1] ?? null, U)!);
-  return out;
-}
-const wrongFor = (target: Degree) =>
-  suite.core.lessonNoteSet(1, suite.core.lessonById(1)).find((d) => LETTER[d] !== LETTER[target])!;
-
-// Exercises of lesson 1 on the practice screen; a miss is answered wrong once, then right.
-async function practise(page: Page, misses: boolean[]) {
-  let acknowledged = 0;
-  page.on('response', (response) => {
-    if (response.request().method() === 'POST' && new URL(response.url()).pathname === '/api/results') {
-      acknowledged += response.ok() ? 1 : 0;
-    }
-  });
-  const notes = targets(misses.length);
-  for (const [i, miss] of misses.entries()) {
-    await page
-      .getByRole('button', { name: i === 0 ? 'Start' : 'Continue' })
-      .first()
-      .click();
-    await targetSounded(page);
-    if (miss) {
-      await page.keyboard.press(LETTER[wrongFor(notes[i]!)]);
-      await page.locator('.feedback-wrong').waitFor();
-    }
-    await page.keyboard.press(LETTER[notes[i]!]);
-    await page.getByRole('button', { name: 'Continue' }).waitFor();
-  }
-  await expect.poll(() => acknowledged).toBe(misses.length);
-  return notes;
-}
 
 async function openSettings(page: Page) {
   await page.getByRole('button', { name: 'Settings', exact: true }).click();
@@ -98,7 +34,7 @@ const rosterRows = (page: Page) =>
     );
 
 it('a teacher follows two students of a class from its code to their progress pages', async () => {
-  const teacher = await signedIn('tess');
+  const teacher = await signedIn(suite, 'tess');
   // No class yet: no Class tab.
   expect(await teacher.page.getByRole('button', { name: 'Class', exact: true }).count()).toBe(0);
   await openSettings(teacher.page);
@@ -118,8 +54,8 @@ it('a teacher follows two students of a class from its code to their progress pa
   expect(code).toMatch(/^[2-9A-HJKMNP-TV-Z]{8}$/);
 
   // Two students join, one typing the code in lower case with a hyphen, and practise.
-  const ana = await signedIn('ana');
-  const ben = await signedIn('ben');
+  const ana = await signedIn(suite, 'ana');
+  const ben = await signedIn(suite, 'ben');
   for (const [student, typed] of [
     [ana, code],
     [ben, `${code.slice(0, 4).toLowerCase()}-${code.slice(4).toLowerCase()}`],
@@ -136,8 +72,8 @@ it('a teacher follows two students of a class from its code to their progress pa
     await student.page.getByRole('button', { name: 'Pimlow 1' }).click();
     await student.page.getByRole('button', { name: 'Start' }).waitFor();
   }
-  await practise(ana.page, [false, false, false]);
-  const benNotes = await practise(ben.page, [true, false]);
+  await practise(suite, ana.page, [false, false, false]);
+  const benNotes = await practise(suite, ben.page, [true, false]);
   const anaOwn = await ownPageFigures(ana.page);
   const benOwn = await ownPageFigures(ben.page);
 

@@ -259,9 +259,9 @@ describe('progress page', () => {
       '8 Do',
     ]);
     const cells = [...degrees.querySelectorAll('tbody td')].map((cell) => [cell.textContent, cell.className]);
-    expect(cells[0]).toEqual(['100%', 'degree-cell rating-badge--mastered']);
-    expect(cells[1]).toEqual(['—', 'degree-cell rating-badge--noData']);
-    expect(cells[3]).toEqual(['60%', 'degree-cell rating-badge--novice']);
+    expect(cells[0]).toEqual(['100%', 'degree-cell badge--success']);
+    expect(cells[1]).toEqual(['—', 'degree-cell badge--muted']);
+    expect(cells[3]).toEqual(['60%', 'degree-cell badge--danger']);
   });
 
   it('draws no chart from a single day or without the statistics', async () => {

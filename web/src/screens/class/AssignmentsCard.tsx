@@ -2,6 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import { useApi } from '../../api/context';
 import type { AssignmentState, ClassAssignmentsView, PimlowCore, TeacherAssignmentRow } from '../../core';
 import { assignmentName, lessonName } from '../../components/assignmentName';
+import { assignmentStateTone, badgeClass } from '../../components/badge/tones';
 import { ConfirmDialog } from '../../components/dialog/ConfirmDialog';
 import {
   assignmentFigures,
@@ -124,7 +125,7 @@ export function AssignmentsCard({ core, classId, noteNomenclature, listed, now =
                 </p>
                 <ul class="assignment-counts">
                   {COUNTED.map((state) => (
-                    <li key={state} class={`assignment-count state-badge state-badge--${state}`}>
+                    <li key={state} class={`assignment-count state-badge ${badgeClass(assignmentStateTone[state])}`}>
                       {t(STATE_TEXT[state])}: {numbers.format(row.counts[state])}
                     </li>
                   ))}
@@ -149,7 +150,7 @@ export function AssignmentsCard({ core, classId, noteNomenclature, listed, now =
                             <tr key={student.userId}>
                               <th scope="row">{student.username}</th>
                               <td>
-                                <span class={`state-badge state-badge--${student.progress.state}`}>
+                                <span class={`state-badge ${badgeClass(assignmentStateTone[student.progress.state])}`}>
                                   {t(STATE_TEXT[student.progress.state])}
                                 </span>
                               </td>

@@ -5,7 +5,7 @@ import type { StudentRow } from '../../core';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { ConfirmDialog } from '../../components/dialog/ConfirmDialog';
-import { RatingBadge } from '../../components/rating-badge/RatingBadge';
+import { RatingBadge } from '../../components/badge/RatingBadge';
 import { Stat } from '../../components/stat/Stat';
 import { SelectField } from '../../components/field/SelectField';
 import {

@@ -1,4 +1,4 @@
-import { RatingBadge } from '../../components/rating-badge/RatingBadge';
+import { RatingBadge } from '../../components/badge/RatingBadge';
 import { Stat } from '../../components/stat/Stat';
 import type { LessonRow, ModeRow, PimlowCore, RecentRow } from '../../core';
 import { ScrollingTable } from '../../components/table/ScrollingTable';

@@ -2,7 +2,7 @@ import type { DailyChart, Degree, DegreeTable, PimlowCore } from '../../core';
 import { ScrollingTable } from '../../components/table/ScrollingTable';
 import { useFormat, useLanguage, type Formats } from '../../i18n';
 // The degree table's cells take the rating badges' fills.
-import '../../components/rating-badge/rating-badge.css';
+import { ratingTone } from '../../components/badge/tones';
 
 // Drawing units of the chart; the SVG scales to the card's width.
 const WIDTH = 640;
@@ -120,7 +120,7 @@ export function SuccessByDegreeTable({ core, table }: { core: PimlowCore; table:
                 {row.cells.map((cell) => (
                   <td
                     key={cell.note}
-                    class={`degree-cell rating-badge--${cell.rating}`}
+                    class={`degree-cell badge--${ratingTone[cell.rating]}`}
                     title={cell.exercises > 0 ? `${t('exercises')}: ${format.count(cell.exercises)}` : undefined}
                   >
                     {cell.successPercentage === null ? '—' : format.percent(cell.successPercentage)}

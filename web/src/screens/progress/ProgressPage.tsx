@@ -4,7 +4,7 @@ import { useApi } from '../../api/context';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import type { DailyChart, ProgressView } from '../../core';
-import { RatingBadge } from '../../components/rating-badge/RatingBadge';
+import { RatingBadge } from '../../components/badge/RatingBadge';
 import { fillPlaceholders, useFormat, useLanguage } from '../../i18n';
 import { LessonCard, ModeCard, RecentCard } from './ProgressCards';
 import { SuccessByDayChart, SuccessByDegreeTable } from './ProgressCharts';
