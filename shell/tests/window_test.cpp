@@ -298,6 +298,14 @@ const QString kShown = QStringLiteral(R"(window shows (http://127\.0\.0\.1:\d+/)
     return ::testing::AssertionFailure() << "the page shows: " << text.toStdString();
 }
 
+// Waits for the window to show the interface, and gives its address.
+::testing::AssertionResult showsItsWindow(RunningShell& shell, QString& address) {
+    const auto shown = shell.waitForLog(kShown);
+    if (!shown) return ::testing::AssertionFailure() << "no window shown: " << shell.log().toStdString();
+    address = shown->captured(1);
+    return showsTheInterface(shell, address);
+}
+
 // The processes that serve this data folder.
 int serversFor(const QString& dataDir) {
     int count = 0;
@@ -460,10 +468,8 @@ TEST(Window, OnlyAUsersClickHandsAnAddressToTheSystemAndOnlyOnePerClick) {
     ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
     QTemporaryDir home;
     RunningShell shell(home.path());
-    const auto shown = shell.waitForLog(kShown);
-    ASSERT_TRUE(shown) << shell.log().toStdString();
-    const QString address = shown->captured(1);
-    ASSERT_TRUE(showsTheInterface(shell, address));
+    QString address;
+    ASSERT_TRUE(showsItsWindow(shell, address));
     ASSERT_EQ(shell.evaluate(address, kClickTargets).toString(), "ready");
 
     // Scripts alone reach nothing: navigations to another origin, windows in a loop, a link's click()
@@ -519,10 +525,8 @@ TEST(Window, AWindowThePageOpensIsRefusedAndFreedAtOnce) {
     ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
     QTemporaryDir home;
     RunningShell shell(home.path());
-    const auto shown = shell.waitForLog(kShown);
-    ASSERT_TRUE(shown) << shell.log().toStdString();
-    const QString address = shown->captured(1);
-    ASSERT_TRUE(showsTheInterface(shell, address));
+    QString address;
+    ASSERT_TRUE(showsItsWindow(shell, address));
 
     // Hidden windows held each a page of the web engine, some megabytes each, for the rest of the run.
     // In rounds of 50, each well within one evaluation's time: 300 windows left open, 300 opened and closed.
@@ -758,10 +762,8 @@ TEST(Window, AServerThatDiesLaterShowsABarWhoseRestartBringsItBackOnTheSameAddre
     RunningShell shell(home.path());
     const auto started = shell.waitForLog(kStarted);
     ASSERT_TRUE(started) << shell.log().toStdString();
-    const auto shown = shell.waitForLog(kShown);
-    ASSERT_TRUE(shown) << shell.log().toStdString();
-    const QString address = shown->captured(1);
-    ASSERT_TRUE(showsTheInterface(shell, address));
+    QString address;
+    ASSERT_TRUE(showsItsWindow(shell, address));
     const QString bar = "(document.querySelector('.server-bar') || {}).innerText || ''";
     EXPECT_EQ(shell.evaluate(address, bar).toString(), "");
 
@@ -822,10 +824,8 @@ TEST(Window, PrintingOpensThePrintDialogAndPrintsToTheChosenPrinter) {
     ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
     QTemporaryDir home;
     RunningShell shell(home.path());
-    const auto shown = shell.waitForLog(kShown);
-    ASSERT_TRUE(shown) << shell.log().toStdString();
-    const QString address = shown->captured(1);
-    ASSERT_TRUE(showsTheInterface(shell, address));
+    QString address;
+    ASSERT_TRUE(showsItsWindow(shell, address));
 
     // The progress page's button calls window.print(). With no printer installed here, the dialog's
     // "Print to File (PDF)" choice stands in for a printer; it names a file in the home folder.
@@ -859,10 +859,8 @@ TEST(Window, AGradebookDownloadIsSavedWhereTheUserSays) {
     QTemporaryDir home;
     ASSERT_TRUE(QDir(home.path()).mkpath("Downloads"));
     RunningShell shell(home.path());
-    const auto shown = shell.waitForLog(kShown);
-    ASSERT_TRUE(shown) << shell.log().toStdString();
-    const QString address = shown->captured(1);
-    ASSERT_TRUE(showsTheInterface(shell, address));
+    QString address;
+    ASSERT_TRUE(showsItsWindow(shell, address));
 
     // A teacher with a class, then the link the Class tab shows, followed.
     const QString asked = shell
