@@ -285,8 +285,9 @@ struct MelodyNoteView {
     bool operator==(const MelodyNoteView&) const = default;
 };
 
-// In the key, mode and octave reference the melody was played in, for the staff: the tonic, then
-// the notes in order, each spelled in the key.
+// In the key, mode and octave reference the melody was played in, for the staff
+// (`buildMelodyScore`): the tonic, in the octave of the melody's first note, then the notes in
+// order as they sounded, each spelled in the key.
 struct MelodyStaffView {
     Key key;
     Mode mode;
