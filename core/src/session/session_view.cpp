@@ -45,9 +45,11 @@ MelodyView melodyView(const ExerciseState& ex, Nomenclature nomenclature, bool a
     }
     if (answering && ex.place < ex.melody.size()) v.place = static_cast<int>(ex.place);
     if (ex.finished) {
+        // The tonic in the octave the melody starts in, so that the staff shows where it lies.
+        const MelodyNote tonic{Degree::Do, ex.melody.front().octaveOffset};
         MelodyStaffView staff{ex.key,
                               ex.mode,
-                              degreeMidi(Degree::Do, ex.key, ex.mode, ex.octaveReference),
+                              melodyNoteMidi(tonic, ex.key, ex.mode, ex.octaveReference),
                               labelled(Degree::Do).label,
                               {}};
         for (const MelodyNote& note : ex.melody) {

@@ -259,6 +259,21 @@ TEST(Melody, SungAndPlayedNotesAnswerPlaceByPlace) {
     EXPECT_EQ(run.view().totalAttempts, 3);
 }
 
+// Lessons 5 and 6 spread a melody over octaves: the staff's tonic is the Do of the octave the melody
+// starts in, and each note stands where it sounded.
+TEST(Melody, TheStaffStartsAtTheTonicOfTheMelodysFirstOctave) {
+    Driver run(SessionInputs{}, R"({"notesPerExercise":2,"referenceSound":"none"})", R"({"level":1,"lesson":5})");
+    run.pick(4, 8).pick(2, 3).pick(0, 50);  // Sol at offset +1, then the lowest note within an octave
+    run.send(event::StartPractice{});
+    run.send(event::RevealAnswer{});
+    const SessionView v = run.view();
+    ASSERT_TRUE(v.melody && v.melody->staff);
+    EXPECT_EQ(v.melody->staff->tonicMidi, 60);
+    ASSERT_EQ(v.melody->staff->notes.size(), 2u);
+    EXPECT_EQ(v.melody->staff->notes[0].midi, 67);
+    EXPECT_EQ(v.melody->staff->notes[1].midi, 55);
+}
+
 // ---- The key, the parameter, and one note as it always was
 
 // A random key is drawn first, once per melody: every note of it sounds in that key.
