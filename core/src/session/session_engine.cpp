@@ -304,13 +304,9 @@ void answerPlace(Model& m, Effects& out, Degree answer) {
 void submitAnswer(Model& m, Effects& out, Degree answer) {
     if (!m.answering()) return;
     m.exercise.pitchOutsideLesson.reset();
-    if (m.exercise.isMelody()) {
-        ++m.totalAttempts;
-        ++m.exercise.attempts;
-        return answerPlace(m, out, answer);
-    }
     ++m.totalAttempts;
     ++m.exercise.attempts;
+    if (m.exercise.isMelody()) return answerPlace(m, out, answer);
     const Degree target = *m.exercise.target;
     const Mode mode = m.mode();
     const int offset = m.exercise.octaveOffset;
@@ -435,13 +431,9 @@ void demonstrateInterval(Model& m, Effects& out) {
     const Degree target = *m.exercise.target;
     const Mode mode = m.mode();
     const int offset = m.exercise.octaveOffset;
-    if (m.exercise.isMelody()) {
-        // The tonic, then the melody from it.
-        playNote(m, out, Degree::Do, mode, offset);
-        playMelody(m, out, 0, kIntervalSecondMs);
-        return;
-    }
     playNote(m, out, Degree::Do, mode, offset);
+    // A melody follows its tonic whole.
+    if (m.exercise.isMelody()) return playMelody(m, out, 0, kIntervalSecondMs);
     playNote(m, out, target, mode, offset, kIntervalSecondMs);
     playNote(m, out, Degree::Do, mode, offset, kIntervalTogetherMs);
     playNote(m, out, target, mode, offset, kIntervalTogetherMs);
