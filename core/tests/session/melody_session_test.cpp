@@ -274,6 +274,40 @@ TEST(Melody, TheStaffStartsAtTheTonicOfTheMelodysFirstOctave) {
     EXPECT_EQ(v.melody->staff->notes[1].midi, 55);
 }
 
+// Weak-note focus learns from every note of a melody: after Sol right, Mi missed and the upper Do
+// right, the weights are Do 2 (unknown), Mi 3, Sol 1, upper Do 1. The next single note, never the
+// melody's last, is drawn among Do 2, Mi 3, Sol 1: the draw 0.75 (4.5 of 6) falls on Mi, where the
+// plain draw, or one that counted the melody as a miss of its first note alone, takes Sol.
+TEST(Melody, WeakNoteFocusLearnsFromEveryNoteOfAMelody) {
+    Driver run(SessionInputs{}, threeNotes(R"("referenceSound":"none","focusOnWeakNotes":true)"));
+    solMiHighDo(run);
+    run.send(event::StartPractice{});
+    run.advance(1700);
+    run.send(event::SubmitAnswer{D::Sol});
+    run.send(event::SubmitAnswer{D::Re});  // Mi missed, with the scale
+    run.send(event::SubmitAnswer{D::Do});
+    ASSERT_EQ(run.view().state, RunState::Finished);
+    TrainingParametersChange single;
+    single.notesPerExercise = 1;
+    run.send(event::ChangeTrainingParameters{single});
+    run.pick(7, 10).pick(0, 1);
+    run.send(event::NewExercise{});
+    EXPECT_THAT(run.advance(300), ElementsAre("note Mi C major 0 guitar C3"));
+}
+
+// With "Resolve to Do" a right melody walks from its last note to the nearer Do.
+TEST(Melody, ARightMelodyResolvesFromItsLastNote) {
+    Driver run(SessionInputs{}, threeNotes(R"("referenceSound":"none","resolveToDo":true)"));
+    run.pick(2, 4).pick(0, 1).pick(3, 10).pick(6, 10);  // Sol, Mi, then a step back up to Sol
+    run.send(event::StartPractice{});
+    run.advance(1700);
+    run.send(event::SubmitAnswer{D::Sol});
+    run.send(event::SubmitAnswer{D::Mi});
+    EXPECT_THAT(run.send(event::SubmitAnswer{D::Sol}), ElementsAre("note Sol C major 0 guitar C3"));
+    EXPECT_THAT(run.advance(900), ElementsAre("note La C major 0 guitar C3", "note Si C major 0 guitar C3",
+                                              "note HighDo C major 0 guitar C3"));
+}
+
 // ---- The key, the parameter, and one note as it always was
 
 // A random key is drawn first, once per melody: every note of it sounds in that key.
