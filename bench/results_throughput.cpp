@@ -34,10 +34,15 @@ const std::string kResult = json{{"level", 1},        {"lesson", 1},    {"note",
                                  {"key", "C"},        {"mode", "major"}}
                                 .dump();
 
-// Posts per second with `clients` accounts, each posting `posts` results round-robin over the servers.
+// An account stores at most 600 results a minute: a client posts under an account of its own for
+// every 500 of its results.
+constexpr int kPostsPerAccount = 500;
+
+// Posts per second with `clients` clients, each posting `posts` results round-robin over the servers.
 double throughput(const std::vector<Server>& servers, int clients, int posts) {
+    const int accountsPerClient = (posts + kPostsPerAccount - 1) / kPostsPerAccount;
     std::vector<std::string> cookies;
-    for (int c = 0; c < clients; ++c) {
+    for (int c = 0; c < clients * accountsPerClient; ++c) {
         httplib::Client client("127.0.0.1", servers[0].port);
         const json account = {{"username", "bench " + std::to_string(c)}, {"password", "bench password 1"}};
         auto res = client.Post("/api/auth/register", account.dump(), "application/json");
@@ -47,6 +52,9 @@ double throughput(const std::vector<Server>& servers, int clients, int posts) {
         }
         cookies.push_back(cookieOf(res));
     }
+    auto cookieOfPost = [&](int client, int post) {
+        return cookies[static_cast<std::size_t>(client * accountsPerClient + post / kPostsPerAccount)];
+    };
     std::atomic<int> failed{0};
     const auto t0 = Clock::now();
     std::vector<std::thread> threads;
@@ -58,10 +66,10 @@ double throughput(const std::vector<Server>& servers, int clients, int posts) {
                 connections.back()->set_keep_alive(true);
                 connections.back()->set_tcp_nodelay(true);
             }
-            const httplib::Headers headers = {{"Cookie", cookies[static_cast<std::size_t>(c)]}};
             for (int i = 0; i < posts; ++i) {
                 auto& connection = *connections[static_cast<std::size_t>(i + c) % connections.size()];
-                auto res = connection.Post("/api/results", headers, kResult, "application/json");
+                auto res =
+                    connection.Post("/api/results", {{"Cookie", cookieOfPost(c, i)}}, kResult, "application/json");
                 if (!res || res->status != 201) ++failed;
             }
         });
@@ -74,12 +82,14 @@ double throughput(const std::vector<Server>& servers, int clients, int posts) {
     }
     // Every acknowledged post is in the totals.
     for (int c = 0; c < clients; ++c) {
-        httplib::Client client("127.0.0.1", servers.back().port);
-        auto res = client.Get("/api/results", {{"Cookie", cookies[static_cast<std::size_t>(c)]}});
-        const json summary = json::parse(res ? res->body : "", nullptr, false);
         long long stored = 0;
-        if (summary.is_object()) {
-            for (const auto& mode : summary["summaryByMode"]) stored += mode["exercises"].get<long long>();
+        for (int a = 0; a < accountsPerClient; ++a) {
+            httplib::Client client("127.0.0.1", servers.back().port);
+            auto res = client.Get("/api/results", {{"Cookie", cookieOfPost(c, a * kPostsPerAccount)}});
+            const json summary = json::parse(res ? res->body : "", nullptr, false);
+            if (summary.is_object()) {
+                for (const auto& mode : summary["summaryByMode"]) stored += mode["exercises"].get<long long>();
+            }
         }
         if (stored != posts) {
             std::fprintf(stderr, "account %d: %lld stored of %d posted\n", c, stored, posts);

@@ -78,6 +78,7 @@ public:
         out.set("frequency", note->frequency);
         out.set("cents", note->cents);
         out.set("clarity", note->clarity);
+        out.set("stillHeld", note->stillHeld);
         return out;
     }
 

@@ -1,5 +1,5 @@
 import { defineConfig } from 'vitest/config';
-import type { Plugin } from 'vite';
+import { searchForWorkspaceRoot, type Plugin } from 'vite';
 import preact from '@preact/preset-vite';
 import { VitePWA } from 'vite-plugin-pwa';
 
@@ -101,6 +101,8 @@ export default defineConfig({
       },
     }),
   ],
+  // The shell's bridge names its events in a list of the shell's, which the interface reads too.
+  server: { fs: { allow: [searchForWorkspaceRoot(process.cwd()), '../shell/src/page_bridge_names.json'] } },
   // The desktop window is QtWebEngine 6.4, which is Chromium 102.
   build: { target: 'chrome102', cssTarget: 'chrome102' },
   // Never pre-bundled: the core module stays beside its binary, where src/core/index.ts looks for it.

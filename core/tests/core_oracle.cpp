@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "pimlow/account_settings.h"
+#include "pimlow/assignments.h"
 #include "pimlow/cadence.h"
+#include "pimlow/class_heat_map.h"
 #include "pimlow/class_roster.h"
 #include "pimlow/curriculum.h"
 #include "pimlow/exercise_summary.h"
@@ -197,6 +199,23 @@ WireJson call(const Arg& c) {
     if (name == "degreeTable") return degreeTable(plain(a(0)));
     // Class tab
     if (name == "classRosterView") return classRosterView(plain(a(0)));
+    if (name == "classNameFits") return classNameFits(a(0).get<std::string>());
+    if (name == "classHeatMap") return classHeatMap(plain(a(0)));
+    if (name == "classAssignmentsView") return classAssignmentsView(plain(a(0)), a(1).get<long long>());
+    if (name == "studentAssignmentsView") {
+        return studentAssignmentsView(plain(a(0)), a(1).get<long long>(), a(2).get<std::vector<long long>>());
+    }
+    if (name == "dueInWords") {
+        return dueInWords(a(0).get<long long>(), a(1).get<long long>(), a(2).get<int>(), a(3).get<int>());
+    }
+    if (name == "assignmentLimits") {
+        return WireJson{{"maxAssignmentsPerClass", kMaxAssignmentsPerClass},
+                        {"maxExercises", kMaxAssignmentExercises},
+                        {"maxDueDays", kMaxAssignmentDueDays},
+                        {"titleMaxChars", kClassNameMaxChars},
+                        {"overdueShownDays", kOverdueShownDays},
+                        {"heatMapDays", kHeatMapDays}};
+    }
     if (name == "requestLimits") return requestLimits();
     throw std::invalid_argument("unknown call: " + name);
 }

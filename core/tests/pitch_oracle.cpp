@@ -42,7 +42,8 @@ json listen(double sampleRate, const json& samples) {
         json heard = note ? json{{"midi", note->midi},
                                  {"frequency", note->frequency},
                                  {"cents", note->cents},
-                                 {"clarity", note->clarity}}
+                                 {"clarity", note->clarity},
+                                 {"stillHeld", note->stillHeld}}
                           : json(nullptr);
         hops.push_back({{"frame", frame}, {"note", heard}});
     }

@@ -1,6 +1,8 @@
 // Synthetic microphone signals for the pitch detector's tests and benchmark: voices and
 // instruments as sums of partials, vowels through formant resonators, vibrato, glides, octave
-// jumps, silence and white noise. Deterministic for a given seed.
+// jumps, silence and white noise; and what recordings bring besides: scoops into a note, organ
+// stops sounding below the note, speech-like syllables, and the application's own tone plans as
+// the synthesiser plays them, with the room's echo. Deterministic for a given seed.
 #pragma once
 
 #include <cmath>
@@ -9,6 +11,8 @@
 #include <numbers>
 #include <random>
 #include <vector>
+
+#include "pimlow/tone_plan.h"
 
 namespace pimlow::signals {
 
@@ -78,6 +82,18 @@ inline Timbre organ() {
 }
 inline Timbre clarinet() {
     return {.partials = {1.0, 0.05, 0.6, 0.04, 0.35, 0.03, 0.2, 0.02, 0.12}};
+}
+// A full organ stop on the note an octave and two below its own pitch: render it at the note's
+// frequency / 4. The 32' and 16' ranks make the period two octaves below the note, the 8' rank
+// (the note itself) is not the strongest, and mutations add a twelfth and a seventeenth.
+inline Timbre fullOrgan() {
+    return {
+        .partials = {0.7, 0.8, 0.05, 0.6, 0.02, 0.35, 0.01, 0.5, 0.01, 0.1, 0.01, 0.3, 0, 0, 0, 0.25, 0, 0.1, 0, 0.1}};
+}
+// A saxophone: odd and even partials strong up to the fifth, then falling.
+inline Timbre saxophone() {
+    return {.partials = {0.7, 1.0, 0.8, 0.6, 0.55, 0.3, 0.25, 0.2, 0.12, 0.1, 0.06, 0.05},
+            .formants = {{800, 300}, {1600, 500}}};
 }
 inline Timbre violin() {
     return {.partials = harmonicSeries(40, 0.8),
@@ -183,12 +199,123 @@ inline void addWhiteNoise(Samples& s, double snrDb, std::uint32_t seed, double l
     for (float& x : s) x = static_cast<float>(x + normal(random));
 }
 
+namespace detail {
+
+// The value of a gain parameter at `t` under its steps, as Web Audio computes it.
+inline double gainAt(const std::vector<GainStep>& steps, double t) {
+    double value = 0;
+    double from = 0;  // the time of the value in force
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const GainStep& s = steps[i];
+        if (s.kind == GainStep::Kind::LinearRampToValueAtTime) {
+            if (t < s.time) return value + (s.value - value) * (t - from) / std::max(1e-9, s.time - from);
+            value = s.value;
+            from = s.time;
+        } else if (t < s.time) {
+            return value;
+        } else if (s.kind == GainStep::Kind::SetValueAtTime) {
+            value = s.value;
+            from = s.time;
+        } else {
+            const double end = i + 1 < steps.size() ? steps[i + 1].time : t;
+            const double until = std::min(t, end);
+            value = s.value + (value - s.value) * std::exp(-(until - s.time) / s.timeConstant);
+            from = until;
+            if (t <= end) return value;
+        }
+    }
+    return value;
+}
+
+// One period of a Web Audio oscillator's band-limited wave, as its harmonics' amplitudes.
+inline double waveHarmonic(Waveform type, int k) {
+    switch (type) {
+        case Waveform::Sine: return k == 1 ? 1.0 : 0.0;
+        case Waveform::Sawtooth: return 2.0 / (std::numbers::pi * k) * (k % 2 ? 1 : -1);
+        case Waveform::Triangle:
+            return k % 2 ? 8.0 / (std::numbers::pi * std::numbers::pi * k * k) * ((k / 2) % 2 ? -1 : 1) : 0.0;
+    }
+    return 0;
+}
+
+}  // namespace detail
+
+// A tone plan as the synthesiser plays it (its times relative to the start of the result), at
+// `gain`, and the room's echo: every partial rings on after the tone's end at `echoGain` of its
+// peak, dying away by 60 dB in `echoSeconds`.
+inline Samples renderTonePlan(const TonePlan& plan, double seconds, double sampleRate, double gain = 1,
+                              double echoGain = 0, double echoSeconds = 1) {
+    Samples out(static_cast<std::size_t>(std::llround(seconds * sampleRate)), 0.0f);
+    for (const PartialPlan& p : plan.partials) {
+        double peak = 0;
+        for (const GainStep& s : p.gain) peak = std::max(peak, s.value);
+        const double end = p.gain.empty() ? p.stop : p.gain.back().time;
+        double phase = 0;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const double t = static_cast<double>(i) / sampleRate;
+            if (t < p.start) continue;
+            double hz = p.frequency;
+            if (plan.vibrato && t >= plan.vibrato->start && t < plan.vibrato->stop) {
+                hz += plan.vibrato->depth *
+                      std::sin(2 * std::numbers::pi * plan.vibrato->frequency * (t - plan.vibrato->start));
+            }
+            phase += 2 * std::numbers::pi * hz / sampleRate;
+            double wave = 0;
+            for (int k = 1; k * hz < 0.45 * sampleRate && k <= 40; ++k) {
+                wave += detail::waveHarmonic(p.type, k) * std::sin(k * phase);
+            }
+            const double direct = t < p.stop ? detail::gainAt(p.gain, t) : 0.0;
+            const double echo = t >= end ? echoGain * peak * std::exp(-6.9 * (t - end) / echoSeconds) : 0.0;
+            out[i] += static_cast<float>(gain * (direct + echo) * wave);
+        }
+    }
+    return out;
+}
+
 inline Samples silence(double seconds, double sampleRate) {
     return Samples(static_cast<std::size_t>(std::llround(seconds * sampleRate)), 0.0f);
 }
 
 inline double midiHz(double midi) {
     return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
+}
+
+// Speech-like syllables: a consonant's noise, then a vowel whose pitch falls or rises within the
+// syllable as speech intonation does (by 1 to 5 semitones), swelling and fading with no
+// held part, its formants those of one of five vowels; a short pause after some words.
+inline Samples speechLike(int syllables, double sampleRate, std::uint32_t seed, double levelDb = -20) {
+    std::mt19937 random(seed);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    const std::vector<Timbre> vowels{vowelA(), vowelE(), vowelI(), vowelO(), vowelU()};
+    const double voice = uniform(45, 62);  // MIDI number of the speaker's middle pitch
+    Samples out = silence(0.2, sampleRate);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (int n = 0; n < syllables; ++n) {
+        // The consonant: noise through a high resonator, 30 to 90 ms.
+        detail::Resonator hiss({uniform(2500, 5000), 1500}, sampleRate);
+        const auto consonant = static_cast<std::size_t>(uniform(0.03, 0.09) * sampleRate);
+        for (std::size_t i = 0; i < consonant; ++i) {
+            const double envelope =
+                std::sin(std::numbers::pi * static_cast<double>(i) / static_cast<double>(consonant));
+            out.push_back(static_cast<float>(0.3 * envelope * hiss(normal(random))));
+        }
+        const double seconds = uniform(0.12, 0.3);
+        const double start = voice + uniform(-3, 3);
+        const double move = uniform(1, 5) * (n % 2 ? 1 : -1);
+        Samples vowel =
+            render(vowels[random() % vowels.size()], {{seconds, midiHz(start), midiHz(start + move)}}, sampleRate, 0);
+        for (std::size_t i = 0; i < vowel.size(); ++i) {
+            const double t = static_cast<double>(i) / static_cast<double>(vowel.size());
+            out.push_back(static_cast<float>(vowel[i] * std::pow(std::sin(std::numbers::pi * t), 1.5)));
+        }
+        const Samples pause = silence(n % 3 == 2 ? uniform(0.1, 0.25) : uniform(0.0, 0.04), sampleRate);
+        out.insert(out.end(), pause.begin(), pause.end());
+    }
+    const Samples tail = silence(0.2, sampleRate);
+    out.insert(out.end(), tail.begin(), tail.end());
+    const double scale = std::pow(10.0, levelDb / 20.0) / rms(out);
+    for (float& x : out) x = static_cast<float>(x * scale);
+    return out;
 }
 
 }  // namespace pimlow::signals

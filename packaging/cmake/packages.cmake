@@ -36,8 +36,10 @@ if(UNIX AND NOT APPLE)
   pimlow_install_notices(server pimlow-server WITH_INTERFACE
     PROGRAMS "$<TARGET_FILE:pimlow-server>"
     NINJA "${PROJECT_BINARY_DIR}:pimlow-server" "${PROJECT_BINARY_DIR}:pimlow-postgres-store")
-  pimlow_install_notices(desktop pimlow-desktop
-    PROGRAMS "$<TARGET_FILE:pimlow>" NINJA "${PROJECT_BINARY_DIR}:pimlow" DEPENDS "${PIMLOW_DESKTOP_EXTRA_DEPENDS}")
+  if(PIMLOW_BUILD_SHELL)
+    pimlow_install_notices(desktop pimlow-desktop
+      PROGRAMS "$<TARGET_FILE:pimlow>" NINJA "${PROJECT_BINARY_DIR}:pimlow" DEPENDS "${PIMLOW_DESKTOP_EXTRA_DEPENDS}")
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME "pimlow")
@@ -73,7 +75,12 @@ follow their classes. It needs no graphical system.")
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL server desktop)
+# Without the shell (PIMLOW_BUILD_SHELL=OFF) only the server package can be made.
+if(PIMLOW_BUILD_SHELL)
+  set(CPACK_COMPONENTS_ALL server desktop)
+else()
+  set(CPACK_COMPONENTS_ALL server)
+endif()
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME "pimlow-server")
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME "pimlow-desktop")
 set(CPACK_DEBIAN_PACKAGE_SOURCE "pimlow")

@@ -6,16 +6,15 @@
 // node packaging/screenshots/make-screenshots.mjs     (after scripts/build.sh)
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../..');
-// playwright-core is one of the interface's development packages.
-const { chromium } = createRequire(join(root, 'web/package.json'))('playwright-core');
+// Chromium is started as the interface's tests start it (playwright-core is one of its development packages).
+const { launchChromium } = await import(pathToFileURL(join(root, 'web/scripts/chromium.mjs')).href);
 
 const viewport = { width: 1200, height: 860 };
 
@@ -108,11 +107,7 @@ async function seedHistory(page, url) {
 
 const dataDir = mkdtempSync(join(tmpdir(), 'pimlow-screenshots-'));
 const { server, url } = await startServer(dataDir);
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-});
+const browser = await launchChromium();
 try {
   const practice = await openApp(browser, url);
   if (await clickIfPresent(practice, 'Start')) await practice.waitForTimeout(2_500);

@@ -80,6 +80,12 @@ TEST_F(ServerTest, LookAlikeNamesAreOneAccount) {
          "zoe\xcc\x88\xcc\x88"
          "l",
          400, "accent"},
+        // Five different accents on one letter would draw over the lines above (the rule class names share).
+        {"five accents stacked on one letter", "zox\u0300\u0301\u0302\u0303\u0304e", 400,
+         "must not stack more than 4 accents"},
+        // The first of them makes one character with its letter (ò): still five are drawn.
+        {"five accents on a letter that composes with the first", "zo\u0300\u0301\u0302\u0303\u0304e", 400,
+         "must not stack more than 4 accents"},
         // One script, but confusable with a name already taken.
         {"capital I for l", "aIice", 409, "looks too much like"},
         {"digit 1 for l", "a1ice", 409, "looks too much like"},
@@ -135,6 +141,12 @@ TEST_F(SqliteServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
         // Back to the first schema of an older version, with the names an older server let
         // through: every later migration's objects go, so that the server runs them all again.
         SQLite::Database db((dataDir / "pimlow.sqlite3").string(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TABLE throttles");
+        db.exec("DROP TRIGGER results_recent");
+        db.exec("DROP TABLE lesson_recent");
+        db.exec("DROP INDEX results_by_time");
+        db.exec("DROP INDEX results_by_level_lesson_time");
+        db.exec("DROP TABLE assignments");
         db.exec("DROP TABLE class_members");
         db.exec("DROP TABLE classes");
         db.exec("DROP TABLE login_failures");

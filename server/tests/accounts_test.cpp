@@ -242,62 +242,137 @@ TEST_F(ServerTest, RepeatedFailedLogInsAreSlowedDown) {
     EXPECT_EQ(client.logIn("dave", "wrong password").status, 401);
 }
 
-// Password hashes wait in a bounded queue: a flood of failing log-ins is turned away at once
-// instead of making everyone wait behind it, and a name that has not failed still gets in.
-TEST_F(ServerTest, FailingLogInsCannotStarveAGoodOne) {
-    ASSERT_EQ(ApiClient(port()).registerAs("Grace", kPassword).status, 201);
-    auto flood = [&](const std::vector<std::string>& names) {
-        std::vector<Reply> replies(names.size());
-        std::vector<std::thread> threads;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            threads.emplace_back([&, i] {
-                try {
-                    replies[i] = ApiClient(port()).logIn(names[i], "wrong password");
-                } catch (const std::exception& e) {
-                    ADD_FAILURE() << e.what();
-                }
-            });
-        }
-        for (auto& thread : threads) thread.join();
-        return replies;
-    };
-    std::vector<std::string> names;
-    for (int i = 0; i < 40; ++i) names.push_back("guesser " + std::to_string(i));
-    std::vector<std::string> failed;
-    int busy = 0;
-    for (std::size_t i = 0; const Reply& reply : flood(names)) {
-        if (reply.status == 503) {
-            ++busy;
-            EXPECT_EQ(reply.header("Retry-After"), "1");
-            EXPECT_FALSE(reply.error().empty());
-        } else {
-            EXPECT_EQ(reply.status, 401) << reply.body;
-            failed.push_back(names[i]);
-        }
-        ++i;
+// Many log-ins at once, each with its own client; their replies in order.
+std::vector<Reply> atOnce(int port, const std::vector<std::string>& names, const std::string& password,
+                          const std::string& from = "127.0.0.1") {
+    std::vector<Reply> replies(names.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                ApiClient client(port);
+                client.comeFrom(from);
+                replies[i] = client.logIn(names[i], password);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        });
     }
-    EXPECT_GT(busy, 0) << "forty hashes were queued";
-    ASSERT_FALSE(failed.empty());
+    for (auto& thread : threads) thread.join();
+    return replies;
+}
 
-    // Names that have failed keep the queue full; the one place they cannot take is Grace's.
+// A name without an account needs no hash: its refusal only takes as long as a check would, so a
+// crowd of them, even from one address (which may hold two places of the hashing queue), is never
+// turned away as busy.
+TEST_F(ServerTest, LogInsUnderUnknownNamesHashNothing) {
+    ASSERT_EQ(ApiClient(port()).registerAs("Grace", kPassword).status, 201);
+    ASSERT_EQ(ApiClient(port()).logIn("Grace", "wrong password").status, 401);  // the server times one check
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) names.push_back("nobody " + std::to_string(i));
+    for (const Reply& reply : atOnce(port(), names, "wrong password")) {
+        EXPECT_EQ(reply.status, 401) << reply.body;
+        EXPECT_EQ(reply.error(), "Invalid username or password");
+    }
+}
+
+// The threat: floods of log-ins under fresh names, and of registrations, from many addresses, to
+// keep the hashing queue full so that nobody can sign in. Registrations hash, but never in the
+// places kept for log-ins to accounts whose password has not failed from where they come.
+TEST_F(ServerTest, FloodsOfFreshNamesLeaveAGoodLogInItsPlace) {
+    ASSERT_EQ(ApiClient(port()).registerAs("Grace", kPassword).status, 201);
     std::atomic<bool> done{false};
-    std::vector<std::thread> guessers;
+    std::atomic<int> sent{0};
+    std::vector<std::thread> flood;
     for (int t = 0; t < 8; ++t) {
-        guessers.emplace_back([&, t] {
-            ApiClient guesser(port(), true);
-            while (!done) {
+        flood.emplace_back([&, t] {
+            ApiClient client(port(), true);
+            client.comeFrom("127.0.0." + std::to_string(10 + t));
+            for (int i = 0; !done; ++i) {
+                const std::string name = "fresh " + std::to_string(t) + " " + std::to_string(i);
                 try {
-                    guesser.logIn(failed[static_cast<std::size_t>(t) % failed.size()], "wrong password");
+                    if (i % 2 == 0) {
+                        client.logIn(name, "wrong password");
+                    } else {
+                        client.call("POST", "/api/auth/register", {{"username", name}, {"password", kPassword}});
+                    }
+                    ++sent;
                 } catch (const std::exception&) {}
             }
         });
     }
-    for (int i = 0; i < 3; ++i) {
+    while (sent < 40) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 5; ++i) {
         ApiClient grace(port());
-        EXPECT_EQ(grace.logIn("Grace", kPassword).status, 200) << "attempt " << i;
+        const Reply reply = grace.logIn("Grace", kPassword);
+        EXPECT_EQ(reply.status, 200) << "attempt " << i << ": " << reply.body;
     }
     done = true;
-    for (auto& guesser : guessers) guesser.join();
+    for (auto& thread : flood) thread.join();
+}
+
+// The threat: anyone who knows a student's name locking them out by failing their log-in on
+// purpose. Failures count per name and address, so the guesser's address is locked, not the owner's.
+TEST_F(ServerTest, GuessesFromOneAddressNeverLockTheOwnerOutElsewhere) {
+    ASSERT_EQ(ApiClient(port()).registerAs("Vic", kPassword).status, 201);
+    ApiClient attacker(port());
+    attacker.comeFrom("127.0.0.2");
+    Reply reply;
+    for (int i = 0; i < 20 && reply.status != 429; ++i) reply = attacker.logIn("vic", "wrong password");
+    ASSERT_EQ(reply.status, 429) << reply.body;
+    EXPECT_EQ(attacker.logIn("Vic", kPassword).status, 429) << "the guesser's address stays locked";
+
+    ApiClient owner(port());
+    owner.comeFrom("127.0.0.3");
+    EXPECT_EQ(owner.logIn("Vic", kPassword).status, 200);
+}
+
+// The threat: one address trying a few passwords each for many names. What an address gets wrong
+// over every name is bounded too, and only that address waits.
+TEST_F(ServerTest, AnAddressTryingManyNamesIsSlowedDownAlone) {
+    ASSERT_EQ(ApiClient(port()).registerAs("Vic", kPassword).status, 201);
+    ASSERT_EQ(ApiClient(port()).logIn("Vic", "wrong password").status, 401);  // the server times one check
+    for (int wave = 0; wave < 4; ++wave) {
+        std::vector<std::string> names;
+        for (int i = 0; i < 30; ++i) names.push_back("sprayed " + std::to_string(wave) + " " + std::to_string(i));
+        atOnce(port(), names, "wrong password", "127.0.0.4");
+    }
+    ApiClient sprayer(port());
+    sprayer.comeFrom("127.0.0.4");
+    const Reply locked = sprayer.logIn("yet another name", "wrong password");
+    EXPECT_EQ(locked.status, 429) << locked.body;
+    EXPECT_GE(std::stoi(locked.header("Retry-After")), 1);
+    ApiClient elsewhere(port());
+    elsewhere.comeFrom("127.0.0.5");
+    EXPECT_EQ(elsewhere.logIn("Vic", kPassword).status, 200);
+}
+
+// Behind a reverse proxy every connection comes from the proxy: the client is the one the proxy
+// names, and only a proxy in TRUSTED_PROXIES may name one.
+TEST_F(ServerTest, BehindATrustedProxyTheClientItNamesIsCounted) {
+    server->stop();
+    server->setEnvironment("TRUSTED_PROXIES", "127.0.0.1");
+    server->start();
+    ASSERT_EQ(ApiClient(port()).registerAs("Vic", kPassword).status, 201);
+    auto viaProxy = [&](const std::string& forwardedFor) {
+        ApiClient client(port());
+        client.forwardedFor = forwardedFor;
+        return client;
+    };
+    ApiClient attacker = viaProxy("203.0.113.9");
+    Reply reply;
+    for (int i = 0; i < 20 && reply.status != 429; ++i) reply = attacker.logIn("Vic", "wrong password");
+    ASSERT_EQ(reply.status, 429) << reply.body;
+    // The attacker writing the owner's address in front of what the proxy appends changes nothing.
+    EXPECT_EQ(viaProxy("198.51.100.7, 203.0.113.9").logIn("Vic", kPassword).status, 429);
+    // Nor does a client that reaches the server past the proxy and names the owner's address.
+    ApiClient around(port());
+    around.comeFrom("127.0.0.2");
+    around.forwardedFor = "198.51.100.7";
+    reply = {};
+    for (int i = 0; i < 20 && reply.status != 429; ++i) reply = around.logIn("Vic", "wrong password");
+    ASSERT_EQ(reply.status, 429) << reply.body;
+    EXPECT_EQ(viaProxy("198.51.100.7").logIn("Vic", kPassword).status, 200);
 }
 
 TEST_F(ServerTest, SessionCookieAttributes) {

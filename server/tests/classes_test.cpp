@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -25,6 +28,26 @@ Created createClass(ApiClient& teacher, const std::string& name) {
     Reply reply = teacher.call("POST", "/api/classes", {{"name", name}});
     if (reply.status != 201) throw std::runtime_error("creating a class answered " + reply.body);
     return {reply.parsed()["id"].get<std::int64_t>(), reply.parsed()["joinCode"].get<std::string>()};
+}
+
+// An id as a path holds it, whatever form the server gives ids in.
+std::string pathId(const json& id) {
+    return id.is_string() ? id.get<std::string>() : id.dump();
+}
+
+// A day from now, as the interface writes a due time.
+std::string inADay() {
+    const auto at = std::chrono::system_clock::now() + std::chrono::hours(24);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
+
+json assignment(const std::string& due) {
+    return {{"level", 1}, {"lesson", 2}, {"exercises", 10}, {"minSuccessPercent", 80}, {"due", due}};
 }
 
 std::string replaced(std::string text, const std::map<std::string, std::string>& values) {
@@ -65,6 +88,10 @@ TEST_F(ClassesTest, EveryClassRouteAnswersOnlyThoseItNames) {
     const std::array<std::int64_t, kActors> ids{userId("Tess"), userId("Milo"), userId("Olga"), userId("Stan"),
                                                 userId("Milo")};
     const Created otherClass = createClass(other, "Olga's class");
+    const std::string due = inADay();
+    const std::string otherAssignment =
+        pathId(other.call("POST", "/api/classes/" + std::to_string(otherClass.id) + "/assignments", assignment(due))
+                   .parsed()["id"]);
 
     struct Case {
         const char* method;
@@ -125,17 +152,72 @@ TEST_F(ClassesTest, EveryClassRouteAnswersOnlyThoseItNames) {
          R"({"code":"{code}"})",
          {409, 200, 200, 200, 401},
          "a teacher joining their own class; joining signed out"},
+        {"POST",
+         "/api/classes/join",
+         R"({"code":"ZZZZ-ZZZZ"})",
+         {404, 404, 404, 404, 401},
+         "a join code guessed: no class, and nothing else told"},
         {"GET", "/api/classes", "", {200, 200, 200, 200, 401}, "classes listed signed out"},
+        {"POST",
+         "/api/classes/{C}/assignments",
+         R"({"level":1,"lesson":2,"exercises":10,"minSuccessPercent":80,"due":"{due}"})",
+         {201, 403, 403, 403, 401},
+         "work set for a class by anyone but its teacher"},
+        {"GET",
+         "/api/classes/{C}/assignments",
+         "",
+         {200, 200, 403, 403, 401},
+         "a class's assignments, or its students' progress in them, read by someone outside it"},
+        {"DELETE",
+         "/api/classes/{C}/assignments/{A}",
+         "",
+         {200, 403, 403, 403, 401},
+         "an assignment deleted by anyone but the teacher"},
+        {"DELETE",
+         "/api/classes/{C}/assignments/{B}",
+         "",
+         {404, 403, 403, 403, 401},
+         "another class's assignment deleted through one's own class"},
+        {"DELETE",
+         "/api/classes/{D}/assignments/{A}",
+         "",
+         {403, 403, 404, 403, 401},
+         "an assignment deleted by the teacher of another class, through that class"},
+        {"GET",
+         "/api/classes/{C}/export.csv",
+         "",
+         {200, 403, 403, 403, 401},
+         "the gradebook downloaded by anyone but the teacher"},
+        {"GET",
+         "/api/classes/{C}/degrees",
+         "",
+         {200, 403, 403, 403, 401},
+         "the class's results at a glance read by anyone but the teacher"},
+        {"GET", "/api/classes/{none}/assignments", "", {404, 404, 404, 404, 401}, "a class that does not exist"},
+        {"POST",
+         "/api/classes/{none}/assignments",
+         R"({"level":1,"lesson":2,"exercises":10,"minSuccessPercent":80,"due":"{due}"})",
+         {404, 404, 404, 404, 401},
+         "a class that does not exist"},
+        {"DELETE", "/api/classes/{none}/assignments/{A}", "", {404, 404, 404, 404, 401}, "a class that does not exist"},
+        {"GET", "/api/classes/{none}/export.csv", "", {404, 404, 404, 404, 401}, "a class that does not exist"},
+        {"GET", "/api/classes/{none}/degrees", "", {404, 404, 404, 404, 401}, "a class that does not exist"},
+        {"GET", "/api/assignments", "", {200, 200, 200, 200, 401}, "assignments listed signed out"},
         {"POST", "/api/classes", R"({"name":"Theory"})", {201, 201, 201, 201, 401}, "a class made signed out"},
     };
 
     // What the teacher and the student see of the class: any change shows here.
     auto world = [&](std::int64_t classId) {
         Reply roster = teacher.call("GET", studentsPath(classId));
+        const std::string assignments = "/api/classes/" + std::to_string(classId) + "/assignments";
         return json{{"teacher", teacher.call("GET", "/api/classes").parsed()},
                     {"student", member.call("GET", "/api/classes").parsed()},
                     {"roster", roster.status},
-                    {"students", roster.parsed()}};
+                    {"students", roster.parsed()},
+                    {"assignments", teacher.call("GET", assignments).parsed()},
+                    {"otherAssignments",
+                     other.call("GET", "/api/classes/" + std::to_string(otherClass.id) + "/assignments").parsed()},
+                    {"ownAssignments", member.call("GET", "/api/assignments").parsed()}};
     };
 
     for (const Case& c : cases) {
@@ -143,13 +225,19 @@ TEST_F(ClassesTest, EveryClassRouteAnswersOnlyThoseItNames) {
             SCOPED_TRACE(std::string(c.method) + " " + c.path + " by " + kActorNames[actor] + ": " + c.threat);
             const Created cls = createClass(teacher, "Choir");
             ASSERT_EQ(member.call("POST", "/api/classes/join", {{"code", cls.code}}).status, 200);
+            Reply set =
+                teacher.call("POST", "/api/classes/" + std::to_string(cls.id) + "/assignments", assignment(due));
+            ASSERT_EQ(set.status, 201) << set.body;
             const json before = world(cls.id);
             const std::map<std::string, std::string> values = {{"{C}", std::to_string(cls.id)},
                                                                {"{D}", std::to_string(otherClass.id)},
                                                                {"{member}", std::to_string(ids[Member])},
                                                                {"{self}", std::to_string(ids[actor])},
                                                                {"{none}", "999999"},
-                                                               {"{code}", cls.code}};
+                                                               {"{code}", cls.code},
+                                                               {"{A}", pathId(set.parsed()["id"])},
+                                                               {"{B}", otherAssignment},
+                                                               {"{due}", due}};
             Reply reply = clients[actor]->callText(c.method, replaced(c.path, values), replaced(c.body, values));
             EXPECT_EQ(reply.status, c.status[actor]) << reply.body;
             if (reply.status >= 400) {
@@ -257,19 +345,23 @@ TEST_F(ClassesTest, TheRosterShowsEachStudentsFiguresByName) {
                                  {"weakestDegrees",
                                   {{{"note", "Re"}, {"successPercentage", 25}, {"exercises", 4}},
                                    {{"note", "Fa"}, {"successPercentage", 50}, {"exercises", 2}},
-                                   {{"note", "Si"}, {"successPercentage", 50}, {"exercises", 2}}}}}));
+                                   {{"note", "Si"}, {"successPercentage", 50}, {"exercises", 2}}}},
+                                 {"currentLesson", {{"level", 1}, {"lesson", 1}}}}));
     EXPECT_EQ(students[1], (json{{"userId", userId("bea")},
                                  {"username", "bea"},
                                  {"overallRating", "keepTraining"},
                                  {"exercisesLast7Days", 20},
                                  {"lastPracticeAt", latest(bea)},
-                                 {"weakestDegrees", json::array()}}));
+                                 {"weakestDegrees", json::array()},
+                                 // Her last ten of lesson 1 were right: lesson 2 is open to her.
+                                 {"currentLesson", {{"level", 1}, {"lesson", 2}}}}));
     EXPECT_EQ(students[2], (json{{"userId", userId("Ivo")},
                                  {"username", "Ivo"},
                                  {"overallRating", "noData"},
                                  {"exercisesLast7Days", 0},
                                  {"lastPracticeAt", nullptr},
-                                 {"weakestDegrees", json::array()}}));
+                                 {"weakestDegrees", json::array()},
+                                 {"currentLesson", {{"level", 1}, {"lesson", 1}}}}));
 
     // A student's page, as the teacher opens it, is exactly the student's own.
     const std::string ada_ = "/api/classes/" + std::to_string(cls.id) + "/students/" + std::to_string(userId("Ada"));
@@ -336,6 +428,157 @@ TEST_F(ClassesTest, JoiningRefusesMalformedAndUnknownCodesAndSlowsGuessing) {
     EXPECT_EQ(teacher.call("GET", studentsPath(cls.id)).parsed()["students"].size(), 0u);
     // Another account is not slowed down by it.
     EXPECT_EQ(student.call("POST", "/api/classes/join", {{"code", cls.code}}).status, 200);
+}
+
+// The threat: guessing codes fast by forgiving the count with joins that need no new code (one's
+// own class, a class one is already in), and by spreading the guesses over the servers.
+TEST_F(ClassesTest, WrongJoinCodesCountOnEveryServerAndNoJoinForgivesThem) {
+    auto second = makeServer(dataDir, "second.log");
+    second->start();
+    ApiClient teacher = signedIn("Tess");
+    const Created choir = createClass(teacher, "Choir");
+    ApiClient guesser = signedIn("Gus");
+    const Created mine = createClass(guesser, "Mine");
+    ASSERT_EQ(guesser.call("POST", "/api/classes/join", {{"code", choir.code}}).status, 200);
+    ApiClient elsewhere(second->port());
+    elsewhere.cookie = guesser.cookie;
+    const std::string wrong = "2222222X";
+    Reply reply;
+    int wrongCodes = 0;
+    for (; wrongCodes < 12 && reply.status != 429; ++wrongCodes) {
+        // Joins that need no new code; once the account is locked, they wait too.
+        const int own = guesser.call("POST", "/api/classes/join", {{"code", mine.code}}).status;
+        EXPECT_TRUE(own == 409 || own == 429) << own;
+        const int again = elsewhere.call("POST", "/api/classes/join", {{"code", choir.code}}).status;
+        EXPECT_TRUE(again == 200 || again == 429) << again;
+        reply = (wrongCodes % 2 == 0 ? guesser : elsewhere).call("POST", "/api/classes/join", {{"code", wrong}});
+    }
+    ASSERT_EQ(reply.status, 429) << reply.body;
+    EXPECT_LE(wrongCodes, 6);
+    second->stop();
+}
+
+// The threat: many wrong codes sent at once, each checked before any of them is counted.
+TEST_F(ClassesTest, WrongJoinCodesSentTogetherCannotAllPass) {
+    ApiClient guesser = signedIn("Gus");
+    std::vector<int> statuses(40);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        threads.emplace_back([&, i] {
+            ApiClient client(port());
+            client.cookie = guesser.cookie;
+            statuses[i] = client.call("POST", "/api/classes/join", {{"code", "2222222X"}}).status;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_LE(std::count(statuses.begin(), statuses.end(), 404), 5);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 404) + std::count(statuses.begin(), statuses.end(), 429),
+              40);
+}
+
+// The threat: fresh accounts, each with its own free tries, guessing codes from one address.
+TEST_F(ClassesTest, WrongJoinCodesFromOneAddressAreBoundedWhateverTheAccount) {
+    ApiClient teacher = signedIn("Tess");
+    const Created cls = createClass(teacher, "Choir");
+    const std::string wrong = "2222222X";
+    Reply reply;
+    for (int account = 0; account < 20 && reply.status != 429; ++account) {
+        ApiClient guesser(port());
+        guesser.comeFrom("127.0.0.2");
+        ASSERT_EQ(guesser.registerAs("guesser" + std::to_string(account), kPassword).status, 201);
+        // Each account stays below its own bound.
+        for (int i = 0; i < 4 && reply.status != 429; ++i) {
+            reply = guesser.call("POST", "/api/classes/join", {{"code", wrong}});
+        }
+    }
+    ASSERT_EQ(reply.status, 429) << reply.body;
+    EXPECT_GE(std::stoi(reply.header("Retry-After")), 1);
+    ApiClient student(port());
+    student.comeFrom("127.0.0.3");
+    ASSERT_EQ(student.registerAs("Sam", kPassword).status, 201);
+    EXPECT_EQ(student.call("POST", "/api/classes/join", {{"code", cls.code}}).status, 200);
+}
+
+// Ids are random: neither an account's nor a class's tells how many there are, and one cannot be
+// found by counting.
+TEST_F(ClassesTest, IdsOfAccountsAndClassesTellNothingOfTheirNumber) {
+    std::vector<std::int64_t> users, classes;
+    for (const char* name : {"Ada", "Bea", "Cid"}) {
+        ApiClient client = signedIn(name);
+        users.push_back(client.call("GET", "/api/classes").parsed()["userId"].get<std::int64_t>());
+        classes.push_back(createClass(client, "Choir").id);
+        classes.push_back(createClass(client, "Theory").id);
+    }
+    for (const auto* ids : {&users, &classes}) {
+        for (std::size_t i = 0; i < ids->size(); ++i) {
+            EXPECT_GE((*ids)[i], 1);
+            EXPECT_LT((*ids)[i], std::int64_t{1} << 53) << "beyond JavaScript's safe integers";
+            for (std::size_t j = 0; j < i; ++j) EXPECT_GT(std::abs((*ids)[i] - (*ids)[j]), 1'000'000) << i << " " << j;
+        }
+    }
+}
+
+// Leaving a class one is not in answers the same whether the class exists or not.
+TEST_F(ClassesTest, LeavingAClassOneIsNotInTellsNothingOfIt) {
+    ApiClient teacher = signedIn("Tess");
+    ApiClient stranger = signedIn("Stan");
+    const Created cls = createClass(teacher, "Choir");
+    const std::string self = std::to_string(userId("Stan"));
+    const Reply existing = stranger.call("DELETE", "/api/classes/" + std::to_string(cls.id) + "/members/" + self);
+    teacher.call("DELETE", "/api/classes/" + std::to_string(cls.id));
+    const Reply gone = stranger.call("DELETE", "/api/classes/" + std::to_string(cls.id) + "/members/" + self);
+    const Reply never = stranger.call("DELETE", "/api/classes/999999/members/" + self);
+    EXPECT_EQ(existing.status, 404);
+    for (const Reply* reply : {&gone, &never}) {
+        EXPECT_EQ(reply->status, existing.status);
+        EXPECT_EQ(reply->body, existing.body);
+    }
+}
+
+// Others read a class's name as they read user names: the same rule keeps it readable and in its
+// place. The threats: a right-to-left override reordering the name, names that show blank, accents
+// stacked over the rows above, and characters wider than any card.
+TEST_F(ClassesTest, ClassNamesFollowTheRulesOfUserNames) {
+    ApiClient teacher = signedIn("Tess");
+    auto repeated = [](const std::string& piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string name;
+        int status;
+        const char* code;  // "" for none
+    };
+    const Case cases[] = {
+        {"a right-to-left override", "Choir \u202Egnos", 400, "serverErrorClassNameHidden"},
+        {"zero-width spaces only", repeated("\u200B", 3), 400, "serverErrorClassNameHidden"},
+        {"ideographic spaces only", repeated("\u3000", 3), 400, ""},
+        {"63 stacked accents", "a" + repeated("\u0301", 63), 400, "serverErrorClassNameMarks"},
+        {"five different accents on one letter", "x\u0300\u0301\u0302\u0303\u0304", 400, "serverErrorClassNameMarks"},
+        {"64 times U+FDFD, a ligature wider than any card", repeated("\uFDFD", 64), 400, "serverErrorClassNameLetter"},
+        {"U+FDFD beside letters", "Choir \uFDFD", 400, "serverErrorClassNameCharacter"},
+        {"punctuation alone", "---", 400, "serverErrorClassNameLetter"},
+        {"Latin and Cyrillic letters mixed", "Ch\u043Eir", 400, "serverErrorClassNameScript"},
+        {"a plain name", "Choir 2B", 201, ""},
+        {"accents, as written", "Solf\u00E8ge (2025/26)", 201, ""},
+        {"a letter with two accents", "Ti\u1EBFng Vi\u1EC7t", 201, ""},
+        {"ordinal indicators", "Coro 3\u00AA B", 201, ""},
+        {"Japanese", "\u5408\u5531\u56E3", 201, ""},
+        {"Cyrillic", "\u0425\u043E\u0440", 201, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reply reply = teacher.call("POST", "/api/classes", {{"name", c.name}});
+        EXPECT_EQ(reply.status, c.status) << reply.body;
+        if (c.status != 201) {
+            EXPECT_FALSE(reply.error().empty());
+        }
+        if (*c.code != '\0') {
+            EXPECT_EQ(reply.parsed().value("code", ""), c.code) << reply.body;
+        }
+    }
 }
 
 TEST_F(ClassesTest, LeavingRemovingAndDeletingEndWhatTheTeacherSees) {

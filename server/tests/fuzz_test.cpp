@@ -142,7 +142,7 @@ std::string body(Fuzzer& fuzz, const Endpoint& endpoint) {
             return std::string(depth, '[') + (fuzz.chance(50) ? std::string(depth, ']') : "");
         }
         case 6:
-            return fuzz.pick(std::vector<std::string>{"1" + std::string(400, '0'), "-", "{\"level\":1e999}",
+            return fuzz.pick(std::vector<std::string>{std::string("1").append(400, '0'), "-", "{\"level\":1e999}",
                                                       "\"\\ud800\"", "\"\\u0000\"", "{\"a\":\"\\uDFFF\\uD800\"}",
                                                       "[\"\xed\xa0\x80\"]", "\xef\xbb\xbf{}", "{\"level\":01}",
                                                       "{\"level\":-}", std::string(64 * 1024, ' ') + "{}"});
@@ -201,7 +201,9 @@ TEST_F(ServerTest, FuzzedRequestsNeverBreakTheServer) {
                 fuzz.text());
         const std::string sent = std::string(endpoint.method) == "GET" && fuzz.chance(70) ? "" : body(fuzz, endpoint);
 
-        SCOPED_TRACE("#" + std::to_string(i) + " " + endpoint.method + " " + endpoint.path + " <- " +
+        // Appended, not `"#" + std::to_string(i)`: GCC 12 takes that for an overlapping copy at -O3 (a false
+        // -Wrestrict, its bug 105651).
+        SCOPED_TRACE(std::string("#").append(std::to_string(i)) + " " + endpoint.method + " " + endpoint.path + " <- " +
                      sent.substr(0, 200));
         httplib::Client client("127.0.0.1", port());
         client.set_read_timeout(30, 0);

@@ -259,7 +259,7 @@ void ServerProcess::start(int port) {
             const std::string name = entry.substr(0, entry.find('='));
             if (name != "HOST" && name != "PORT" && name != "DATA_DIR" && name != "DIST_DIR" &&
                 name != "SESSION_SECRET" && name != "DATABASE_URL" && name != "DATABASE_POOL" &&
-                name != "PUBLIC_ORIGIN") {
+                name != "PUBLIC_ORIGIN" && name != "TRUSTED_PROXIES") {
                 env.push_back(entry);
             }
         }
@@ -514,9 +514,22 @@ ApiClient::ApiClient(int port, bool keepAlive) : port_(port), client_("127.0.0.1
     client_.set_write_timeout(30, 0);
 }
 
+void ApiClient::comeFrom(const std::string& loopbackAddress) {
+    client_.set_socket_options([loopbackAddress](socket_t fd) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = 0;
+        if (::inet_pton(AF_INET, loopbackAddress.c_str(), &addr.sin_addr) != 1 ||
+            ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            throw std::runtime_error("cannot connect from " + loopbackAddress);
+        }
+    });
+}
+
 Reply ApiClient::callText(const std::string& method, const std::string& path, const std::string& body,
                           httplib::Headers extra) {
     if (!cookie.empty() && extra.find("Cookie") == extra.end()) extra.emplace("Cookie", cookie);
+    if (!forwardedFor.empty()) extra.emplace("X-Forwarded-For", forwardedFor);
     if (method != "GET" && method != "HEAD" && extra.find("Content-Type") == extra.end()) {
         extra.emplace("Content-Type", "application/json");
     }

@@ -173,7 +173,10 @@ public:
     Reply postResult(const nlohmann::json& result) { return call("POST", "/api/results", result); }
     nlohmann::json summary();  // GET /api/results, which must succeed
 
-    std::string cookie;  // name=value, or empty
+    // Connects from another loopback address ("127.0.0.2"): another client, as the server sees it.
+    void comeFrom(const std::string& loopbackAddress);
+    std::string cookie;        // name=value, or empty
+    std::string forwardedFor;  // an X-Forwarded-For sent with each request, as a proxy would add it; or empty
     httplib::Client& http() { return client_; }
 
 private:

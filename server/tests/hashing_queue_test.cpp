@@ -8,27 +8,28 @@
 namespace pimlow::server {
 namespace {
 
-// Callers arrive in order and keep their places; each case says who gets one.
-TEST(HashingQueue, TheLastPlacesAreKeptForNamesThatHaveNotFailed) {
+// Callers arrive in order and keep their places; each case says who gets one. A caller is its
+// address (a letter) and whether it is likely the account's owner ('!').
+TEST(HashingQueue, TheLastPlacesAreKeptForLikelyOwnersAndNoAddressHoldsMoreThanTwo) {
     struct Case {
-        const char* name;
-        std::string callers;  // 'f' a name that has failed, 'n' one that has not
+        const char* what;
+        std::vector<std::string> callers;
         std::string admitted;
     };
     const Case cases[] = {
-        {"failed names fill all but the reserved place", "ffffff", "yyyyyn"},
-        {"then a name that has not failed still gets in", "fffffn", "yyyyyy"},
-        {"but nobody after it", "fffffnnf", "yyyyyynn"},
-        {"names that have not failed may take every place", "nnnnnnn", "yyyyyyn"},
-        {"and then failed ones find none", "nnnnnnf", "yyyyyyn"},
+        {"others fill all but the reserved places", {"a", "b", "c", "d", "e", "f"}, "yyyynn"},
+        {"then likely owners still get in", {"a", "b", "c", "d", "e!", "f!", "g!"}, "yyyyyyn"},
+        {"likely owners may take every place", {"a!", "b!", "c!", "d!", "e!", "f!", "g!", "h"}, "yyyyyynn"},
+        {"one address gets two places, owner or not", {"a", "a", "a", "a!", "b"}, "yynny"},
+        {"a busy address leaves the others theirs", {"a", "a", "a", "b", "b", "c", "c!", "a!"}, "yynyynyn"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        HashingQueue queue(6, 1);
+        SCOPED_TRACE(c.what);
+        HashingQueue queue(6, 2, 2);
         std::vector<HashingQueue::Place> held;
         std::string admitted;
-        for (char caller : c.callers) {
-            auto place = queue.enter(caller == 'f');
+        for (const std::string& caller : c.callers) {
+            auto place = queue.enter(caller.substr(0, 1), caller.size() > 1);
             admitted += place ? 'y' : 'n';
             held.push_back(std::move(place));
         }
@@ -37,17 +38,17 @@ TEST(HashingQueue, TheLastPlacesAreKeptForNamesThatHaveNotFailed) {
 }
 
 TEST(HashingQueue, APlaceIsFreedWhenItsHashIsDone) {
-    HashingQueue queue(2, 1);
-    auto first = queue.enter(false);
-    auto second = queue.enter(false);
+    HashingQueue queue(2, 1, 2);
+    auto first = queue.enter("a", true);
+    auto second = queue.enter("a", true);
     ASSERT_TRUE(first && second);
-    EXPECT_FALSE(queue.enter(false));
+    EXPECT_FALSE(queue.enter("b", true));
     auto copy = first;  // a request's work may be copied; the place goes with the last copy
     first.reset();
-    EXPECT_FALSE(queue.enter(false));
+    EXPECT_FALSE(queue.enter("b", true));
     copy.reset();
     EXPECT_EQ(queue.waiting(), 1);
-    EXPECT_TRUE(queue.enter(false));
+    EXPECT_TRUE(queue.enter("a", true)) << "the address's share comes back with its place";
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ TEST_F(ServerTest, EachRequestIsOneLineWithoutItsQueryOrCookies) {
     EXPECT_EQ(log.find(kPassword), std::string::npos) << log;
 }
 
-// Behind the proxy the connection's peer is the proxy: the addresses it forwards are named beside it.
-// A name made to look like a line of its own stays inside its quotes.
+// The client is named as the throttles count it: X-Forwarded-For only from a proxy in TRUSTED_PROXIES,
+// never from anyone else. A name made to look like a line of its own stays inside its quotes.
 TEST_F(ServerTest, AFailedLogInNamesTheNameAndTheClient) {
     ApiClient carol = signedIn("Carol");
     const std::string wrong = json{{"username", "carol"}, {"password", "wrong password"}}.dump();
@@ -71,9 +71,7 @@ TEST_F(ServerTest, AFailedLogInNamesTheNameAndTheClient) {
 
     const std::string log = server->log();
     const auto all = lines(log);
-    EXPECT_TRUE(
-        hasLineEndingWith(all, " warning failed log-in for \"carol\" from 127.0.0.1 (forwarded for 203.0.113.9)"))
-        << log;
+    EXPECT_TRUE(hasLineEndingWith(all, " warning failed log-in for \"carol\" from 127.0.0.1")) << log;
     EXPECT_TRUE(hasLineEndingWith(
         all, " warning failed log-in for \"mallory\\u000a2030-01-01T00:00:00.000 info stopped\" from 127.0.0.1"))
         << log;
@@ -82,6 +80,15 @@ TEST_F(ServerTest, AFailedLogInNamesTheNameAndTheClient) {
     std::size_t failures = 0;
     for (const auto& line : all) failures += line.find("failed log-in") != std::string::npos;
     EXPECT_EQ(failures, 2u) << "a right password is no failure:\n" << log;
+
+    server->stop();
+    server->setEnvironment("TRUSTED_PROXIES", "127.0.0.1");
+    server->start();
+    refused = sendRaw(port(), "POST", "/api/auth/login",
+                      {"Content-Type: application/json", "X-Forwarded-For: 198.51.100.4, 203.0.113.9"}, wrong);
+    ASSERT_EQ(refused.status, 401) << refused.body;
+    EXPECT_TRUE(hasLineEndingWith(lines(server->log()), " warning failed log-in for \"carol\" from 203.0.113.9"))
+        << server->log();
 }
 
 }  // namespace

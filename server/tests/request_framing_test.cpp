@@ -35,7 +35,7 @@ TEST(TransferCoding, OnlyChunkedAloneIsRead) {
     };
     for (const Case& c : cases) {
         std::string shown;
-        for (auto value : c.values) shown += "[" + std::string(value) + "]";
+        for (auto value : c.values) shown.append("[").append(value).append("]");
         SCOPED_TRACE(shown + " HTTP/" + std::to_string(c.version / 10) + "." + std::to_string(c.version % 10));
         const auto refusal = transferCodingRefusal(c.values, c.version);
         EXPECT_EQ(refusal ? refusal->status : 0, c.status);

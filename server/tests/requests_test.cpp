@@ -153,6 +153,8 @@ TEST_F(ServerTest, HostedSettingsThatCannotBeUsedAreRefusedAtStart) {
         {"DATABASE_URL", "mysql://pimlow:pw-secret-5d1@db/pimlow", "DATABASE_URL must begin with postgresql://"},
         {"DATABASE_POOL", "0", "DATABASE_POOL must be a number from 1 to 100"},
         {"DATABASE_POOL", "eight", "DATABASE_POOL must be a number from 1 to 100"},
+        {"TRUSTED_PROXIES", "proxy.internal", "TRUSTED_PROXIES must be addresses or networks"},
+        {"TRUSTED_PROXIES", "10.0.0.0/40", "TRUSTED_PROXIES must be addresses or networks"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);

@@ -397,5 +397,77 @@ TEST_F(ServerTest, AResultIdMustBeAUuid) {
     EXPECT_EQ(exercisesStored(client.summary()), 0);
 }
 
+// The threat: a window that still shows one account while its cookie is another's (someone signed
+// in in another window) storing its results there. A result names its account and is stored only
+// under it; older clients, which name none, are stored under the session's as before.
+TEST_F(ServerTest, AResultIsStoredOnlyUnderTheAccountItNames) {
+    ApiClient anna = signedIn("Anna");
+    ApiClient bob = signedIn("Bob");
+    struct Case {
+        const char* what;
+        json account;  // null: not sent
+        int status;
+        const char* code;  // the interface's text for the refusal
+    };
+    const Case cases[] = {
+        {"another account's result", "Anna", 409, "serverErrorResultAccount"},
+        {"a name that differs in case only", "bob", 409, "serverErrorResultAccount"},
+        {"the session's own", "Bob", 201, ""},
+        {"an older client's, naming none", nullptr, 201, ""},
+        {"not a name", 7, 400, "serverErrorResultAccountField"},
+    };
+    int stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json body = result();
+        if (!c.account.is_null()) body["account"] = c.account;
+        const Reply reply = bob.postResult(body);
+        EXPECT_EQ(reply.status, c.status) << reply.body;
+        stored += reply.status == 201;
+        if (c.status == 409) {
+            EXPECT_EQ(reply.error(), "This result belongs to another account");
+        }
+        if (reply.status >= 400) {
+            EXPECT_EQ(reply.parsed()["code"], c.code) << reply.body;
+        }
+        EXPECT_EQ(exercisesStored(bob.summary()), stored);
+    }
+    EXPECT_EQ(exercisesStored(anna.summary()), 0);
+}
+
+// The threat: one account growing the data without bound. Far above anyone's pace, an account's
+// results wait for the minute to pass; nobody else's do.
+TEST_F(ServerTest, AnAccountStoresAtMostSixHundredResultsAMinute) {
+    ApiClient anna = signedIn("Anna");
+    ApiClient bob = signedIn("Bob");
+    ASSERT_EQ(anna.postResult(result()).status, 201);
+    // 599 more, written straight into the store, as only a flood could otherwise do.
+    const std::string nowMs = std::to_string(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    execSql(
+        "INSERT INTO results (user_id, created_at, level, lesson, note, correct, timed_out, attempts, octaves, key, "
+        "mode, success) SELECT user_id, " +
+        nowMs +
+        ", level, lesson, note, correct, timed_out, attempts, octaves, "
+        "key, mode, success FROM results CROSS JOIN (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
+        "n WHERE i < 599) SELECT i FROM n) AS copies");
+    ASSERT_EQ(exercisesStored(anna.summary()), 600);
+
+    const Reply refused = anna.postResult(result());
+    EXPECT_EQ(refused.status, 429) << refused.body;
+    EXPECT_EQ(refused.parsed()["code"], "serverErrorResultRate");
+    const int wait = std::stoi(refused.header("Retry-After"));
+    EXPECT_GE(wait, 1);
+    EXPECT_LE(wait, 60);
+    EXPECT_EQ(exercisesStored(anna.summary()), 600);
+    EXPECT_EQ(bob.postResult(result()).status, 201);
+
+    // A minute later.
+    execSql("UPDATE results SET created_at = created_at - 61000");
+    EXPECT_EQ(anna.postResult(result()).status, 201);
+    EXPECT_EQ(exercisesStored(anna.summary()), 601);
+}
+
 }  // namespace
 }  // namespace pimlow::test

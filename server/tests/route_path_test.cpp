@@ -40,6 +40,11 @@ TEST(RoutePath, IdsAreReadWherePlaceholdersStand) {
         {kMember, "/api/classes/3/members", std::nullopt},
         {kMember, "/API/classes/3/members/12", std::nullopt},
         {"/api/classes/{class}/students/{user}/stats", "/api/classes/1/students/2/stats", PathIds{1, 2}},
+        {"/api/classes/{class}/assignments/{assignment}", "/api/classes/4/assignments/9", PathIds{4, std::nullopt, 9}},
+        {"/api/classes/{class}/assignments/{assignment}", "/api/classes/4/assignments/09", std::nullopt},
+        {"/api/classes/{class}/assignments/{assignment}", "/api/classes/4/assignments/", std::nullopt},
+        {"/api/classes/{class}/export.csv", "/api/classes/4/export.csv", PathIds{4}},
+        {"/api/classes/{class}/export.csv", "/api/classes/4/export.CSV", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " " + c.path);

@@ -60,6 +60,7 @@ struct Answer {
     int status = 0;  // 0: the exchange failed
     std::string error;
     long long ms = 0;
+    std::string code;  // the catalogue's text the interface shows for it
 };
 
 TEST_F(ServerTest, AStalledDatabaseIsAnsweredWithinTheWaitAndHoldsUpNothingElse) {
@@ -86,9 +87,9 @@ TEST_F(ServerTest, AStalledDatabaseIsAnsweredWithinTheWaitAndHoldsUpNothingElse)
             client.cookie = cookie;
             try {
                 const Reply reply = client.postResult(result());
-                answer = {reply.status, reply.error(), msSince(start)};
+                answer = {reply.status, reply.error(), msSince(start), reply.code()};
             } catch (const std::exception& e) {
-                answer = {0, e.what(), msSince(start)};
+                answer = {0, e.what(), msSince(start), ""};
             }
         });
     }
@@ -98,9 +99,9 @@ TEST_F(ServerTest, AStalledDatabaseIsAnsweredWithinTheWaitAndHoldsUpNothingElse)
         const auto asked = Clock::now();
         try {
             const Reply reply = stranger.callText("GET", path, "");
-            return Answer{reply.status, reply.body, msSince(asked)};
+            return Answer{reply.status, reply.body, msSince(asked), ""};
         } catch (const std::exception& e) {
-            return Answer{0, e.what(), msSince(asked)};
+            return Answer{0, e.what(), msSince(asked), ""};
         }
     };
     const Answer session = timed("/api/auth/session");
@@ -120,6 +121,7 @@ TEST_F(ServerTest, AStalledDatabaseIsAnsweredWithinTheWaitAndHoldsUpNothingElse)
     for (const Answer& post : posts) {
         EXPECT_EQ(post.status, 503) << post.error;
         EXPECT_EQ(post.error, "The database is busy. Try again in a moment.");
+        EXPECT_EQ(post.code, "serverErrorDatabaseBusy");
         EXPECT_LE(post.ms, std::chrono::milliseconds(kWait + kMargin).count()) << "answered after " << post.ms << " ms";
     }
 

@@ -173,11 +173,14 @@ TEST_F(ServerTest, NoPathLeavesTheInterfaceFiles) {
         ASSERT_GT(targets.size(), 2u);
     }
     const std::string absoluteSecret = dist.secretFile.string();
+    // The secret's path behind each prefix, appended: GCC 12 takes `"/" + std::string` for an overlapping
+    // copy at -O3 (a false -Wrestrict, its bug 105651).
+    const auto secretAfter = [&](const char* prefix) { return std::string(prefix).append(absoluteSecret, 1); };
 
     std::vector<std::string> paths = {
-        "/" + absoluteSecret.substr(1),
-        "//" + absoluteSecret.substr(1),
-        "/%2F" + absoluteSecret.substr(1),
+        secretAfter("/"),
+        secretAfter("//"),
+        secretAfter("/%2F"),
         "/assets/leak-123abc.txt",  // a link out of DIST_DIR
         "/../../../../../../../../../etc/passwd",
         "/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/etc/passwd",

@@ -2,12 +2,19 @@
 
 #include <spdlog/spdlog.h>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include "identity.h"
+#include "permissions.h"
 #include "web_page.h"
 
 namespace pimlow::shell {
@@ -37,6 +44,9 @@ MainWindow::MainWindow(QWebEngineProfile* profile, QUrl address, std::function<v
             log_->warn("could not print the page to {}", where);
         printer_.reset();
     });
+    // The web engine cancels every download nobody accepts: the class gradebook's "Download CSV" is
+    // saved where the user says.
+    connect(profile, &QWebEngineProfile::downloadRequested, this, &MainWindow::saveDownload);
     connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (firstLoad_ || info.url() != address_) return;
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
@@ -93,6 +103,34 @@ void MainWindow::print() {
     if (dialog.exec() != QDialog::Accepted) return;
     printer_ = std::move(printer);
     view_->print(printer_.get());
+}
+
+// The system's save dialog, in the download folder, with the name the server gave the file.
+void MainWindow::saveDownload(QWebEngineDownloadRequest* download) {
+    if (download->page() != page_ || !isDownloadAllowed(download->url(), address_)) {
+        log_->warn("refused a download that is not the interface's own");
+        download->cancel();
+        return;
+    }
+    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, QString(), folder.filePath(download->suggestedFileName()));
+    if (chosen.isEmpty()) {
+        download->cancel();
+        return;
+    }
+    const QFileInfo target(chosen);
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName());
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
+        if (download->state() == QWebEngineDownloadRequest::DownloadCompleted) {
+            log_->info("saved a download to {}",
+                       QDir(download->downloadDirectory()).filePath(download->downloadFileName()).toStdString());
+        } else {
+            log_->warn("could not save a download: {}", download->interruptReasonString().toStdString());
+        }
+    });
+    download->accept();
 }
 
 }  // namespace pimlow::shell

@@ -10,6 +10,7 @@
 #include "page_bridge.h"
 
 class QPrinter;
+class QWebEngineDownloadRequest;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -46,6 +47,7 @@ protected:
 private:
     void reportOpened();
     void print();
+    void saveDownload(QWebEngineDownloadRequest* download);
 
     QUrl address_;
     std::function<void()> onCloseRequest_;

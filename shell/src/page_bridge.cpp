@@ -49,7 +49,7 @@ bool PageBridge::midiSequencer() const {
 void PageBridge::setMidiSequencer(bool present) {
     if (present == midiSequencer_) return;
     midiSequencer_ = present;
-    emit midiInputsChanged();
+    emit midiSequencerChanged();
 }
 
 // Checked quietly: a keyboard played while another page shows is no request of that page's.
@@ -60,7 +60,7 @@ void PageBridge::passMidiMessage(const QList<int>& message) {
     emit midiMessage(bytes);
 }
 
-bool PageBridge::allowed(const QString& operation, const QString& argument, const char* what) {
+bool PageBridge::allowed(const QString& operation, const QString& argument, const std::string& what) {
     const QUrl page = pageUrl_();
     if (isAllowed({windowLabel_, page, operation, argument})) return true;
     log_->warn("refused {} for {} in window \"{}\"", what, page.toDisplayString().toStdString(),
@@ -69,7 +69,8 @@ bool PageBridge::allowed(const QString& operation, const QString& argument, cons
 }
 
 bool PageBridge::open(const QString& address) {
-    if (!allowed(QStringLiteral("shell:open"), address, "to open an address")) return false;
+    if (!allowed(QStringLiteral("shell:open"), address, "to open an address (" + address.toStdString() + ")"))
+        return false;
     log_->info("opening {} with the system's handler", address.toStdString());
     return opener_(QUrl(address));
 }

@@ -1,5 +1,5 @@
 // The operations that pages may ask of the shell, each checked against the permission table, and what
-// the shell tells them: whether its server runs.
+// the shell tells them: whether its server runs, the MIDI keyboards.
 #pragma once
 
 #include <QList>
@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace spdlog {
 class logger;
@@ -26,7 +27,7 @@ class PageBridge : public QObject {
     Q_PROPERTY(QStringList midiInputs READ midiInputs NOTIFY midiInputsChanged)
     // Whether the system has a MIDI sequencer to hear keyboards through: without one the page says
     // why no keyboard can answer.
-    Q_PROPERTY(bool midiSequencer READ midiSequencer NOTIFY midiInputsChanged)
+    Q_PROPERTY(bool midiSequencer READ midiSequencer NOTIFY midiSequencerChanged)
 public:
     using PageUrl = std::function<QUrl()>;
     using Opener = std::function<bool(const QUrl&)>;
@@ -47,19 +48,22 @@ public:
     // Hands a keyboard's message to the page, when the table lets the page hear keyboards.
     void passMidiMessage(const QList<int>& message);
 
-public slots:
     // Opens `address` with the system's default handler when the table allows it; returns whether it did.
+    // Not a slot: no script can ask for it; the shell asks, for a window the user's click opened.
     bool open(const QString& address);
+
+public slots:
     // Starts the server again, when the table allows it and the server has ended; returns whether it asked.
     bool restartServer();
 
 signals:
     void serverStateChanged();
     void midiInputsChanged();
+    void midiSequencerChanged();
     void midiMessage(const QVariantList& message);
 
 private:
-    bool allowed(const QString& operation, const QString& argument, const char* what);
+    bool allowed(const QString& operation, const QString& argument, const std::string& what);
 
     QString windowLabel_;
     PageUrl pageUrl_;

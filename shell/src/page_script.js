@@ -1,48 +1,52 @@
-// Runs in an isolated world of every page, the only place that reaches the shell's bridge.
-// A click on a link that targets a new window opens the address with the system's default handler
-// instead; the window itself stays where it is.
-// The server's state reaches the interface's own scripts through the shared document: the root
-// element's data-pimlow-server attribute ("running", "ended", "restarting") and a
-// "pimlow-server-state" event on window at each change. A "pimlow-restart-server" event on window
-// asks the shell to start the server again.
+// Runs in an isolated world of every page, the only place that reaches the shell's bridge; the
+// interface's own scripts share the document with it, not its variables. `bridgeNames` (the bridge's names,
+// page_bridge_names.json, which the interface reads too) is defined before it.
+//
+// What the shell tells the page goes through the shared document:
+// - each of `bridgeNames.states` is a property of the bridge: its value is kept in the root element's data
+//   attribute (text as it is, anything else as JSON), with the event on window at each change;
+// - each of `bridgeNames.messages` is a signal of the bridge: each of its values is posted to the window as
+//   {[key]: value};
+// - each of `bridgeNames.requests` is a slot of the bridge, called when its event fires on window.
+//
+// A click on a link that leaves the server's pages asks for a new window instead of leaving: the shell
+// hands its address to the system's browser when the click was the user's, once per click.
 (() => {
   const bridge = new Promise((resolve) => {
     new QWebChannel(qt.webChannelTransport, (channel) => resolve(channel.objects.pimlowShell));
   });
+
   document.addEventListener('click', (event) => {
+    if (event.defaultPrevented) return;
     const start = event.target instanceof Element ? event.target : null;
-    if (!start || !document.body || !document.body.contains(start)) return;
-    const link = start.closest('a');
+    const link = start && start.closest('a');
     if (!link) return;
     const address = link.href;
-    if (address && /^(https?:\/\/|mailto:|tel:)/.test(address) && link.target === '_blank') {
-      event.preventDefault();
-      bridge.then((shell) => shell.open(address));
-    }
+    if (!/^(https?:|mailto:)/.test(address) || new URL(address).origin === location.origin) return;
+    event.preventDefault();
+    window.open(address, '_blank', 'noopener');
   });
 
   const onRoot = (show) => {
     if (document.documentElement) show(document.documentElement);
     else document.addEventListener('DOMContentLoaded', () => show(document.documentElement), { once: true });
   };
-  const showServerState = (state) =>
-    onRoot((root) => {
-      root.dataset.pimlowServer = state;
-      window.dispatchEvent(new Event('pimlow-server-state'));
-    });
-  // Without a sequencer no keyboard can be heard: data-pimlow-midi-sequencer is "absent".
-  const showMidiInputs = (names, sequencer) =>
-    onRoot((root) => {
-      root.dataset.pimlowMidiInputs = JSON.stringify(names);
-      root.dataset.pimlowMidiSequencer = sequencer ? 'present' : 'absent';
-      window.dispatchEvent(new Event('pimlow-midi-inputs'));
-    });
   bridge.then((shell) => {
-    showServerState(shell.serverState);
-    shell.serverStateChanged.connect(() => showServerState(shell.serverState));
-    showMidiInputs(shell.midiInputs, shell.midiSequencer);
-    shell.midiInputsChanged.connect(() => showMidiInputs(shell.midiInputs, shell.midiSequencer));
-    shell.midiMessage.connect((message) => window.postMessage({ pimlowMidi: message }, location.origin));
+    for (const [property, { attribute, event }] of Object.entries(bridgeNames.states)) {
+      const show = () =>
+        onRoot((root) => {
+          const value = shell[property];
+          root.dataset[attribute] = typeof value === 'string' ? value : JSON.stringify(value);
+          window.dispatchEvent(new Event(event));
+        });
+      show();
+      shell[`${property}Changed`].connect(show);
+    }
+    for (const [signal, key] of Object.entries(bridgeNames.messages)) {
+      shell[signal].connect((value) => window.postMessage({ [key]: value }, location.origin));
+    }
   });
-  window.addEventListener('pimlow-restart-server', () => bridge.then((shell) => shell.restartServer()));
+  for (const [slot, event] of Object.entries(bridgeNames.requests)) {
+    window.addEventListener(event, () => bridge.then((shell) => shell[slot]()));
+  }
 })();

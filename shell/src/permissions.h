@@ -34,7 +34,12 @@ enum class PageFeature {
 // everything else is refused.
 bool isFeatureGranted(const QUrl& securityOrigin, const QUrl& home, PageFeature feature);
 
-// Addresses the shell hands to the system's default handler.
+// Files the window may save: those its own server's pages download from that server (the class
+// gradebook), nothing from elsewhere.
+bool isDownloadAllowed(const QUrl& download, const QUrl& home);
+
+// Addresses the shell hands to the system's default handler, in their fully encoded form: http and https,
+// and mailto with no fields but the recipients, subject and body.
 bool isOpenableAddress(const QString& address);
 
 }  // namespace pimlow::shell

@@ -3,8 +3,10 @@
 #include <spdlog/spdlog.h>
 #include <QFile>
 #include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 
 #include "permissions.h"
 
@@ -20,23 +22,6 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
     return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
 }
 
-// Catches the first address of a would-be new window and hands it on; it never loads anything.
-class NewWindowCatcher : public QWebEnginePage {
-public:
-    NewWindowCatcher(QWebEngineProfile* profile, PageBridge* bridge, QObject* parent)
-        : QWebEnginePage(profile, parent), bridge_(bridge) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-        bridge_->open(url.toString());
-        deleteLater();
-        return false;
-    }
-
-private:
-    PageBridge* bridge_;
-};
-
 }  // namespace
 
 WebPage::WebPage(QWebEngineProfile* profile, QUrl home, const QString& windowLabel, PageBridge::Opener opener,
@@ -47,6 +32,12 @@ WebPage::WebPage(QWebEngineProfile* profile, QUrl home, const QString& windowLab
       bridge_(new PageBridge(
           windowLabel, [this] { return url(); }, std::move(opener), std::move(restarter), std::move(log), this)) {
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::decidePermission);
+    // No window is created for the page (createWindow stays the base's, which makes none), so every request
+    // for one comes here, and the web engine drops the new page unless it is adopted, which it never is.
+    connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::decideNewWindow);
+    // The shell alone hands addresses to the system: the web engine launches no handler of its own (for
+    // mailto: and other schemes it does not load).
+    settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     // The bridge lives in an isolated world: the interface's own scripts cannot reach it.
     auto* channel = new QWebChannel(this);
     channel->registerObject(QStringLiteral("pimlowShell"), bridge_);
@@ -54,7 +45,9 @@ WebPage::WebPage(QWebEngineProfile* profile, QUrl home, const QString& windowLab
 
     QWebEngineScript script;
     script.setName(QStringLiteral("pimlow-page-script"));
-    script.setSourceCode(resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + u'\n' +
+    script.setSourceCode(resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
+                         QStringLiteral("\nconst bridgeNames = ") +
+                         resourceText(QStringLiteral(":/pimlow/page_bridge_names.json")) + QStringLiteral(";\n") +
                          resourceText(QStringLiteral(":/pimlow/page_script.js")));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
@@ -84,13 +77,21 @@ void WebPage::decidePermission(const QUrl& securityOrigin, Feature feature) {
     setFeaturePermission(securityOrigin, feature, granted ? PermissionGrantedByUser : PermissionDeniedByUser);
 }
 
-QWebEnginePage* WebPage::createWindow(WebWindowType) {
-    return new NewWindowCatcher(profile(), bridge_, this);
+// The web engine marks a window as the user's only while a click's activation lasts, and spends the
+// activation on the first window opened: a loop of windows, or the page script's window on top of the
+// page's own, gets one address to the system at most.
+void WebPage::decideNewWindow(QWebEngineNewWindowRequest& request) {
+    const QString address = request.requestedUrl().toString(QUrl::FullyEncoded);
+    if (!request.isUserInitiated()) {
+        log_->warn("refused a window the page opened without a click ({})", address.toStdString());
+        return;
+    }
+    bridge_->open(address);
 }
 
-bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
     if (!isMainFrame || sameOrigin(url, home_)) return true;
-    if (type == NavigationTypeLinkClicked) bridge_->open(url.toString());
+    log_->warn("refused to leave the server's pages for {}", url.toString(QUrl::FullyEncoded).toStdString());
     return false;
 }
 

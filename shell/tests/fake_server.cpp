@@ -113,8 +113,8 @@ int main(int argc, char**) {
     if (const auto report = env("PIMLOW_FAKE_REPORT"); !report.empty()) {
         std::ofstream out(report);
         out << "ARGC=" << argc << "\nCWD=" << std::filesystem::current_path().string() << "\n";
-        for (const char* name : {"HOST", "PORT", "DATA_DIR", "DIST_DIR", "BETTER_SQLITE3_BINDING", "SESSION_SECRET",
-                                 "PIMLOW_FAKE_INHERITED", "LISTEN_FDS"}) {
+        for (const char* name :
+             {"HOST", "PORT", "DATA_DIR", "DIST_DIR", "SESSION_SECRET", "PIMLOW_FAKE_INHERITED", "LISTEN_FDS"}) {
             out << name << "=" << env(name) << "\n";
         }
         out << "LISTEN_PID is its own=" << (env("LISTEN_PID") == std::to_string(::getpid()) ? "yes" : "no") << "\n";

@@ -11,7 +11,7 @@ QString sep() {
     return QString(QDir::separator());
 }
 
-TEST(LaunchEnvironment, AddsTheSixVariablesToTheInheritedEnvironment) {
+TEST(LaunchEnvironment, AddsTheServersVariablesToTheInheritedEnvironment) {
     QProcessEnvironment inherited;
     inherited.insert(QStringLiteral("LANG"), QStringLiteral("it_IT.UTF-8"));
     inherited.insert(QStringLiteral("PORT"), QStringLiteral("8080"));  // the shell's own values give way
@@ -28,9 +28,8 @@ TEST(LaunchEnvironment, AddsTheSixVariablesToTheInheritedEnvironment) {
     EXPECT_EQ(env.value("PORT"), "7");
     EXPECT_EQ(env.value("DATA_DIR"), "/data/net.drovik.pimlow");
     EXPECT_EQ(env.value("DIST_DIR"), "/opt/pimlow" + sep() + "dist");
-    EXPECT_EQ(env.value("BETTER_SQLITE3_BINDING"), "/opt/pimlow" + sep() + "better_sqlite3.node");
     EXPECT_EQ(env.value("SESSION_SECRET"), "abcdefghijklmnopqrstuvwxyza");
-    EXPECT_EQ(env.keys().size(), 7);
+    for (const char* handed : {"LISTEN_FDS", "LISTEN_PID", "LISTEN_FDNAMES"}) EXPECT_FALSE(env.contains(handed));
 }
 
 TEST(LaunchEnvironment, PortIsDecimalWithoutLeadingZerosAndJoinsNeedNoDoubleSeparator) {

@@ -121,7 +121,7 @@ TEST(MidiBridge, HandsThePageWhatKeyboardsSendAndNamesThoseConnected) {
     // Without a sequencer the page is told so, once.
     page = QUrl(QStringLiteral("http://127.0.0.1:47100/"));
     int changes = 0;
-    QObject::connect(&pageBridge, &PageBridge::midiInputsChanged, [&] { ++changes; });
+    QObject::connect(&pageBridge, &PageBridge::midiSequencerChanged, [&] { ++changes; });
     EXPECT_TRUE(pageBridge.midiSequencer());
     pageBridge.setMidiSequencer(false);
     pageBridge.setMidiSequencer(false);

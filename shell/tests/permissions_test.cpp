@@ -18,7 +18,6 @@ TEST(Permissions, DecideByWindowOriginOperationAndArgument) {
         // The local server on any port may ask to open an allowed address.
         {"main", "http://127.0.0.1:47100/", "shell:open", "https://example.org/manual", true},
         {"main", "http://127.0.0.1:1/settings?x=1", "shell:open", "mailto:ana@example.org", true},
-        {"main", "http://127.0.0.1/", "shell:open", "tel:5551234", true},
         {"main", "http://127.0.0.1:9/", "shell:open", "http://a.b", true},
         // Other origins, other windows: refused.
         {"main", "http://localhost:47100/", "shell:open", "https://example.org/", false},
@@ -37,6 +36,7 @@ TEST(Permissions, DecideByWindowOriginOperationAndArgument) {
         {"main", "http://127.0.0.1:47100/", "shell:open", "ftp://example.org/", false},
         {"main", "http://127.0.0.1:47100/", "shell:open", "mailto:", false},
         {"main", "http://127.0.0.1:47100/", "shell:open", " https://example.org/", false},
+        {"main", "http://127.0.0.1:47100/", "shell:open", "tel:5551234", false},
         // Starting the server again (after it ended) is the one program a page may start, from the same places.
         {"main", "http://127.0.0.1:47100/", "shell:spawn", "pimlow-server", true},
         {"second", "http://127.0.0.1:47100/", "shell:spawn", "pimlow-server", false},
@@ -71,6 +71,37 @@ TEST(Permissions, DecideByWindowOriginOperationAndArgument) {
     }
 }
 
+// A mail program started for a mailto: address takes its fields as they come, and some of them attach
+// files of the user's (Thunderbird's `attachment`, Evolution's and mutt's `attach`).
+TEST(Permissions, OnlyAPlainMailtoAddressGoesToTheSystem) {
+    const std::pair<const char*, bool> cases[] = {
+        {"mailto:ana@example.org", true},
+        {"mailto:ana@example.org,bo@example.org", true},
+        {"mailto:ana@example.org?subject=Hello%20Ana&body=Line%0Aline", true},
+        {"mailto:ana@example.org?cc=bo@example.org&bcc=cy@example.org&to=di@example.org", true},
+        {"mailto:ana@example.org?SUBJECT=Hi", true},
+        {"mailto:ana@example.org?subject=", true},
+        // Fields that add files, however they are spelt.
+        {"mailto:ana@example.org?attach=/etc/passwd", false},
+        {"mailto:ana@example.org?subject=Hi&attachment=file:///home/ana/.ssh/id_ed25519", false},
+        {"mailto:ana@example.org?ATTACH=/etc/passwd", false},
+        {"mailto:ana@example.org?%61ttach=/etc/passwd", false},
+        {"mailto:ana@example.org?subject=Hi;attach=/etc/passwd", false},
+        {"mailto:ana@example.org?subject=Hi?attach=/etc/passwd", false},
+        // Any other field, and nothing to fill one in.
+        {"mailto:ana@example.org?in-reply-to=%3Cx@y%3E", false},
+        {"mailto:ana@example.org?subject", true},
+        {"mailto:ana@example.org?", false},
+        {"mailto:ana@example.org?subject=Hi&", false},
+        {"mailto:?to=ana@example.org", false},
+        {"mailto:", false},
+        {"MAILTO:ana@example.org", false},
+    };
+    for (const auto& [address, openable] : cases) {
+        EXPECT_EQ(isOpenableAddress(QString::fromUtf8(address)), openable) << address;
+    }
+}
+
 TEST(Permissions, TheWebEngineGivesTheMicrophoneToTheShellsOwnPagesAndNothingElse) {
     const QUrl home(QStringLiteral("http://127.0.0.1:47100/"));
     struct FeatureCase {
@@ -102,6 +133,27 @@ TEST(Permissions, TheWebEngineGivesTheMicrophoneToTheShellsOwnPagesAndNothingEls
             << c.origin << " " << static_cast<int>(c.feature);
     }
     EXPECT_FALSE(isFeatureGranted(home, QUrl(), PageFeature::AudioCapture));
+}
+
+// A download the window saves: the gradebook its own server sends, never a file from elsewhere.
+TEST(Permissions, OnlyTheOwnServersDownloadsAreSaved) {
+    const QUrl home(QStringLiteral("http://127.0.0.1:47100/"));
+    const std::pair<const char*, bool> cases[] = {
+        {"http://127.0.0.1:47100/api/classes/3/export.csv?tzOffsetMinutes=60", true},
+        {"http://127.0.0.1:47100/anything", true},
+        {"http://127.0.0.1:47101/api/classes/3/export.csv", false},
+        {"http://localhost:47100/api/classes/3/export.csv", false},
+        {"https://127.0.0.1:47100/api/classes/3/export.csv", false},
+        {"https://evil.example/payload.sh", false},
+        {"data:text/csv,a,b", false},
+        {"blob:http://127.0.0.1:47100/5d1c", false},
+        {"file:///etc/passwd", false},
+        {"", false},
+    };
+    for (const auto& [url, allowed] : cases) {
+        EXPECT_EQ(isDownloadAllowed(QUrl(QString::fromUtf8(url)), home), allowed) << url;
+    }
+    EXPECT_FALSE(isDownloadAllowed(home, QUrl()));
 }
 
 }  // namespace

@@ -133,7 +133,6 @@ TEST_F(SupervisorTest, StartsTheServerWithTheLaunchEnvironmentAndKeepsItsPort) {
         {"PORT", std::to_string(*port)},
         {"DATA_DIR", opts.dataDir.toStdString()},
         {"DIST_DIR", resources + "/dist"},
-        {"BETTER_SQLITE3_BINDING", resources + "/better_sqlite3.node"},
         {"SESSION_SECRET", kSecret},
         {"PIMLOW_FAKE_INHERITED", "yes"},
         // The listening socket comes with it, the systemd way: the port was never free for another program.

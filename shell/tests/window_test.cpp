@@ -31,6 +31,11 @@
 #include <optional>
 #include <thread>
 
+// Lists of addresses read in a failure's message.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -158,6 +163,27 @@ public:
     QJsonValue evaluate(const QString& address, const QString& expression) {
         const QJsonObject params{{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}};
         return call(address, "Runtime.evaluate", params)["result"].toObject()["value"];
+    }
+
+    // A click of the mouse's left button on the element `selector` names, as the user makes one: an input
+    // event of the page, trusted and carrying the user's activation, unlike a script's `element.click()`.
+    bool click(const QString& address, const QString& selector) {
+        const QString centre =
+            QStringLiteral(
+                "(() => { const e = document.querySelector(%1); if (!e) return null;"
+                " e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect();"
+                " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact))
+                         .mid(1)
+                         .chopped(1));
+        const QJsonArray at = evaluate(address, centre).toArray();
+        if (at.size() != 2) return false;
+        for (const char* type : {"mousePressed", "mouseReleased"}) {
+            const QJsonObject params{{"type", type},     {"x", at[0]},   {"y", at[1]},
+                                     {"button", "left"}, {"buttons", 1}, {"clickCount", 1}};
+            call(address, "Input.dispatchMouseEvent", params);
+        }
+        return true;
     }
 
     QProcess& process() { return process_; }
@@ -327,34 +353,6 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
             });
         },
         10s));
-    // A click inside a link that targets a new window opens its address in the system's handler, if the
-    // table allows it, and the window stays where it is.
-    const QString clickLinks = R"((() => {
-        for (const address of ['https://example.org/help', 'https://-nope.example/', 'file:///etc/passwd']) {
-          const link = document.createElement('a');
-          link.href = address;
-          link.target = '_blank';
-          const inner = document.createElement('span');
-          inner.textContent = address;
-          link.appendChild(inner);
-          document.body.appendChild(link);
-          inner.click();
-        }
-        return location.href;
-      })())";
-    EXPECT_EQ(shell.evaluate(address, clickLinks).toString(), address);
-    QString opened;
-    EXPECT_TRUE(eventually(
-        [&] {
-            QFile file(home.path() + "/bin/opened");
-            if (file.open(QIODevice::ReadOnly)) opened = QString::fromUtf8(file.readAll());
-            return !opened.isEmpty();
-        },
-        10s));
-    EXPECT_EQ(opened, "https://example.org/help\n");
-    EXPECT_TRUE(shell.waitForLog("refused to open an address", 10s)) << shell.log().toStdString();
-    EXPECT_EQ(shell.evaluate(address, "location.href").toString(), address);
-
     // The window shows nothing but its own server: a form cannot take it to another local port, where
     // another user's program could be listening.
     QTcpServer impostor;
@@ -415,6 +413,146 @@ TEST(Window, ShowsTheInterfaceAndClosingItLeavesNoServer) {
     EXPECT_EQ(again.evaluate(address, "localStorage.getItem('ear-training-theme')").toString(), "dark");
 }
 
+// What the stand-in for the system's handler (xdg-open) was given so far, one address a line.
+QStringList handedToTheSystem(const QString& home) {
+    QFile file(home + "/bin/opened");
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Links and buttons for the tests below, in a bar over the interface, each easy to click.
+const QString kClickTargets = R"((() => {
+    const bar = document.createElement('div');
+    bar.style.cssText = 'position: fixed; inset: 0 auto auto 0; z-index: 2147483647; background: white;';
+    const add = (tag, id, address, target) => {
+      const e = document.createElement(tag);
+      e.id = id;
+      e.textContent = id;
+      e.style.cssText = 'display: block; padding: 6px; font-size: 16px;';
+      if (address) e.href = address;
+      if (target) e.target = target;
+      bar.appendChild(e);
+      return e;
+    };
+    // The icon inside a link takes the click, as in the interface's own links.
+    add('a', 'blank', 'https://example.org/help', '_blank').innerHTML = '<span>help</span>';
+    add('a', 'plain', 'https://example.org/plain');
+    add('a', 'mail', 'mailto:ana@example.org?subject=Hello%20Ana&body=Hi', '_blank');
+    add('a', 'attach', 'mailto:ana@example.org?attach=/etc/passwd', '_blank');
+    add('a', 'attach-encoded', 'mailto:ana@example.org?subject=x&%61ttachment=%2Fetc%2Fpasswd', '_blank');
+    add('a', 'phone', 'tel:5551234', '_blank');
+    add('a', 'file', 'file:///etc/passwd', '_blank');
+    add('a', 'nowhere', 'https://-nope.example/', '_blank');
+    // One click, many tries: ten windows, a navigation, and a link's default on top.
+    add('button', 'many').addEventListener('click', () => {
+      for (let i = 0; i < 10; i++) window.open('https://example.org/many-' + i);
+      location.href = 'https://example.org/many-navigation';
+    });
+    add('a', 'link-and-window', 'https://example.org/link', '_blank').addEventListener('click', () => {
+      window.open('https://example.org/window');
+    });
+    document.body.appendChild(bar);
+    return 'ready';
+  })())";
+
+TEST(Window, OnlyAUsersClickHandsAnAddressToTheSystemAndOnlyOnePerClick) {
+    Display display;
+    ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
+    QTemporaryDir home;
+    RunningShell shell(home.path());
+    const auto shown = shell.waitForLog(kShown);
+    ASSERT_TRUE(shown) << shell.log().toStdString();
+    const QString address = shown->captured(1);
+    ASSERT_TRUE(showsTheInterface(shell, address));
+    ASSERT_EQ(shell.evaluate(address, kClickTargets).toString(), "ready");
+
+    // Scripts alone reach nothing: navigations to another origin, windows in a loop, a link's click()
+    // (a script's, not the user's). Each would otherwise start the system's browser unasked.
+    const QString scripted = R"((() => {
+        setTimeout(() => { location.href = 'https://example.org/href'; }, 0);
+        setTimeout(() => location.assign('https://example.org/assign'), 50);
+        setTimeout(() => location.replace('mailto:ana@example.org'), 100);
+        for (let i = 0; i < 20; i++) window.open('https://example.org/loop-' + i);
+        document.querySelector('#blank span').click();
+        document.querySelector('#plain').click();
+        return 'sent';
+      })())";
+    EXPECT_EQ(shell.evaluate(address, scripted).toString(), "sent");
+    EXPECT_FALSE(eventually([&] { return !handedToTheSystem(home.path()).isEmpty(); }, 3s))
+        << handedToTheSystem(home.path()).join(' ').toStdString();
+    EXPECT_EQ(shell.evaluate(address, "location.href").toString(), address);
+
+    // The user's clicks on links: http(s) and a plain mailto go to the system, one each; the window stays.
+    const auto clicked = [&](const QString& selector, const QStringList& expected) {
+        const int before = static_cast<int>(handedToTheSystem(home.path()).size());
+        EXPECT_TRUE(shell.click(address, selector)) << selector.toStdString();
+        if (expected.isEmpty()) {
+            EXPECT_FALSE(eventually([&] { return handedToTheSystem(home.path()).size() > before; }, 2s))
+                << selector.toStdString() << ": " << handedToTheSystem(home.path()).join(' ').toStdString();
+        } else {
+            EXPECT_TRUE(
+                eventually([&] { return handedToTheSystem(home.path()).size() >= before + expected.size(); }, 10s))
+                << selector.toStdString();
+            // Anything more would come within moments of the first.
+            eventually([] { return false; }, 1s);
+            EXPECT_EQ(handedToTheSystem(home.path()).mid(before), expected) << selector.toStdString();
+        }
+        EXPECT_EQ(shell.evaluate(address, "location.href").toString(), address) << selector.toStdString();
+    };
+    clicked("#blank span", {"https://example.org/help"});
+    clicked("#plain", {"https://example.org/plain"});
+    clicked("#mail", {"mailto:ana@example.org?subject=Hello%20Ana&body=Hi"});
+    // Addresses the system must not be handed, even for a click: attachments, other schemes, no host.
+    clicked("#attach", {});
+    clicked("#attach-encoded", {});
+    clicked("#phone", {});
+    clicked("#file", {});
+    clicked("#nowhere", {});
+    // One click, one address at most, whatever the page does with it.
+    clicked("#many", {"https://example.org/many-0"});
+    clicked("#link-and-window", {"https://example.org/window"});
+    EXPECT_TRUE(shell.waitForLog("refused to open an address", 5s)) << shell.log().toStdString();
+}
+
+TEST(Window, AWindowThePageOpensIsRefusedAndFreedAtOnce) {
+    Display display;
+    ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
+    QTemporaryDir home;
+    RunningShell shell(home.path());
+    const auto shown = shell.waitForLog(kShown);
+    ASSERT_TRUE(shown) << shell.log().toStdString();
+    const QString address = shown->captured(1);
+    ASSERT_TRUE(showsTheInterface(shell, address));
+
+    // Hidden windows held each a page of the web engine, some megabytes each, for the rest of the run.
+    // In rounds of 50, each well within one evaluation's time: 300 windows left open, 300 opened and closed.
+    const QString open = R"(((closing) => {
+        for (let i = 0; i < 50; i++) {
+          const w = window.open('about:blank');
+          if (closing && w) w.close();
+        }
+        return 'opened';
+      })(%1))";
+    for (const char* closing : {"false", "true"}) {
+        for (int round = 0; round < 6; ++round) {
+            ASSERT_EQ(shell.evaluate(address, open.arg(QLatin1String(closing))).toString(), "opened") << round;
+        }
+    }
+    EXPECT_TRUE(eventually([&] { return shell.pages().size() == 1; }, 10s))
+        << QJsonDocument(shell.pages()).toJson().toStdString();
+    ASSERT_TRUE(showsTheInterface(shell, address));
+    // Even a user's click opens no window in the application: about:blank goes nowhere.
+    ASSERT_EQ(shell.evaluate(address, kClickTargets).toString(), "ready");
+    ASSERT_EQ(shell.evaluate(address, "document.querySelector('#blank').href = 'about:blank', 'set'").toString(),
+              "set");
+    EXPECT_TRUE(shell.click(address, "#blank span"));
+    eventually([] { return false; }, 1s);
+    EXPECT_EQ(shell.pages().size(), 1) << QJsonDocument(shell.pages()).toJson().toStdString();
+    EXPECT_EQ(shell.evaluate(address, "location.href").toString(), address);
+    EXPECT_TRUE(handedToTheSystem(home.path()).isEmpty());
+    EXPECT_TRUE(shell.waitForLog(R"(refused to open an address \(about:blank\))", 5s)) << shell.log().toStdString();
+}
+
 // The shell copied beside a stand-in server, which PIMLOW_FAKE_MODE steers.
 QString shellBesideAFakeServer(const QString& home) {
     QDir(home).mkpath("app");
@@ -453,9 +591,9 @@ TEST(Window, ThePageGetsTheMicrophoneAndNothingElseAndHearsKeyboardsThroughTheSh
         [&] { return shell.evaluate(address, "document.documentElement.dataset.pimlowMidiInputs").toString() == "[]"; },
         10s));
     // Without a sequencer the page is told so, to say why no keyboard can answer.
-    const QString sequencer = QFileInfo::exists("/dev/snd/seq") ? "present" : "absent";
+    const QString sequencer = QFileInfo::exists("/dev/snd/seq") ? "true" : "false";
     EXPECT_EQ(shell.evaluate(address, "document.documentElement.dataset.pimlowMidiSequencer").toString(), sequencer);
-    if (sequencer == "absent") {
+    if (sequencer == "false") {
         EXPECT_TRUE(shell.log().contains("MIDI keyboards: no ALSA sequencer (/dev/snd/seq)"))
             << shell.log().toStdString();
     }
@@ -710,6 +848,55 @@ TEST(Window, PrintingOpensThePrintDialogAndPrintsToTheChosenPrinter) {
     EXPECT_TRUE(pdf.fileName().startsWith(home.path()));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
     EXPECT_GT(pdf.size(), 1000);
+}
+
+// The Class tab's "Download CSV": the web engine cancels every download nobody accepts, so the shell
+// asks where to save the gradebook (the download folder and the server's name for it, at first), and
+// saves it there.
+TEST(Window, AGradebookDownloadIsSavedWhereTheUserSays) {
+    Display display;
+    ASSERT_NE(display.x, nullptr) << "no X display: run under xvfb-run";
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath("Downloads"));
+    RunningShell shell(home.path());
+    const auto shown = shell.waitForLog(kShown);
+    ASSERT_TRUE(shown) << shell.log().toStdString();
+    const QString address = shown->captured(1);
+    ASSERT_TRUE(showsTheInterface(shell, address));
+
+    // A teacher with a class, then the link the Class tab shows, followed.
+    const QString asked = shell
+                              .evaluate(address, R"((async () => {
+      const post = (path, body) => fetch(path, {method: 'POST', headers: {'Content-Type': 'application/json'},
+                                                body: JSON.stringify(body)});
+      await post('/api/auth/register', {username: 'tess', password: 'a long password'});
+      const created = await (await post('/api/classes', {name: 'Choir 2B'})).json();
+      const link = document.createElement('a');
+      link.href = '/api/classes/' + created.id + '/export.csv?tzOffsetMinutes=60';
+      link.download = '';
+      document.body.append(link);
+      setTimeout(() => link.click(), 0);
+      return 'asked';
+    })())")
+                              .toString();
+    ASSERT_EQ(asked, "asked") << shell.log().toStdString();
+    std::vector<Window> dialogs;
+    ASSERT_TRUE(eventually([&] { return !(dialogs = windowsNamed(display.x, "Save As")).empty(); }, 30s))
+        << shell.log().toStdString();
+    // Enter takes the name offered; pressed again until the dialog has taken the keyboard.
+    EXPECT_TRUE(eventually(
+        [&] {
+            if (windowsNamed(display.x, "Save As").empty()) return true;
+            pressKey(display.x, dialogs[0], XK_Return);
+            return false;
+        },
+        15s));
+    const auto saved = shell.waitForLog("saved a download to (.*)", 30s);
+    ASSERT_TRUE(saved) << shell.log().toStdString();
+    QFile csv(saved->captured(1).trimmed());
+    EXPECT_EQ(csv.fileName(), home.path() + "/Downloads/Choir 2B gradebook.csv");
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << csv.fileName().toStdString();
+    EXPECT_TRUE(csv.readAll().startsWith("\xEF\xBB\xBFStudent,Joined,")) << csv.fileName().toStdString();
 }
 
 }  // namespace

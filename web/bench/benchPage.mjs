@@ -2,7 +2,7 @@
 // sound may start without a gesture. `run(page)` does the measuring; everything is closed after it.
 import { fileURLToPath } from 'node:url';
 import { createServer } from 'vite';
-import { launchBenchChromium } from './chromium.mjs';
+import { launchChromium } from '../scripts/chromium.mjs';
 
 export async function withBenchPage(html, run, { headers } = {}) {
   const server = await createServer({
@@ -11,7 +11,7 @@ export async function withBenchPage(html, run, { headers } = {}) {
     logLevel: 'silent',
   });
   await server.listen();
-  const browser = await launchBenchChromium(['--autoplay-policy=no-user-gesture-required']);
+  const browser = await launchChromium(['--autoplay-policy=no-user-gesture-required']);
   try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => console.error(`${html}: ${e.message}`));

@@ -6,7 +6,7 @@
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
-import { launchBenchChromium } from './chromium.mjs';
+import { launchChromium } from '../scripts/chromium.mjs';
 import { startServer } from './server.mjs';
 
 const [serverBin, dist, runsText = '15'] = process.argv.slice(2);
@@ -52,7 +52,7 @@ for (const name of coreFiles) {
 
 const server = await startServer(serverBin, dist);
 
-const browser = await launchBenchChromium();
+const browser = await launchChromium();
 const firstPaint = [];
 const headerReady = [];
 const runs = Number(runsText);

@@ -8,6 +8,7 @@
 import lighthouse from 'lighthouse';
 import desktopConfig from 'lighthouse/core/config/desktop-config.js';
 import * as chromeLauncher from 'chrome-launcher';
+import { chromiumFlags, chromiumPath } from '../scripts/chromium.mjs';
 import { startServer } from './server.mjs';
 
 const [serverBin, dist, runsText = '5', earlierDist] = process.argv.slice(2);
@@ -36,16 +37,10 @@ const spread = (values, digits = 0) => {
 const push = (map, key, value) => map.set(key, [...(map.get(key) ?? []), value]);
 
 async function audit(url, config) {
+  // Lighthouse drives Chromium through its own launcher, with the usual path and flags.
   const chrome = await chromeLauncher.launch({
-    chromePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-    chromeFlags: [
-      '--headless=new',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--no-first-run',
-    ],
+    chromePath: chromiumPath,
+    chromeFlags: ['--headless=new', ...chromiumFlags],
   });
   try {
     const { lhr } = await lighthouse(url, { port: chrome.port, logLevel: 'error', output: 'json' }, config);

@@ -1,49 +1,17 @@
 // axe-core on every screen of the built interface, served by the real server, in both themes: no
 // serious or critical violation of WCAG 2.2 A and AA.
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { describe, expect, it } from 'vitest';
-import type { BrowserContext, Page } from 'playwright-core';
+import type { BrowserContext } from 'playwright-core';
 import type { Degree } from '../src/core';
+import { audit, type Finding } from './axe';
 import { fakeMidi } from './fakeMidi';
 import { preparePage, targetSounded } from './practicePage';
 import { serverBrowserAndCore } from './suite';
 
-const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const U = 0.6;
 const LETTER: Record<Degree, string> = { Do: 'c', Re: 'd', Mi: 'e', Fa: 'f', Sol: 'g', La: 'a', Si: 'b', HighDo: 'c' };
 
 const suite = serverBrowserAndCore();
-
-interface Finding {
-  screen: string;
-  rule: string;
-  impact: string;
-  targets: string[];
-}
-
-async function audit(page: Page, screen: string, found: Finding[]): Promise<void> {
-  // Transitions (hovers, the side panel's slide) settle before colours are measured.
-  await page.waitForTimeout(400);
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
-  const violations = await page.evaluate(async () => {
-    const axe = (window as unknown as { axe: { run(context: Document, options: object): Promise<AxeResult> } }).axe;
-    interface AxeResult {
-      violations: { id: string; impact: string; nodes: { target: string[] }[] }[];
-    }
-    const result = await axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-    });
-    return result.violations.map((v) => ({
-      rule: v.id,
-      impact: v.impact,
-      targets: v.nodes.map((n) => n.target.join(' ')),
-    }));
-  });
-  for (const v of violations) {
-    if (v.impact === 'serious' || v.impact === 'critical') found.push({ screen, ...v });
-  }
-}
 
 async function openContext(theme: 'light' | 'dark', viewport = { width: 1200, height: 860 }) {
   const context = await suite.browser.newContext({ viewport, colorScheme: theme });

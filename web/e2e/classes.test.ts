@@ -145,9 +145,10 @@ it('a teacher follows two students of a class from its code to their progress pa
   await teacher.page.getByRole('button', { name: 'Pimlow 1' }).click();
   await tab.click();
   await teacher.page.locator('.class-row').nth(1).waitFor();
+  // Ana's three right answers master lesson 1 and open lesson 2 to her.
   expect(await rosterRows(teacher.page)).toEqual([
-    ['ana', anaOwn.rating, '3', anaOwn.latest, '—'],
-    ['ben', benOwn.rating, '2', benOwn.latest, `${benNotes[0]} 0%`],
+    ['ana', anaOwn.rating, '3', anaOwn.latest, 'Level 1 — Lesson 2', '—'],
+    ['ben', benOwn.rating, '2', benOwn.latest, 'Level 1 — Lesson 1', `${benNotes[0]} 0%`],
   ]);
   expect([anaOwn.rating, benOwn.rating]).toEqual(['Keep Training', 'Novice']);
 

@@ -1,5 +1,7 @@
 // Results made while the server is down wait in the window and reach the server once it is back,
-// each exactly once: also the one whose answer was lost after the server had stored it.
+// each exactly once: also the one whose answer was lost after the server had stored it. And each
+// reaches the account that made it, whoever signs in in another window meanwhile.
+import { randomUUID } from 'node:crypto';
 import { expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import type { ExerciseResult } from '../src/core';
@@ -97,3 +99,103 @@ it('keeps what the server did not acknowledge and sends it again once the server
   expect(errors).toEqual([]);
   await context.close();
 }, 90_000);
+
+// Tab A, signed in as Ada, sends 300 kept results; Bob signs in from tab B of the same browser (opened
+// while nobody was signed in) half way through, which changes the cookie both tabs send. Every result lands with Ada, none with Bob;
+// tab A notices whose session it now has, and Ada's rest go when she signs in again.
+it('stores every kept result with its maker when another tab signs someone else in mid-way', async () => {
+  const context = await suite.browser.newContext({ viewport: { width: 1200, height: 860 } });
+  const api = (path: string) => new URL(path, suite.server.url).href;
+  const other = await suite.browser.newContext();
+  expect(
+    (
+      await other.request.post(api('/api/auth/register'), { data: { username: 'bob', password: 'secret-pass-2' } })
+    ).ok(),
+  ).toBe(true);
+  expect(
+    (
+      await other.request.post(api('/api/auth/register'), { data: { username: 'ada2', password: 'secret-pass-1' } })
+    ).ok(),
+  ).toBe(true);
+  await other.close();
+  const tabB = await context.newPage();
+  await tabB.goto(suite.server.url);
+  await tabB.getByRole('button', { name: 'Log In / Register' }).first().waitFor();
+  expect(
+    (
+      await context.request.post(api('/api/auth/login'), { data: { username: 'ada2', password: 'secret-pass-1' } })
+    ).ok(),
+  ).toBe(true);
+
+  const result = {
+    level: 1,
+    lesson: 1,
+    note: 'Re',
+    correct: true,
+    timedOut: false,
+    attempts: 1,
+    responseTimeMs: 900,
+    octaves: '1',
+    key: 'C',
+    mode: 'major',
+  };
+  const keptForAda = Array.from({ length: 300 }, () => ({ id: randomUUID(), account: 'ada2', result }));
+  const tabA = await context.newPage();
+  const errors: string[] = [];
+  tabA.on('pageerror', (error) => errors.push(error.message));
+  await tabA.addInitScript(
+    ({ key, kept }) => {
+      if (!sessionStorage.getItem('seeded')) {
+        sessionStorage.setItem('seeded', 'yes');
+        localStorage.setItem(key, kept);
+      }
+    },
+    { key: PENDING_KEY, kept: JSON.stringify(keptForAda) },
+  );
+  // Each post a little slow, so that the sign-in elsewhere comes while they go.
+  const answers: number[] = [];
+  await tabA.route('**/api/results', async (route) => {
+    if (route.request().method() === 'POST') await new Promise((resolve) => setTimeout(resolve, 20));
+    await route.fallback();
+  });
+  tabA.on('response', (response) => {
+    if (response.request().method() === 'POST' && new URL(response.url()).pathname === '/api/results')
+      answers.push(response.status());
+  });
+  await tabA.goto(suite.server.url);
+  await expect.poll(() => answers.length, { timeout: 20_000 }).toBeGreaterThanOrEqual(50);
+
+  await tabB.getByRole('button', { name: 'Log In / Register' }).first().click();
+  await tabB.getByLabel('Username').fill('bob');
+  await tabB.getByLabel('Password').fill('secret-pass-2');
+  await tabB.locator('form').getByRole('button', { name: 'Log In', exact: true }).click();
+  await tabB.getByText('Hi, bob').waitFor();
+
+  // Tab A stops at the first refusal and shows whose session it now has.
+  await expect.poll(() => answers.includes(409), { timeout: 20_000 }).toBe(true);
+  await tabA.getByText('Hi, bob').waitFor({ timeout: 10_000 });
+  const acknowledged = answers.filter((status) => status === 201).length;
+  expect(answers.filter((status) => status !== 201 && status !== 409)).toEqual([]);
+  const exercises = async () => {
+    const summary = (await (await context.request.get(api('/api/results'))).json()) as {
+      summaryByMode: { exercises: number }[];
+    };
+    return summary.summaryByMode.reduce((total, mode) => total + mode.exercises, 0);
+  };
+  expect(await exercises()).toBe(0); // Bob's
+  const left = await pendingIn(tabA);
+  expect(left).toHaveLength(300 - acknowledged);
+  expect(left.every((entry) => entry.account === 'ada2')).toBe(true);
+
+  // Ada signs in again in tab A: the rest are hers.
+  await tabA.getByRole('button', { name: 'Log Out' }).click();
+  await tabA.getByRole('button', { name: 'Log In / Register' }).first().click();
+  await tabA.getByLabel('Username').fill('ada2');
+  await tabA.getByLabel('Password').fill('secret-pass-1');
+  await tabA.locator('form').getByRole('button', { name: 'Log In', exact: true }).click();
+  await tabA.getByText('Hi, ada2').waitFor();
+  await expect.poll(async () => (await pendingIn(tabA)).length, { timeout: 30_000 }).toBe(0);
+  expect(await exercises()).toBe(300);
+  expect(errors).toEqual([]);
+  await context.close();
+}, 120_000);

@@ -6,7 +6,15 @@ import { fileURLToPath } from 'node:url';
 import { beforeAll, expect, it } from 'vitest';
 import type { Degree, Key, Mode, PimlowCore } from '../src/core';
 import { coreUnderNode } from './loadCore';
-import { byDegrees, dailies, rosters, summaries } from './progressSamples';
+import {
+  byDegrees,
+  classAssignments,
+  classDegrees,
+  dailies,
+  ownAssignments,
+  rosters,
+  summaries,
+} from './progressSamples';
 import { functionalRun, ordinaryRun, runInWasm, type SessionScript } from './sessionRun';
 
 const oracle =
@@ -112,6 +120,25 @@ function sampleCalls(): Call[] {
   for (const daily of dailies) calls.push(['dailyChart', daily]);
   for (const byDegree of byDegrees) calls.push(['degreeTable', byDegree]);
   for (const roster of rosters) calls.push(['classRosterView', roster]);
+  for (const name of ['Choir', '', '   ', '\u3000Coro\u3000', 'a'.repeat(64), 'a'.repeat(65), '🎵'.repeat(64), 'a\nb'])
+    calls.push(['classNameFits', name]);
+  // Assignments and the class at a glance, on 2026-03-05 at 17:30 UTC.
+  const now = Date.UTC(2026, 2, 5, 17, 30);
+  for (const body of classDegrees) calls.push(['classHeatMap', body]);
+  for (const body of classAssignments) calls.push(['classAssignmentsView', body, now]);
+  for (const body of ownAssignments) {
+    calls.push(['studentAssignmentsView', body, now, []], ['studentAssignmentsView', body, now, [1, 2, 3]]);
+  }
+  for (const [due, offset] of [
+    [now + 25 * 60_000, 60],
+    [now + 6 * 3_600_000, 60],
+    [now + 6 * 3_600_000, -300],
+    [now - 20 * 3_600_000, 60],
+    [now + 9 * 86_400_000, 120],
+  ] as const) {
+    calls.push(['dueInWords', due, now, offset, 60]);
+  }
+  calls.push(['assignmentLimits']);
   calls.push(['requestLimits']);
   calls.push(
     ['planNote', 'Sol', 'Eb', 'minor', -2, 'guitar', 'C4', 3.5],

@@ -37,7 +37,7 @@ describe('HeldNoteListener', () => {
     }
   });
 
-  it('answers a held note once, with its pitch', () => {
+  it('answers a held note once, with its pitch, then reports it still held while it goes on', () => {
     const l = listener(48000);
     const sung = tone({
       rate: 48000,
@@ -51,10 +51,16 @@ describe('HeldNoteListener', () => {
       noise: 0.01,
     });
     const notes = listen(l, sung);
-    expect(notes).toHaveLength(1);
-    expect(notes[0]!.midi).toBe(57);
-    expect(Math.abs(notes[0]!.cents)).toBeLessThan(15);
-    expect(notes[0]!.clarity).toBeGreaterThan(0.9);
+    const first = notes.filter((n) => !n.stillHeld);
+    expect(first).toHaveLength(1);
+    expect(notes[0]).toBe(first[0]);
+    expect(first[0]!.midi).toBe(57);
+    expect(Math.abs(first[0]!.cents)).toBeLessThan(15);
+    expect(first[0]!.clarity).toBeGreaterThan(0.9);
+    // 0.6 s of a steady note: held for 300 ms, then every 150 ms.
+    const again = notes.slice(1);
+    expect(again.length).toBeGreaterThanOrEqual(1);
+    for (const n of again) expect(n).toMatchObject({ midi: 57, stillHeld: true });
   });
 
   it('shows what it hears in the newest window', () => {
@@ -71,11 +77,12 @@ describe('HeldNoteListener', () => {
   it('starts again after a reset', () => {
     const l = listener(48000);
     const note = tone({ rate: 48000, stretches: [{ seconds: 0.4, hz: 440 }] });
-    expect(listen(l, note)).toHaveLength(1);
-    expect(listen(l, note)).toHaveLength(0);
+    const firstHeld = (notes: HeldNote[]) => notes.filter((n) => !n.stillHeld);
+    expect(firstHeld(listen(l, note))).toHaveLength(1);
+    expect(firstHeld(listen(l, note))).toHaveLength(0);
     l.reset();
     expect(l.frame()).toEqual({ frequency: 0, clarity: 0, levelDb: -100, midi: null });
-    expect(listen(l, note)).toHaveLength(1);
+    expect(firstHeld(listen(l, note))).toHaveLength(1);
   });
 
   it('refuses what it cannot take with a TypeError', () => {

@@ -122,9 +122,12 @@ it('hears the same as the native detector, hop by hop', { timeout: 120_000 }, ()
     expect(wasm, s.name).toHaveLength(native[i].length);
     wasm.forEach((hop, h) => expectClose(hop, native[i][h], `${s.name}, hop ${h}`));
   });
-  // The signals are not silent: each note signal gives at least one note.
-  const notes = native.map((hops: { note: unknown }[]) => hops.filter((h) => h.note !== null).length);
-  expect(notes).toEqual([1, 1, 2, 0]);
+  // The signals are not silent: each note signal gives its notes, each reported again while held.
+  type Hop = { note: { stillHeld: boolean } | null };
+  const count = (still: boolean) =>
+    native.map((hops: Hop[]) => hops.filter((h) => h.note !== null && h.note.stillHeld === still).length);
+  expect(count(false)).toEqual([1, 1, 2, 0]);
+  expect(count(true)).toEqual([2, 2, 2, 0]);
 });
 
 it('names the same degrees as the native core', () => {

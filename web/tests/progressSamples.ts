@@ -126,3 +126,111 @@ export const rosters: unknown[] = [
   { students: 'none' },
   null,
 ];
+
+// Bodies of GET "/api/classes/{id}/degrees".
+export const classDegrees: unknown[] = [
+  {
+    days: 30,
+    byDegree: [
+      { mode: 'major', note: 'Do', exercises: 20, successes: 19 },
+      { mode: 'major', note: 'Mi', exercises: 10, successes: 4 },
+      { mode: 'minor', note: 'Sol', exercises: 8, successes: 6 },
+      { mode: 'major', note: 'Ti', exercises: 3, successes: 1 },
+    ],
+  },
+  { days: 'thirty', byDegree: 'none' },
+  null,
+];
+
+const progress = (exercises: number, successPercentage: number, state: string, completedAt: string | null = null) => ({
+  exercises,
+  successPercentage,
+  state,
+  completedAt,
+});
+
+// The teacher's GET "/api/classes/{id}/assignments", and a student's GET "/api/assignments".
+export const classAssignments: unknown[] = [
+  {
+    assignments: [
+      {
+        id: 4,
+        classId: 7,
+        title: 'Scales',
+        level: 1,
+        lesson: 4,
+        exercises: 2,
+        minSuccessPercent: 50,
+        setAt: '2026-02-23T17:30:00.000Z',
+        due: '2026-02-26T17:30:00.000Z',
+        counts: { notStarted: 0, inProgress: 0, done: 0, late: 1, missed: 2 },
+        students: [
+          { userId: 11, username: 'Ana', progress: progress(0, 0, 'missed') },
+          { userId: 12, username: 'Ben', progress: progress(2, 100, 'late', '2026-02-26T18:30:00.000Z') },
+          { userId: 0, username: 'no id' },
+        ],
+      },
+      {
+        id: 5,
+        classId: 7,
+        title: null,
+        level: 9,
+        lesson: '2',
+        due: '2026-03-12T18:00:00+01:00',
+        counts: { done: -1 },
+        students: [{ userId: 13, progress: { state: 'finished' } }],
+      },
+      { id: 6, due: 'soon' },
+    ],
+  },
+  { assignments: 'none' },
+];
+export const ownAssignments: unknown[] = [
+  {
+    assignments: [
+      {
+        id: 1,
+        classId: 7,
+        title: null,
+        level: 2,
+        lesson: 3,
+        exercises: 30,
+        minSuccessPercent: 80,
+        setAt: '2026-03-01T09:00:00.000Z',
+        due: '2026-03-06T17:00:00.000Z',
+        className: 'Choir',
+        teacher: 'Tess',
+        progress: progress(12, 75, 'inProgress'),
+      },
+      {
+        id: 2,
+        classId: 7,
+        title: 'Triads',
+        level: 1,
+        lesson: 1,
+        exercises: 10,
+        minSuccessPercent: 70,
+        setAt: '2026-03-01T09:00:00.000Z',
+        due: '2026-03-04T17:00:00.000Z',
+        className: 'Choir',
+        teacher: 'Tess',
+        progress: progress(10, 90, 'done', '2026-03-03T10:00:00.000Z'),
+      },
+      {
+        id: 3,
+        classId: 8,
+        title: 'Old',
+        level: 1,
+        lesson: 2,
+        exercises: 10,
+        minSuccessPercent: 70,
+        setAt: '2026-02-01T09:00:00.000Z',
+        due: '2026-03-01T17:00:00.000Z',
+        className: 'Theory',
+        teacher: 'Olga',
+        progress: progress(3, 33, 'missed'),
+      },
+    ],
+  },
+  { assignments: null },
+];

@@ -10,7 +10,15 @@ import ts from 'typescript';
 import { beforeAll, expect, it } from 'vitest';
 import type { PimlowCore } from '../src/core';
 import { coreUnderNode } from './loadCore';
-import { byDegrees, dailies, rosters, summaries } from './progressSamples';
+import {
+  byDegrees,
+  classAssignments,
+  classDegrees,
+  dailies,
+  ownAssignments,
+  rosters,
+  summaries,
+} from './progressSamples';
 import { functionalRun, runInWasm } from './sessionRun';
 
 let core: PimlowCore;
@@ -49,6 +57,8 @@ const checkAs = (...typed: Array<[type: string, value: unknown]>) =>
         .join(''),
   );
 const RUN = '{ effects: Core.SessionEffect[]; view: Core.SessionView }[]';
+// 2026-03-05T17:30:00Z, the clock of the assignment samples.
+const NOW = Date.UTC(2026, 2, 5, 17, 30);
 
 it('gives views and effects of the declared shapes through a whole run', { timeout: 120_000 }, () => {
   const run = runInWasm(core);
@@ -90,6 +100,11 @@ it('gives the progress page and the settings form values of the declared shapes'
     ['Core.DailyChart[]', dailies.map((d) => core.dailyChart(d))],
     ['Core.DegreeTable[]', byDegrees.map((d) => core.degreeTable(d))],
     ['Core.ClassRosterView[]', rosters.map((r) => core.classRosterView(r))],
+    ['Core.ClassHeatMap[]', classDegrees.map((b) => core.classHeatMap(b))],
+    ['Core.ClassAssignmentsView[]', classAssignments.map((b) => core.classAssignmentsView(b, NOW))],
+    ['Core.StudentAssignmentsView[]', ownAssignments.map((b) => core.studentAssignmentsView(b, NOW, [1, 2]))],
+    ['Core.RelativeTime[]', [NOW + 60_000, NOW + 86_400_000].map((due) => core.dueInWords(due, NOW, 60, 60))],
+    ['Core.AssignmentLimits', core.assignmentLimits()],
     ['Core.AccountSettingRange[]', core.accountSettingRanges()],
     ['Core.AccountSettingsRecord', core.defaultAccountSettings()],
     ['{ degree: Core.Degree; count: number }[]', core.sortMissedDegrees({ Sol: 1, Re: 3 })],
@@ -99,5 +114,9 @@ it('gives the progress page and the settings form values of the declared shapes'
   const [full] = summaries.map((s) => core.progressView(s, 'anglo'));
   expect([full!.lessons.length, full!.modes.length, full!.recent.length]).toEqual([5, 3, 3]);
   expect(core.classRosterView(rosters[0]).students.map((s) => s.weakestDegrees.length)).toEqual([2, 0, 1]);
+  // The assignment samples reach every kind of row.
+  expect(core.classAssignmentsView(classAssignments[0], NOW).assignments.map((a) => a.students.length)).toEqual([2, 1]);
+  const own = core.studentAssignmentsView(ownAssignments[0], NOW, [1, 2]);
+  expect([own.open.length, own.justFinished.length]).toEqual([2, 1]);
   expect(checkAs(...checks)).toEqual([]);
 });

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "pimlow/curriculum.h"
 #include "pimlow/field_error.h"
 #include "pimlow/pitch.h"
 #include "pimlow/progress.h"
@@ -21,9 +22,12 @@ namespace pimlow {
 
 inline constexpr int kClassNameMaxChars = 64;
 
-// The body `{name}`: a text of 1 to 64 characters once the blanks around it are trimmed, without
-// control characters. Gives the trimmed name.
+// The body `{name}`: a text of 1 to 64 characters (code points, printable_text.h) once the white
+// space around it is trimmed, without control characters. Gives the trimmed name. The server then
+// holds it to the rules of names that others read, as it does user names.
 std::variant<std::string, FieldError> parseClassName(const nlohmann::json& body);
+// Whether a typed name passes that length and character rule; the interface asks before sending.
+bool classNameFits(std::string_view typed);
 
 // Digits and capitals that cannot pass for one another, read aloud or written by hand: no 0, 1,
 // I, L, O or U.
@@ -73,6 +77,8 @@ struct StudentRow {
     long long exercisesLast7Days = 0;
     std::optional<std::string> lastPracticeAt;
     std::vector<WeakDegree> weakestDegrees;
+    // The highest lesson the student's results unlock (currentLesson() in curriculum.h).
+    CurriculumPosition currentLesson{1, 1};
 
     bool operator==(const StudentRow&) const = default;
 };
@@ -90,8 +96,8 @@ struct ClassRosterView {
 };
 
 // That body read without trusting it: an entry without a whole positive `userId` is left out, an
-// unknown rating reads as "noData", counts below 0 as 0, and weak degrees with unknown names are
-// left out.
+// unknown rating reads as "noData", counts below 0 as 0, weak degrees with unknown names are left
+// out, and a current lesson outside the curriculum reads as level 1, lesson 1.
 ClassRosterView classRosterView(const nlohmann::json& body);
 
 // The wire form: the same members, the rating by name, none as null.

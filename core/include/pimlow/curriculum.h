@@ -42,6 +42,13 @@ bool isLessonUnlocked(int level, int lesson, bool loggedIn, const MasteredLesson
 // The lessons whose `summaryByLesson` entry is mastered and has a lesson; a chord type that is none
 // of the levels' counts as level 1.
 MasteredLessons masteredLessonsFromSummary(const ReceivedSummary& summary);
+// The same from the summary the server makes.
+MasteredLessons masteredLessons(const ResultsSummary& summary);
+// The last lesson, in curriculum order (levels, then their lessons), that `mastered` unlocks for a
+// signed-in user: where a student stands. Lesson 1 of level 1 at least.
+CurriculumPosition highestUnlockedLesson(const MasteredLessons& mastered);
+// That lesson for a student, from the totals and latest outcomes the store keeps for the summary.
+CurriculumPosition currentLesson(const std::vector<ResultTotals>& totals, const std::vector<LessonRecent>& lessons);
 
 // `stored` is the text of "ear-training-level-lesson", or none when nothing could be read.
 CurriculumPosition loadCurriculumPosition(std::optional<std::string_view> stored, int defaultLevel);

@@ -18,7 +18,6 @@ class HeldNoteListener {
 public:
     explicit HeldNoteListener(double sampleRate, const HeldNoteSettings& settings = {});
 
-    const PitchFraming& framing() const { return framing_; }
     std::size_t hopSize() const { return framing_.hopSize; }
     std::size_t frameSize() const { return framing_.frameSize; }
 

@@ -52,8 +52,6 @@ std::optional<Degree> parseDegree(std::string_view text);
 std::optional<OctaveReference> parseOctaveReference(std::string_view text);
 // Accepts the numbers 1, 3 and 5; "all" is the only text form.
 std::optional<OctaveSpread> octaveSpreadFromNumber(int number);
-// The text form of exercise results: "1", "3", "5" or "all".
-std::optional<OctaveSpread> parseOctaveSpreadText(std::string_view text);
 // The form of records and of the interface: the number 1, 3 or 5, or the text "all".
 std::optional<OctaveSpread> octaveSpreadFromJson(const nlohmann::json& value);
 std::optional<Nomenclature> parseNomenclature(std::string_view text);

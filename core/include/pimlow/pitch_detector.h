@@ -27,8 +27,12 @@ bool isSupportedSampleRate(double sampleRate);
 PitchFraming pitchFraming(double sampleRate);
 
 // The range of fundamentals sought: A1 to A6, from a low bass to above a soprano's top.
-inline constexpr double kMinPitchFrequency = 55.0;
+inline constexpr double kMinPitchFrequency = 40.0;
 inline constexpr double kMaxPitchFrequency = 1760.0;
+
+// The level of samples whose root mean square is `rms` (1 is full scale), in dB relative to full scale,
+// floored at -100 for silence; the detector's frames and the held-note rule's hops read the same.
+double levelDbOfRms(double rms);
 
 struct PitchFrame {
     double frequency = 0;   // hertz; 0 when no period was found in range

@@ -17,8 +17,8 @@ inline constexpr int kMaxClassesTaught = 100;
 inline constexpr int kMaxClassMembers = 1000;
 
 // Every figure a refusal of the server names, under the placeholder its texts use: these, the class
-// name's length and the join code's form (pimlow/class_roster.h), the statistics' days and time
-// zone offsets (pimlow/progress_stats.h).
+// name's length and the join code's form (pimlow/class_roster.h), the accents a name's letter may
+// carry (pimlow/printable_text.h), the statistics' days and time zone offsets (pimlow/progress_stats.h).
 WireJson requestLimits();
 
 }  // namespace pimlow

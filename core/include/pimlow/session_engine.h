@@ -67,9 +67,11 @@ struct KeyPressed {
 };
 // A note the microphone heard held (`HeldNoteListener`). `latencyMs` is how long the audio path
 // takes from the loudspeaker to the listener: the application's own sound is heard that much later.
+// `stillHeld`: the listener's later report of a note it already reported, held on at a steady level.
 struct HeardPitch {
     int midi;
     double latencyMs = 0;
+    bool stillHeld = false;
 };
 // A message of a MIDI keyboard, as its bytes; only a note-on counts.
 struct MidiMessage {

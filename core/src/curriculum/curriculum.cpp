@@ -71,6 +71,28 @@ MasteredLessons masteredLessonsFromSummary(const ReceivedSummary& summary) {
     return mastered;
 }
 
+MasteredLessons masteredLessons(const ResultsSummary& summary) {
+    MasteredLessons mastered;
+    for (const LessonSummary& entry : summary.summaryByLesson) {
+        if (entry.mastered) mastered.insert(masteredLessonText(levelForMode(entry.mode), entry.lesson));
+    }
+    return mastered;
+}
+
+CurriculumPosition highestUnlockedLesson(const MasteredLessons& mastered) {
+    CurriculumPosition highest{1, 1};
+    for (int level = 1; level <= kLevelCount; ++level) {
+        for (int lesson = 1; lesson <= kLessonCount; ++lesson) {
+            if (isLessonUnlocked(level, lesson, true, mastered)) highest = {level, lesson};
+        }
+    }
+    return highest;
+}
+
+CurriculumPosition currentLesson(const std::vector<ResultTotals>& totals, const std::vector<LessonRecent>& lessons) {
+    return highestUnlockedLesson(masteredLessons(summarizeResults(totals, lessons, {})));
+}
+
 CurriculumPosition loadCurriculumPosition(std::optional<std::string_view> stored, int defaultLevel) {
     if (defaultLevel < 1 || defaultLevel > kLevelCount) defaultLevel = 1;
     CurriculumPosition position{defaultLevel, 1};

@@ -19,7 +19,7 @@ std::optional<HeldNote> HeldNoteListener::push(std::span<const float> block) {
     for (float s : block) energy += static_cast<double>(s) * s;
     const double rms = std::sqrt(energy / static_cast<double>(block.size()));
     frame_ = detector_.analyse(window_);
-    return rule_.update(frame_, std::max(-100.0, 20.0 * std::log10(std::max(rms, 1e-5))));
+    return rule_.update(frame_, levelDbOfRms(rms));
 }
 
 void HeldNoteListener::reset() {

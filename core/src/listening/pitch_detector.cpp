@@ -50,8 +50,9 @@ PitchFraming pitchFraming(double sampleRate) {
 
 PitchDetector::PitchDetector(double sampleRate, std::size_t frameSize, double minFrequency, double maxFrequency)
     : sampleRate_(sampleRate), frameSize_(std::max<std::size_t>(frameSize, 16)), fft_(std::make_unique<Fft>()) {
-    // The overlap at the longest lag must still hold a whole period.
-    const double longest = std::min(sampleRate_ / minFrequency, static_cast<double>(frameSize_) / 2);
+    // The overlap at the longest lag must still hold a whole period; two lags short of half the
+    // frame keep the transform at three times a power of two.
+    const double longest = std::min(sampleRate_ / minFrequency, static_cast<double>(frameSize_ / 2 - 2));
     maxLag_ = static_cast<std::size_t>(std::ceil(longest));
     minLag_ = std::max<std::size_t>(2, static_cast<std::size_t>(std::floor(sampleRate_ / maxFrequency)));
     // Zero padding past the longest lag keeps the circular correlation from wrapping into it.
@@ -65,6 +66,10 @@ PitchDetector::PitchDetector(double sampleRate, std::size_t frameSize, double mi
     // The transform builds its plans on first use: do it now, not in the audio path.
     fft_->transform.fwd(fft_->spectrum.data(), padded_.data(), static_cast<Eigen::Index>(size));
     fft_->transform.inv(autocorrelation_.data(), fft_->spectrum.data(), static_cast<Eigen::Index>(size));
+}
+
+double levelDbOfRms(double rms) {
+    return std::max(-100.0, 20.0 * std::log10(std::max(rms, 1e-5)));
 }
 
 PitchDetector::PitchDetector(PitchDetector&&) noexcept = default;
@@ -83,7 +88,7 @@ PitchFrame PitchDetector::analyse(std::span<const float> frame) {
     }
     const double n = static_cast<double>(frameSize_);
     const double rms = std::sqrt(energy / n);
-    out.levelDb = std::max(-100.0, 20.0 * std::log10(std::max(rms, 1e-5)));
+    out.levelDb = levelDbOfRms(rms);
 
     // Without its mean, a microphone's offset does not read as correlation at every lag.
     const float mean = static_cast<float>(sum / n);

@@ -130,9 +130,6 @@ std::optional<OctaveSpread> octaveSpreadFromNumber(int number) {
         default: return std::nullopt;
     }
 }
-std::optional<OctaveSpread> parseOctaveSpreadText(std::string_view text) {
-    return detail::parseName<OctaveSpread>(kOctaveSpreadTexts, text);
-}
 std::optional<Nomenclature> parseNomenclature(std::string_view text) {
     return detail::parseName<Nomenclature>(kNomenclatureNames, text);
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "pimlow/mastery.h"
+#include "pimlow/printable_text.h"
 #include "records/json_reader.h"
 #include "records/wire_json.h"
 
@@ -19,28 +20,6 @@ const std::string kClassNameRule =
     "a text of 1 to " + std::to_string(kClassNameMaxChars) + " characters, without control characters";
 const std::string kJoinCodeRule =
     std::to_string(kJoinCodeLength) + " characters from " + std::string(kJoinCodeAlphabet);
-
-// Characters of UTF-8 text (the JSON parser has checked it), or none when a control character
-// (C0, DEL or C1) is there.
-std::optional<std::size_t> printableChars(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) return std::nullopt;
-        // C1 controls, U+0080 to U+009F, are 0xC2 followed by 0x80 to 0x9F.
-        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            return std::nullopt;
-        }
-        if ((byte & 0xC0) != 0x80) ++count;
-    }
-    return count;
-}
-
-std::string_view trimmedBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
 
 struct Counts {
     long long exercises = 0;
@@ -64,12 +43,13 @@ std::variant<std::string, FieldError> parseClassName(const json& body) {
     in.onlyKnown({"name"});
     const std::string typed = in.text("name");
     if (in.error()) return FieldError{*in.error()};
-    const std::string_view name = trimmedBlanks(typed);
-    const auto chars = printableChars(name);
-    if (!chars || *chars < 1 || *chars > static_cast<std::size_t>(kClassNameMaxChars)) {
-        return FieldError{mustBe("name", kClassNameRule), "serverErrorClassName"};
-    }
-    return std::string(name);
+    if (!classNameFits(typed)) return FieldError{mustBe("name", kClassNameRule), "serverErrorClassName"};
+    return std::string(trimmedWhiteSpace(typed));
+}
+
+bool classNameFits(std::string_view typed) {
+    const auto chars = printableChars(trimmedWhiteSpace(typed));
+    return chars && *chars >= 1 && *chars <= static_cast<std::size_t>(kClassNameMaxChars);
 }
 
 std::variant<std::string, FieldError> parseJoinCode(const json& body) {
@@ -160,6 +140,11 @@ ClassRosterView classRosterView(const json& body) {
             row.weakestDegrees.push_back(
                 {std::string(degreeName(*degree)), static_cast<int>(percentage), countOrZero(weak, "exercises")});
         }
+        if (const json* current = member(entry, "currentLesson")) {
+            auto level = integerMember(*current, "level", 1, kLevelCount);
+            auto lesson = integerMember(*current, "lesson", 1, kLessonCount);
+            if (level && lesson) row.currentLesson = {static_cast<int>(*level), static_cast<int>(*lesson)};
+        }
         view.students.push_back(std::move(row));
     }
     return view;
@@ -176,7 +161,8 @@ void to_json(WireJson& j, const StudentRow& row) {
                  {"overallRating", row.overallRating},
                  {"exercisesLast7Days", row.exercisesLast7Days},
                  {"lastPracticeAt", detail::orNull(row.lastPracticeAt)},
-                 {"weakestDegrees", row.weakestDegrees}};
+                 {"weakestDegrees", row.weakestDegrees},
+                 {"currentLesson", row.currentLesson}};
 }
 
 void to_json(WireJson& j, const ClassRosterView& view) {

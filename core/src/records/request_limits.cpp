@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pimlow/class_roster.h"
+#include "pimlow/printable_text.h"
 #include "pimlow/progress_stats.h"
 
 namespace pimlow {
@@ -12,6 +13,7 @@ WireJson requestLimits() {
     return WireJson{{"minPasswordChars", kMinPasswordChars},
                     {"maxUsernameChars", kMaxUsernameChars},
                     {"classNameMaxChars", kClassNameMaxChars},
+                    {"maxAccents", kMaxMarksPerCharacter},
                     {"maxClassesTaught", kMaxClassesTaught},
                     {"maxClassMembers", kMaxClassMembers},
                     {"joinCodeLength", kJoinCodeLength},

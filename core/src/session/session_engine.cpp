@@ -375,8 +375,18 @@ bool ownSoundHeard(const Model& m, double latencyMs) {
     });
 }
 
+// A note begun while the application sounds is dropped, but the user may be singing along: if
+// it is still held, at a steady level, once the sound is over, it answers then. The listener
+// reports a held note again while it goes on steadily; an echo of the application's own note fades
+// and is never reported so.
 void heardPitch(Model& m, Effects& out, const event::HeardPitch& heard) {
-    if (ownSoundHeard(m, heard.latencyMs)) return;
+    const int pitchClass = ((heard.midi % 12) + 12) % 12;
+    if (ownSoundHeard(m, heard.latencyMs)) {
+        if (!heard.stillHeld) m.heardUnderOwnSound = pitchClass;
+        return;
+    }
+    if (heard.stillHeld && m.heardUnderOwnSound != pitchClass) return;
+    m.heardUnderOwnSound.reset();
     answerPitch(m, out, heard.midi);
 }
 

@@ -102,6 +102,8 @@ struct SessionEngine::Model {
     TimerId nextTimer = 1;
     std::map<TimerId, PendingTimer> timers;
     std::vector<OwnSound> sounds;  // of every exercise: a scale run may still play in the next one
+    // The pitch class of the last note the microphone began to hear while the application sounded.
+    std::optional<int> heardUnderOwnSound;
 
     Mode mode() const { return modeForLevel(level); }
     OctaveSpread octaves() const { return lessonById(lesson).octaves; }

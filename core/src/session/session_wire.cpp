@@ -173,7 +173,8 @@ constexpr std::array<EventType, 18> kEventTypes{{
     {"heardPitch",
      [](MemberReader& in) -> Event {
          const int midi = in.integer("midi", 0, 127);
-         return event::HeardPitch{midi, in.has("latencyMs") ? in.number("latencyMs") : 0.0};
+         const double latencyMs = in.has("latencyMs") ? in.number("latencyMs") : 0.0;
+         return event::HeardPitch{midi, latencyMs, in.has("stillHeld") && in.boolean("stillHeld")};
      }},
     {"midiMessage", [](MemberReader& in) -> Event { return event::MidiMessage{in.bytes("data")}; }},
     {"revealAnswer", [](MemberReader&) -> Event { return event::RevealAnswer{}; }},

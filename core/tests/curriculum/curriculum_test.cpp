@@ -129,6 +129,41 @@ TEST(MasteredLessonsFromSummary, AnythingButAnArrayIsEmpty) {
     }
 }
 
+// Where a teacher's roster says a student stands: the last lesson their mastered ones unlock.
+TEST(HighestUnlockedLesson, FollowsTheUnlockingOrder) {
+    struct Case {
+        const char* name;
+        MasteredLessons mastered;
+        CurriculumPosition expected;
+    };
+    const Case cases[] = {
+        {"nothing mastered", {}, {1, 1}},
+        {"the first lesson", {"1-1"}, {1, 2}},
+        {"a level's last lesson opens the next level", {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6"}, {2, 1}},
+        {"the highest counts, gaps below or not", {"1-1", "3-2"}, {3, 3}},
+        {"everything", {"5-5", "5-6"}, {5, 6}},
+        {"texts of no lesson count for nothing", {"9-9", "x"}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(highestUnlockedLesson(c.mastered), c.expected);
+    }
+}
+
+TEST(CurrentLesson, MasteredByTheSummarysRuleFromTheStoredTotals) {
+    const std::vector<ResultTotals> totals = {
+        {1, "major", 1, 20, 20, 0, 0, 20, "C"},  // 100%: mastered
+        {1, "major", 2, 40, 30, 0, 0, 60, "C"},  // 75%, but its last ten all right
+        {1, "major", 3, 40, 30, 0, 0, 99, "C"},  // 75%, last ten with a miss
+    };
+    std::vector<bool> lastTenRight(10, true);
+    std::vector<bool> lastTenMissed(10, true);
+    lastTenMissed[3] = false;
+    const std::vector<LessonRecent> recent = {{"major", 2, lastTenRight}, {"major", 3, lastTenMissed}};
+    EXPECT_EQ(currentLesson(totals, recent), (CurriculumPosition{1, 3}));
+    EXPECT_EQ(currentLesson({}, {}), (CurriculumPosition{1, 1}));
+}
+
 TEST(CurriculumPosition, Load) {
     struct Case {
         std::optional<std::string_view> stored;

@@ -26,14 +26,15 @@ struct Heard {
     double seconds;  // of audio pushed when the note was reported
 };
 
-std::vector<Heard> listen(const Samples& s, double sampleRate) {
+// The notes as first held, or with `stillHeld` their later reports too.
+std::vector<Heard> listen(const Samples& s, double sampleRate, bool stillHeld = false) {
     HeldNoteListener listener(sampleRate);
     const std::size_t hop = listener.hopSize();
     std::vector<Heard> heard;
     for (std::size_t at = 0; at + hop <= s.size(); at += hop) {
-        if (auto note = listener.push(std::span(s).subspan(at, hop))) {
+        const auto note = listener.push(std::span(s).subspan(at, hop));
+        if (note && (stillHeld || !note->stillHeld))
             heard.push_back({*note, static_cast<double>(at + hop) / sampleRate});
-        }
     }
     return heard;
 }
@@ -120,6 +121,109 @@ TEST(HeldNote, SyntheticSignalsGiveTheirNoteOrNone) {
     }
 }
 
+Samples joined(std::vector<Samples> parts) {
+    Samples out;
+    for (const Samples& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+double cents(double midi, double c) {
+    return midiHz(midi + c / 100.0);
+}
+
+// What recordings of voices and instruments bring besides a clean held note: an attack from below
+// or above the note, a stop sounding below the note, a legato from a fading note, glides, speech.
+TEST(HeldNote, RecordedLikeSoundsGiveTheirNoteOrNone) {
+    struct Case {
+        const char* name;
+        Samples signal;
+        std::vector<int> expected;
+    };
+    const double rate = 48000;
+    const Timbre sax = saxophone();
+    const Case cases[] = {
+        // A slow scoop passes through B+35 cents on its way: it must not name B.
+        {"a saxophone scooping slowly into C4 from a semitone below",
+         at48k(sax, {{0.25, cents(59, 0), cents(59, 90)}, {0.5, midiHz(60)}}),
+         {60}},
+        {"a voice scooping into C4 from a tone below",
+         at48k(vowelA(), {{0.09, midiHz(58), midiHz(60)}, {0.5, midiHz(60)}}),
+         {60}},
+        {"a voice scooping into C4 from a semitone and a half below, slowly",
+         at48k(vowelO(), {{0.2, cents(58, 50), cents(59, 80)}, {0.5, midiHz(60)}}),
+         {60}},
+        {"a voice falling into G4 from a tone above",
+         at48k(vowelE(), {{0.12, midiHz(69), midiHz(67)}, {0.5, midiHz(67)}}),
+         {67}},
+        {"a scoop into a note sung with vibrato",
+         at48k(withVibrato(vowelA(), 30, 5.5), {{0.1, cents(62, -20), cents(64, 0)}, {0.6, midiHz(64)}}),
+         {64}},
+        // The fading release of the last note still sounds, far below, as the next one begins.
+        {"a note joined to the fading release of the one before",
+         joined({render(vowelA(), {{0.2, 0}, {0.4, cents(64, -10)}}, rate),
+                 render(vowelA(), {{0.25, cents(64, -10)}}, rate, -56),
+                 render(vowelA(), {{0.6, cents(65, -25)}, {0.2, 0}}, rate)}),
+         {64, 65}},
+        // 32' and 16' ranks put the period two octaves below the key, below the lowest note sung,
+        // and the key's own pitch recurs only every fourth period: the note is heard there.
+        {"a full organ on G#3, its period G#1", at48k(fullOrgan(), {{0.6, midiHz(56 - 24)}}), {32}},
+        {"a full organ on A3, its period A1", at48k(fullOrgan(), {{0.6, midiHz(57 - 24)}}), {33}},
+        {"a slide from 200 to 330 Hz in 1.5 s", at48k(vowelA(), {{1.5, 200, 330}}), {}},
+        {"a slide down a fifth in 1 s", at48k(vowelO(), {{1.0, midiHz(67), midiHz(60)}}), {}},
+        {"a siren up an octave in 0.8 s", at48k(vowelU(), {{0.8, midiHz(52), midiHz(64)}}), {}},
+        {"a slide up a third in 1 s, in noise", noisy(at48k(vowelE(), {{1.0, midiHz(57), midiHz(61)}}), 15), {}},
+        {"speech-like syllables, a low voice", speechLike(12, rate, 1), {}},
+        {"speech-like syllables, another voice", speechLike(12, rate, 2), {}},
+        {"speech-like syllables in noise", noisy(speechLike(12, rate, 3), 20), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(midiNumbers(listen(c.signal, rate)), ElementsAreArray(c.expected));
+    }
+}
+
+// A note reported once goes on being reported, as still held, each hold time while it is held at
+// a steady level; the fading echo of a note that stopped is not held.
+TEST(HeldNote, ANoteHeldOnIsReportedAgainWhileItsLevelHolds) {
+    const double rate = 48000;
+    struct Case {
+        const char* name;
+        Samples signal;
+        int stillHeldFrom;  // reports after the first, at least
+        int stillHeldTo;    // and at most
+        double soundEnds;   // seconds: no report later than 150 ms after
+    };
+    // The note for 0.6 s, then the room's echo alone, dying away by 60 dB in 2.5 s.
+    Timbre echo = vowelA();
+    echo.decayPerSecond = 6.9 / 2.5;
+    const Case cases[] = {
+        {"a sung note held 1.2 s", at48k(vowelA(), {{1.2, midiHz(62)}}), 5, 7, 1.4},
+        {"with a vibrato", at48k(withVibrato(vowelO(), 45, 5.5), {{1.2, midiHz(57)}}), 4, 7, 1.4},
+        {"a note of 0.25 s", at48k(vowelA(), {{0.25, midiHz(62)}}), 0, 0, 0.45},
+        {"a note, then its echo for a second",
+         joined({render(vowelA(), {{0.2, 0}, {0.6, midiHz(62)}}, rate, -20),
+                 render(echo, {{1.0, midiHz(62)}, {0.2, 0}}, rate, -22)}),
+         1, 3, 0.8},
+        {"a struck string dying away", at48k(guitar(), {{1.5, midiHz(52)}}), 0, 0, 1.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto heard = listen(c.signal, rate, true);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_FALSE(heard[0].note.stillHeld);
+        int again = 0;
+        for (std::size_t i = 1; i < heard.size(); ++i) {
+            EXPECT_TRUE(heard[i].note.stillHeld);
+            EXPECT_EQ(heard[i].note.midi % 12, heard[0].note.midi % 12);
+            EXPECT_GE(heard[i].seconds - heard[i - 1].seconds, 0.150);
+            EXPECT_LE(heard[i].seconds, c.soundEnds + 0.150);
+            ++again;
+        }
+        EXPECT_GE(again, c.stillHeldFrom);
+        EXPECT_LE(again, c.stillHeldTo);
+    }
+}
+
 TEST(HeldNote, SameAnswersAtOtherSampleRates) {
     for (double rate : {22050.0, 32000.0, 44100.0, 96000.0}) {
         SCOPED_TRACE(rate);
@@ -202,7 +306,8 @@ TEST(HeldNoteListener, ListeningAllocatesNothing) {
     int notes = 0;
     const std::size_t before = allocationCount();
     for (std::size_t at = 0; at + hop <= s.size(); at += hop) {
-        if (listener.push(std::span(s).subspan(at, hop))) ++notes;
+        const auto note = listener.push(std::span(s).subspan(at, hop));
+        if (note && !note->stillHeld) ++notes;
     }
     listener.reset();
     EXPECT_EQ(allocationCount(), before);

@@ -83,6 +83,13 @@ TEST(PitchDetector, FindsTheFundamentalOfVoicesAndInstruments) {
         {"guitar low E", guitar(), midiHz(40), 48000, 12},
         {"organ C3", organ(), midiHz(48), 48000, 2},
         {"clarinet D4: weak even partials", clarinet(), midiHz(62), 48000, 2},
+        // Its period repeats at half the lag with 91 % of the correlation: the peak threshold must
+        // not take that for the note.
+        {"a weak fundamental under a strong second harmonic", Timbre{.partials = {0.2, 1.0, 0.1, 0.3}}, 220, 48000, 2},
+        {"the same at 44.1 kHz, high", Timbre{.partials = {0.2, 1.0, 0.1, 0.3}}, midiHz(79), 44100, 3},
+        // 32' and 16' ranks: the period lies two octaves below the key, under A1.
+        {"a full organ on G#3: its period, G#1", fullOrgan(), midiHz(32), 48000, 3},
+        {"a full organ on A3 at 44.1 kHz: its period, A1", fullOrgan(), midiHz(33), 44100, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,6 +143,10 @@ TEST(PitchDetector, LevelIsTheRootMeanSquareInDecibels) {
     }
     EXPECT_NEAR(analyseMiddle(fullScale, 48000).levelDb, -3.01, 0.05);
     EXPECT_NEAR(analyseMiddle(render(sawtooth(), {{0.3, 220}}, 48000, -42), 48000).levelDb, -42, 0.3);
+    // The one conversion, floored for silence.
+    const std::pair<double, double> levels[] = {{1, 0},       {0.1, -20},   {0.001, -60},
+                                                {1e-5, -100}, {1e-7, -100}, {0, -100}};
+    for (const auto& [rms, db] : levels) EXPECT_NEAR(levelDbOfRms(rms), db, 1e-9) << rms;
 }
 
 TEST(PitchDetector, AMicrophoneOffsetDoesNotHideThePitch) {

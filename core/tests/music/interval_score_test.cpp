@@ -32,8 +32,10 @@ std::size_t count(std::string_view text, std::string_view part) {
 
 // Text between <tag> and </tag>, starting the search at `from`; none if the tag is absent.
 std::optional<std::string> element(std::string_view xml, std::string_view tag, std::size_t from = 0) {
-    const std::string open = "<" + std::string(tag) + ">";
-    const std::string close = "</" + std::string(tag) + ">";
+    // Appended, not `"<" + std::string(tag)`: GCC 12 takes that for an overlapping copy at -O3 (a false
+    // -Wrestrict, its bug 105651).
+    const std::string open = std::string("<").append(tag).append(">");
+    const std::string close = std::string("</").append(tag).append(">");
     const auto begin = xml.find(open, from);
     if (begin == std::string_view::npos) return std::nullopt;
     const auto end = xml.find(close, begin);

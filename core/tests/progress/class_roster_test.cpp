@@ -37,6 +37,8 @@ TEST(ClassName, OneToSixtyFourCharactersTrimmedWithoutControls) {
         {"65 characters of two bytes", {{"name", repeat("é", 65)}}, std::nullopt},
         {"empty", {{"name", ""}}, std::nullopt},
         {"only blanks", {{"name", "    "}}, std::nullopt},
+        {"only ideographic spaces, which read blank", {{"name", "\u3000\u3000"}}, std::nullopt},
+        {"white space of every width is trimmed", {{"name", "\u3000Choir\u00A0"}}, "Choir"},
         {"a tab", {{"name", "a\tb"}}, std::nullopt},
         {"a line break", {{"name", "a\nb"}}, std::nullopt},
         {"DEL", {{"name", "a\x7F"}}, std::nullopt},
@@ -175,13 +177,13 @@ TEST(StudentRow, CarriesTheFiguresAndTheWeakestDegrees) {
         json::parse(
             R"({"students":[{"userId":7,"username":"Bea","overallRating":"novice","exercisesLast7Days":4,)"
             R"("lastPracticeAt":"2026-03-05T15:07:00.000Z","weakestDegrees":[{"note":"Re","successPercentage":33,)"
-            R"("exercises":3}]}]})"));
+            R"("exercises":3}],"currentLesson":{"level":1,"lesson":1}}]})"));
 }
 
 TEST(ClassRosterView, ReadsWhatTheServerWrites) {
     const std::vector<StudentRow> rows = {
         {3, "Ana", Rating::KeepTraining, 12, "2026-03-05T15:07:00.000Z", {{"Fa", 40, 5}, {"Si", 80, 10}}},
-        {9, "Ben", Rating::NoData, 0, std::nullopt, {}},
+        {9, "Ben", Rating::NoData, 0, std::nullopt, {}, {4, 6}},
     };
     EXPECT_EQ(classRosterView(toJson(rows)).students, rows);
 }
@@ -194,14 +196,17 @@ TEST(ClassRosterView, ReadsWhatItCanOfAnythingElse) {
                              {"overallRating", "superb"},
                              {"exercisesLast7Days", -3},
                              {"lastPracticeAt", false},
-                             {"weakestDegrees", {{{"note", "Ti"}}, {{"note", "Mi"}, {"successPercentage", 140}}, 7}}},
+                             {"weakestDegrees", {{{"note", "Ti"}}, {{"note", "Mi"}, {"successPercentage", 140}}, 7}},
+                             {"currentLesson", {{"level", 6}, {"lesson", 2}}}},
+                            {{"userId", 8}, {"currentLesson", {{"level", 2}}}},
                             {{"username", "no id"}},
                             {{"userId", 0}},
                             {{"userId", "5"}},
                             "not an entry",
                         }}};
     EXPECT_EQ(classRosterView(body).students,
-              (std::vector<StudentRow>{{4, "", Rating::NoData, 0, std::nullopt, {{"Mi", 0, 0}}}}));
+              (std::vector<StudentRow>{{4, "", Rating::NoData, 0, std::nullopt, {{"Mi", 0, 0}}, {1, 1}},
+                                       {8, "", Rating::NoData, 0, std::nullopt, {}, {1, 1}}}));
     EXPECT_TRUE(classRosterView(json::array()).students.empty());
     EXPECT_TRUE(classRosterView({{"students", "none"}}).students.empty());
 }

@@ -2,6 +2,8 @@
 
 #include <limits>
 #include <optional>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "pimlow/held_note_listener.h"
 #include "session/session_driver.h"
+#include "test_signals.h"
 
 namespace pimlow {
 namespace {
@@ -554,7 +558,7 @@ TEST(SessionEngine, LessonSixPlaysNoNoteBelowE1OrAboveC7) {
             run.advance(1500);
             run.send(event::ReplayTarget{});
             // Wrong (a scale run from Do) on even draws, right (a walk to Do) on odd ones.
-            const NoteButton& wrong = run.view().noteButtons[i % 2 == 0 ? 1 : 0];
+            const NoteButton wrong = run.view().noteButtons[i % 2 == 0 ? 1 : 0];
             run.send(event::SubmitAnswer{i % 2 == 0 ? wrong.note : D::Do});
             if (!run.view().correctMark) {
                 for (const NoteButton& b : run.view().noteButtons) {
@@ -1288,6 +1292,125 @@ TEST(SessionEngine, TheCadenceKeepsTheMicrophoneDeaf) {
         run.advance(c.atMs);
         run.send(event::HeardPitch{67});
         EXPECT_EQ(run.view().totalAttempts, c.answers ? 1 : 0);
+    }
+}
+
+// A note begun under the application's own sound is dropped, but the listener reports it again,
+// as still held, each 150 ms it goes on steadily: the first such report once the sound is over
+// answers for it.
+TEST(SessionEngine, ANoteBegunUnderTheApplicationsSoundAnswersIfStillHeldAfterIt) {
+    struct Heard {
+        double atMs;
+        int midi;
+        bool stillHeld;
+    };
+    constexpr double kAfter = kTargetHeardUntilMs + 1;
+    struct Case {
+        const char* name;
+        std::vector<Heard> heard;
+        int attempts;
+        bool correct;
+    };
+    const Case cases[] = {
+        {"begun in the target note, still held after it",
+         {{900, 67, false}, {1200, 67, true}, {kAfter, 67, true}},
+         1,
+         true},
+        {"an octave apart counts alike", {{900, 55, false}, {kAfter, 67, true}}, 1, true},
+        {"held only while the note sounds", {{900, 67, false}, {1200, 67, true}}, 0, false},
+        {"still held, but another note than the one begun", {{900, 67, false}, {kAfter, 64, true}}, 0, false},
+        {"the last note begun under the sound is the one that answers",
+         {{600, 64, false}, {900, 67, false}, {kAfter, 64, true}, {kAfter + 150, 67, true}},
+         1,
+         true},
+        {"a wrong note begun in the target note and held on", {{900, 64, false}, {kAfter, 64, true}}, 1, false},
+        // Once it has answered, or when it began after the sound, a note answers once however long
+        // it is held: its later reports count no second attempt.
+        {"answers once", {{900, 64, false}, {kAfter, 64, true}, {kAfter + 150, 64, true}}, 1, false},
+        {"begun after the sound", {{kAfter, 64, false}, {kAfter + 150, 64, true}, {kAfter + 300, 64, true}}, 1, false},
+        // Begun before the target had sounded it is no answer to it, however long it is held.
+        {"begun before the sound, in the silent lead-in", {{100, 64, false}, {kAfter, 64, true}}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver run(SessionInputs{}, R"({"instrument":"piano","referenceSound":"none","playbackScaleOnError":false})");
+        run.target(2, 4);  // Sol
+        run.send(event::StartPractice{});
+        double now = 0;
+        for (const Heard& h : c.heard) {
+            run.advance(h.atMs - now);
+            now = h.atMs;
+            run.send(event::HeardPitch{h.midi, 0, h.stillHeld});
+        }
+        EXPECT_EQ(run.view().totalAttempts, c.attempts);
+        EXPECT_EQ(run.view().correctMark, c.correct);
+    }
+}
+
+// The whole path from the microphone: the target note as the synthesiser plays it, the room's echo
+// of it, a singer, the listener and the engine's deaf window. Singing along with the target and
+// holding on after it answers once it is over; the target's own fading echo never does.
+TEST(SessionEngine, SingingAlongWithTheTargetNoteAnswersOnceItEnds) {
+    using namespace signals;
+    constexpr double kRate = 48000;
+    struct Case {
+        const char* name;
+        Instrument instrument;
+        double echoSeconds;  // the room's: 60 dB down in that time
+        double singFrom;     // seconds; none when `singTo` is 0
+        double singTo;
+        int sungMidi;
+        int attempts;
+        bool correct;
+    };
+    // No reference sound: the target, Sol (G3), sounds from 0.3 s to 1.35 s.
+    const Case cases[] = {
+        {"singing along from the middle of the piano's note, on after it", Instrument::Piano, 0.8, 0.8, 2.4, 67, 1,
+         true},
+        {"from the start of the organ's note, with a long echo", Instrument::Organ, 2.5, 0.35, 2.4, 55, 1, true},
+        {"a wrong note along the violin's, held on", Instrument::Violin, 1.5, 0.6, 2.4, 64, 1, false},
+        {"singing along, but stopping with the note", Instrument::Organ, 1.5, 0.6, 1.4, 67, 0, false},
+        {"the organ's note alone, its echo 2.5 s", Instrument::Organ, 2.5, 0, 0, 0, 0, false},
+        {"the violin's note alone, its echo 2.5 s", Instrument::Violin, 2.5, 0, 0, 0, 0, false},
+        {"the piano's note alone, its echo 1.5 s", Instrument::Piano, 1.5, 0, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TonePlan target = planNote(Degree::Sol, Key::C, Mode::Major, 0, c.instrument, OctaveReference::C3, 0.3);
+        Samples heard = renderTonePlan(target, 3.0, kRate, 0.1, 0.3, c.echoSeconds);
+        if (c.singTo > 0) {
+            Timbre voice = vowelO();
+            voice.vibratoCents = 30;
+            const Samples sung =
+                render(voice, {{c.singFrom, 0}, {c.singTo - c.singFrom, midiHz(c.sungMidi)}}, kRate, -24);
+            for (std::size_t i = 0; i < sung.size() && i < heard.size(); ++i) heard[i] += sung[i];
+        }
+        addWhiteNoise(heard, 40, 7);
+
+        Driver run(SessionInputs{}, R"({"instrument":")" + std::string(instrumentName(c.instrument)) +
+                                        R"(","referenceSound":"none","playbackScaleOnError":false})");
+        run.target(2, 4);  // Sol
+        run.send(event::StartPractice{});
+        HeldNoteListener listener(kRate);
+        const std::size_t hop = listener.hopSize();
+        double now = 0;
+        double answeredAtMs = 0;
+        for (std::size_t at = 0; at + hop <= heard.size(); at += hop) {
+            const double ms = static_cast<double>(at + hop) / kRate * 1000;
+            run.advance(ms - now);
+            now = ms;
+            const int attempts = run.view().totalAttempts;
+            if (const auto note = listener.push(std::span(heard).subspan(at, hop))) {
+                run.send(event::HeardPitch{note->midi, 0, note->stillHeld});
+            }
+            if (run.view().totalAttempts != attempts) answeredAtMs = ms;
+        }
+        EXPECT_EQ(run.view().totalAttempts, c.attempts);
+        EXPECT_EQ(run.view().correctMark, c.correct);
+        // Within 300 ms of the end of the deaf window.
+        if (c.attempts > 0) {
+            EXPECT_LE(answeredAtMs, kTargetHeardUntilMs + 300);
+        }
     }
 }
 

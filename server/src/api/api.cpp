@@ -10,11 +10,13 @@
 #include "api/result_id.h"
 #include "api/route_path.h"
 #include "api/username.h"
+#include "http/client_address.h"
 #include "http/query.h"
 #include "http/request_log.h"
 #include "http/session_cookie.h"
 #include "pimlow/account_settings.h"
 #include "pimlow/exercise_result.h"
+#include "pimlow/printable_text.h"
 #include "pimlow/progress_stats.h"
 #include "pimlow/results_summary.h"
 
@@ -24,13 +26,19 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t kMaxTokenChars = 128;
-// Two hashes running and four waiting: a full queue clears within a second.
+// Two hashes running and four waiting: a full queue clears within a second. Two places are kept for
+// log-ins likely to be their owner's, and one address holds at most two.
 constexpr int kHashingPlaces = 6;
-constexpr int kHashingPlacesReserved = 1;
+constexpr int kHashingPlacesReserved = 2;
+constexpr int kHashingPlacesPerAddress = 2;
 constexpr const char* kHashingRetryAfterSeconds = "1";
 // What a client sent is cut to this much in the log.
 constexpr std::size_t kLoggedNameBytes = 64;
-constexpr std::size_t kLoggedForwardedBytes = 128;
+
+// Results an account may store in a minute: far above anyone's pace (an exercise takes seconds), and
+// enough for a window's kept results to go at once; a bound on how fast one account grows the data.
+constexpr int kResultsPerMinute = 600;
+constexpr std::int64_t kMinuteMs = 60'000;
 
 const std::string kPasswordTooShort = "Password must be at least " + std::to_string(kMinPasswordChars) + " characters";
 const std::string kBadTzOffset = "tzOffsetMinutes must be a multiple of " + std::to_string(kTzOffsetStepMinutes) +
@@ -63,30 +71,6 @@ std::variant<json, HttpResponse> jsonBody(const HttpRequest& req) {
 }
 
 namespace {
-
-// Code points of valid UTF-8 (the JSON parser has checked it), or none if a control character is there.
-std::optional<std::size_t> printableLength(const std::string& text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        std::uint32_t cp = c;
-        std::size_t len = 1;
-        if (c >= 0xF0) {
-            len = 4, cp = c & 0x07;
-        } else if (c >= 0xE0) {
-            len = 3, cp = c & 0x0F;
-        } else if (c >= 0xC0) {
-            len = 2, cp = c & 0x1F;
-        }
-        for (std::size_t k = 1; k < len && i + k < text.size(); ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return std::nullopt;
-        i += len;
-        ++count;
-    }
-    return count;
-}
 
 struct Credentials {
     std::string username;
@@ -131,14 +115,20 @@ HttpResponse notSignedIn() {
     return errorResponse(401, "Not logged in", "serverErrorNotLoggedIn");
 }
 
-// Who made a request, for the log: the connection's peer and, behind a proxy (whose address that
-// is), the addresses its X-Forwarded-For header names, as sent.
-std::string clientOf(const HttpRequest& req) {
-    std::string client = req.peerAddress.empty() ? "-" : req.peerAddress;
-    if (req.hasHeader("X-Forwarded-For")) {
-        client += " (forwarded for " + printableForLog(req.header("X-Forwarded-For"), kLoggedForwardedBytes) + ")";
-    }
-    return client;
+HttpResponse busyHashing() {
+    HttpResponse busy = errorResponse(503, "The server is busy checking other passwords. Try again in a moment.",
+                                      "serverErrorHashingBusy");
+    busy.headers.emplace_back("Retry-After", kHashingRetryAfterSeconds);
+    return busy;
+}
+
+// The interface names the wait from Retry-After.
+HttpResponse tooManyLogIns(long long wait) {
+    HttpResponse res = errorResponse(
+        429, "Too many failed log-ins. Try again in " + std::to_string(wait) + (wait == 1 ? " second." : " seconds."),
+        "serverErrorLoginThrottled");
+    res.headers.emplace_back("Retry-After", std::to_string(wait));
+    return res;
 }
 
 }  // namespace
@@ -147,7 +137,7 @@ Api::Api(const Config& config, StorePool& stores)
     : config_(config),
       stores_(stores),
       hasher_(config.sessionSecret),
-      hashing_(kHashingPlaces, kHashingPlacesReserved),
+      hashing_(kHashingPlaces, kHashingPlacesReserved, kHashingPlacesPerAddress),
       files_(config.distDir) {
     if (config.publicOrigin) {
         // Behind its proxy a hosted server answers to its public name alone, with or without the
@@ -168,7 +158,8 @@ Api::Api(const Config& config, StorePool& stores)
 const std::vector<Api::Route>& Api::routes() {
     static const std::vector<Route> table = {
         {"POST", "/api/auth/register", Lane::Hashing, Anyone{&Api::registerUser}},
-        {"POST", "/api/auth/login", Lane::Hashing, Anyone{&Api::logIn}},
+        // Reads the account first, then goes on on the hashing lane when there is a hash to check.
+        {"POST", "/api/auth/login", Lane::Store, Anyone{&Api::logIn}},
         {"POST", "/api/auth/logout", Lane::Store, Anyone{&Api::logOut, &Api::loggedOut}},
         {"GET", "/api/auth/session", Lane::Store, Anyone{&Api::session, &Api::noSession}},
         {"GET", "/api/settings", Lane::Store, SignedIn{&Api::getSettings}},
@@ -189,6 +180,17 @@ const std::vector<Api::Route>& Api::routes() {
          InClass{ClassCaller::Teacher, &Api::studentStats}},
         {"DELETE", "/api/classes/{class}/members/{user}", Lane::Store,
          InClass{ClassCaller::TeacherOrThatUser, &Api::removeMember}},
+        {"GET", "/api/classes/{class}/degrees", Lane::Store, InClass{ClassCaller::Teacher, &Api::classDegrees}},
+        // Assignments: the teacher sets and deletes them; the teacher sees everyone's progress, a
+        // student their own.
+        {"POST", "/api/classes/{class}/assignments", Lane::Store,
+         InClass{ClassCaller::Teacher, &Api::createAssignment}},
+        {"GET", "/api/classes/{class}/assignments", Lane::Store,
+         InClass{ClassCaller::TeacherOrMember, &Api::classAssignments}},
+        {"DELETE", "/api/classes/{class}/assignments/{assignment}", Lane::Store,
+         InClass{ClassCaller::Teacher, &Api::deleteAssignment}},
+        {"GET", "/api/classes/{class}/export.csv", Lane::Store, InClass{ClassCaller::Teacher, &Api::exportGradebook}},
+        {"GET", "/api/assignments", Lane::Store, SignedIn{&Api::ownAssignments}},
     };
     return table;
 }
@@ -282,16 +284,14 @@ Dispatch Api::dispatch(const Route& route, HttpRequest&& request) {
         const Deadline deadline = std::chrono::steady_clock::now() + kDatabaseWait;
         return {route.lane, [this, &route, deadline, req = std::move(request)] { return call(route, req, deadline); }};
     }
-    auto place = hashing_.enter(nameHasFailed(request));
-    if (!place) {
-        HttpResponse busy = errorResponse(503, "The server is busy checking other passwords. Try again in a moment.",
-                                          "serverErrorHashingBusy");
-        busy.headers.emplace_back("Retry-After", kHashingRetryAfterSeconds);
-        return answer(std::move(busy));
-    }
+    auto place = hashing_.enter(clientKey(request), false);
+    if (!place) return answer(busyHashing());
     // Waiting for other passwords' hashes is not waiting for the database: its wait starts on its thread.
-    return {route.lane, [this, &route, place, req = std::move(request)] {
-                return call(route, req, std::chrono::steady_clock::now() + kDatabaseWait);
+    // The place is given up before the answer goes, so that a client's next request finds it free.
+    return {route.lane, [this, &route, place, req = std::move(request)]() mutable {
+                HttpResponse res = call(route, req, std::chrono::steady_clock::now() + kDatabaseWait);
+                place.reset();
+                return res;
             }};
 }
 
@@ -325,12 +325,36 @@ HttpResponse Api::handle(const Route& route, const HttpRequest& req, Store& stor
     return (this->*std::get<SignedIn>(route.caller).handler)(req, store, *user);
 }
 
-// Only a name without a failed log-in may take the last places of the hashing queue. Read from
-// the body here, before the queue; a body without a name gets no reserved place.
-bool Api::nameHasFailed(const HttpRequest& req) {
-    const json body = json::parse(req.body, nullptr, false);
-    if (!body.is_object() || !body.contains("username") || !body["username"].is_string()) return true;
-    return throttle_.hasFailed(foldedUsername(body["username"].get<std::string>()));
+// A log-in's second half, and whatever else runs outside its request's lease.
+HttpResponse Api::inOwnTransaction(const std::function<HttpResponse(Store&)>& work) {
+    try {
+        auto store = stores_.lease(std::chrono::steady_clock::now() + kDatabaseWait);
+        HttpResponse res;
+        store->transaction(Access::Write, [&] { res = work(*store); });
+        storage_.served();
+        return res;
+    } catch (const StoreFailure& e) {
+        return storage_.failed(e);
+    }
+}
+
+std::string Api::clientKey(const HttpRequest& req) const {
+    return addressKey(clientAddress(req, config_.trustedProxies));
+}
+
+Api::Attempt Api::countAttempt(Store& store, const ThrottleKeys& keys) {
+    ThrottleUpdate update = store.stepThrottles(failureSteps(keys), true);
+    long long wait = 0;
+    if (!update.stepped) {
+        // A lock that ended between the reading and now still asks for a second.
+        wait = 1;
+        for (const ThrottleState& state : update.before) wait = std::max(wait, waitSeconds(state, update.nowMs));
+    }
+    return {wait, std::move(update.before)};
+}
+
+void Api::forgiveAttempt(Store& store, const ThrottleKeys& keys) {
+    if (!keys.empty()) store.stepThrottles(forgivingSteps(keys), false);
 }
 
 std::optional<User> Api::currentUser(const HttpRequest& req, Store& store) {
@@ -350,9 +374,11 @@ HttpResponse Api::registerUser(const HttpRequest& req, Store& store) {
     auto parsed = credentials(req);
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
     const auto& creds = std::get<Credentials>(parsed);
-    if (auto problem = usernameRefusal(creds.username)) return errorResponse(400, problem->message, problem->code);
+    if (auto refused = nameRefusal(creds.username, NameKind::Username)) {
+        return errorResponse(400, refused->message, refused->code);
+    }
     const std::string password = normalizedPassword(creds.password);
-    auto passwordLength = printableLength(password).value_or(password.size());
+    auto passwordLength = printableChars(password).value_or(password.size());
     if (passwordLength < kMinPasswordChars) return errorResponse(400, kPasswordTooShort, "serverErrorPasswordShort");
     if (creds.password.size() > kMaxPasswordBytes) {
         return errorResponse(400, "Password is too long", "serverErrorPasswordLong");
@@ -386,51 +412,86 @@ HttpResponse Api::registerUser(const HttpRequest& req, Store& store) {
     return res;
 }
 
+// On the store lane, in one transaction: the throttles, then the account. Only a known account's
+// password is hashed, on the hashing lane, after that transaction; an unknown name is refused after
+// as long as a check takes, without one.
 HttpResponse Api::logIn(const HttpRequest& req, Store& store) {
     auto parsed = credentials(req);
     if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
-    const auto& creds = std::get<Credentials>(parsed);
+    auto& creds = std::get<Credentials>(parsed);
     const std::string name = foldedUsername(creds.username);
-    const auto now = LoginThrottle::Clock::now();
-    // The database counts for every server on it; this process's count also guards a name while
-    // its failures are being written.
-    long long wait = 0;
-    std::optional<User> user;
-    store.transaction(Access::Read, [&] {
-        wait = std::max(throttle_.waitSeconds(name, now), store.loginWaitSeconds(name));
-        if (wait == 0 && creds.password.size() <= kMaxPasswordBytes) user = store.findUser(creds.username, name);
-    });
-    if (wait > 0) {
-        // The interface names the wait from Retry-After.
-        HttpResponse res = errorResponse(
-            429,
-            "Too many failed log-ins. Try again in " + std::to_string(wait) + (wait == 1 ? " second." : " seconds."),
-            "serverErrorLoginThrottled");
-        res.headers.emplace_back("Retry-After", std::to_string(wait));
+    const std::string client = clientAddress(req, config_.trustedProxies);
+    const std::string clientCounted = addressKey(client);
+    LogInAttempt attempt{std::nullopt,
+                         creds.username,
+                         std::move(creds.password),
+                         client,
+                         throttleKey(Throttle::LogInNameFromAddress, clientCounted + " " + nameDigest(name)),
+                         {}};
+    attempt.counted.emplace_back(Throttle::LogInNameFromAddress, attempt.nameKey);
+    // A signed-in user checking their own password again is its owner, whatever else their address tried.
+    const bool checkingAgain = !sessionTokens(req).empty() && [&] {
+        auto signedIn = currentUser(req, store);
+        return signedIn && foldedUsername(signedIn->username) == name;
+    }();
+    if (!checkingAgain) {
+        attempt.counted.emplace_back(Throttle::LogInFromAddress,
+                                     throttleKey(Throttle::LogInFromAddress, clientCounted));
+    }
+    const Attempt counted = countAttempt(store, attempt.counted);
+    if (counted.wait > 0) return tooManyLogIns(counted.wait);
+    if (attempt.password.size() <= kMaxPasswordBytes) attempt.user = store.findUser(creds.username, name);
+    if (!attempt.user) {
+        spdlog::warn("failed log-in for {} from {}", quotedForLog(creds.username, kLoggedNameBytes), client);
+        HttpResponse res = errorResponse(401, "Invalid username or password", "serverErrorInvalidCredentials");
+        res.notBefore = std::chrono::steady_clock::now() + std::chrono::microseconds(checkMicros_.load());
         return res;
     }
-    const PasswordCheck check = user ? checkPassword(user->passwordHash, creds.password)
-                                     : (checkAgainstDummy(creds.password), PasswordCheck::Wrong);
+    const bool likelyOwner = checkingAgain || counted.before[0].count == 0;
+    auto place = hashing_.enter(clientCounted, likelyOwner);
+    if (!place) {
+        forgiveAttempt(store, attempt.counted);  // turned away unchecked: no guess was made
+        return busyHashing();
+    }
+    HttpResponse res;
+    res.next =
+        std::make_shared<Dispatch>(Dispatch{Lane::Hashing, [this, attempt = std::move(attempt), place]() mutable {
+                                                HttpResponse done = finishLogIn(attempt);
+                                                place.reset();
+                                                return done;
+                                            }});
+    return res;
+}
+
+// The attempt was counted as a failure before it was made: a right password forgives the name's
+// failures from this address and takes the attempt back from the address's count. Hashed again
+// before the changes, which then take a moment.
+HttpResponse Api::finishLogIn(const LogInAttempt& attempt) {
+    const PasswordCheck check = timedCheck(*attempt.user, attempt.password);
     if (check == PasswordCheck::Wrong) {
-        spdlog::warn("failed log-in for {} from {}", quotedForLog(creds.username, kLoggedNameBytes), clientOf(req));
-        throttle_.recordFailure(name, now);
-        store.setDeadline(std::chrono::steady_clock::now() + kDatabaseWait);
-        store.transaction(Access::Write, [&] { store.recordLoginFailure(name); });
+        spdlog::warn("failed log-in for {} from {}", quotedForLog(attempt.typedName, kLoggedNameBytes), attempt.client);
         return errorResponse(401, "Invalid username or password", "serverErrorInvalidCredentials");
     }
-    throttle_.recordSuccess(name);
-    // Hashed again before the changes, which then take a moment.
     const std::optional<std::string> rehash =
-        check == PasswordCheck::RightAsTyped ? hashPassword(creds.password) : std::nullopt;
-    HttpResponse res;
-    store.setDeadline(std::chrono::steady_clock::now() + kDatabaseWait);
-    store.transaction(Access::Write, [&] {
-        store.forgetLoginFailures(name);
-        if (rehash) store.setPasswordHash(user->id, *rehash);
-        res = sendJson(200, {{"ok", true}});
-        openSession(res, store, user->id);
+        check == PasswordCheck::RightAsTyped ? hashPassword(attempt.password) : std::nullopt;
+    return inOwnTransaction([&](Store& store) {
+        store.forgetThrottle(attempt.nameKey);
+        forgiveAttempt(store, ThrottleKeys(attempt.counted.begin() + 1, attempt.counted.end()));
+        if (rehash) store.setPasswordHash(attempt.user->id, *rehash);
+        HttpResponse res = sendJson(200, {{"ok", true}});
+        openSession(res, store, attempt.user->id);
+        return res;
     });
-    return res;
+}
+
+// Each check teaches how long the next unknown name's refusal takes.
+PasswordCheck Api::timedCheck(const User& user, const std::string& password) {
+    const auto start = std::chrono::steady_clock::now();
+    const PasswordCheck check = checkPassword(user.passwordHash, password);
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    checkMicros_.store((7 * checkMicros_.load() + micros) / 8);
+    return check;
 }
 
 HttpResponse Api::logOut(const HttpRequest& req, Store& store) {
@@ -486,7 +547,26 @@ HttpResponse Api::postResult(const HttpRequest& req, Store& store, const User& u
                                  "serverErrorResultId");
         }
     }
-    store.addResult(user.id, std::get<ExerciseResult>(parsed), clientId, nowMs());
+    // Optional too: the account the result was made under. A window that still shows another
+    // account than its cookie's (a sign-in in another window) must not store its results here.
+    if (auto account = fields.find("account"); account != fields.end() && !account->is_null()) {
+        if (!account->is_string()) {
+            return errorResponse(400, "account must be the name of the account it was made under",
+                                 "serverErrorResultAccountField");
+        }
+        if (account->get_ref<const std::string&>() != user.username) {
+            return errorResponse(409, "This result belongs to another account", "serverErrorResultAccount");
+        }
+    }
+    const std::int64_t now = nowMs();
+    if (auto oldest = store.nthNewestResultAt(user.id, kResultsPerMinute); oldest && *oldest > now - kMinuteMs) {
+        const long long wait = std::max<long long>(1, (*oldest + kMinuteMs - now + 999) / 1000);
+        HttpResponse res =
+            errorResponse(429, "Too many results at once. Try again in a moment.", "serverErrorResultRate");
+        res.headers.emplace_back("Retry-After", std::to_string(wait));
+        return res;
+    }
+    store.addResult(user.id, std::get<ExerciseResult>(parsed), clientId, now);
     return sendJson(201, {{"ok", true}});
 }
 

@@ -5,7 +5,6 @@
 #include <unicode/unistr.h>
 
 #include <cstring>
-#include <mutex>
 
 namespace pimlow::server {
 namespace {
@@ -54,13 +53,6 @@ PasswordCheck checkPassword(const std::string& hash, std::string_view typed) {
         return PasswordCheck::RightAsTyped;
     }
     return PasswordCheck::Wrong;
-}
-
-void checkAgainstDummy(std::string_view typed) {
-    static std::once_flag once;
-    static std::string dummy;
-    std::call_once(once, [] { dummy = hashPassword("not a password of anyone").value_or(""); });
-    (void)checkPassword(dummy, typed);
 }
 
 std::string newSessionToken() {

@@ -21,8 +21,6 @@ enum class PasswordCheck {
     RightAsTyped,
 };
 PasswordCheck checkPassword(const std::string& hash, std::string_view typed);
-// Spends the time of one check, so an unknown user answers as slowly as a known one.
-void checkAgainstDummy(std::string_view typed);
 
 // A random 256-bit token, as URL-safe text for the cookie.
 std::string newSessionToken();

@@ -2,13 +2,17 @@
 
 namespace pimlow::server {
 
-HashingQueue::Place HashingQueue::enter(bool nameHasFailed) {
+HashingQueue::Place HashingQueue::enter(const std::string& address, bool likelyOwner) {
     std::lock_guard lock(mutex_);
-    if (used_ >= (nameHasFailed ? places_ - reserved_ : places_)) return nullptr;
+    if (used_ >= (likelyOwner ? places_ : places_ - reserved_)) return nullptr;
+    int& fromAddress = byAddress_[address];
+    if (fromAddress >= perAddress_) return nullptr;
+    ++fromAddress;
     ++used_;
-    return Place(this, [](HashingQueue* queue) {
-        std::lock_guard released(queue->mutex_);
-        --queue->used_;
+    return Place(this, [this, address](HashingQueue*) {
+        std::lock_guard released(mutex_);
+        --used_;
+        if (--byAddress_[address] == 0) byAddress_.erase(address);
     });
 }
 

@@ -36,10 +36,14 @@ std::optional<PathIds> matchPath(std::string_view pattern, std::string_view path
         if (pattern.empty() || path.empty() || pattern.front() != '/' || path.front() != '/') return std::nullopt;
         const std::string_view expected = nextSegment(pattern);
         const std::string_view segment = nextSegment(path);
-        if (expected == "{class}" || expected == "{user}") {
+        std::optional<std::int64_t>* slot = expected == "{class}"        ? &ids.classId
+                                            : expected == "{user}"       ? &ids.userId
+                                            : expected == "{assignment}" ? &ids.assignmentId
+                                                                         : nullptr;
+        if (slot != nullptr) {
             auto id = idOf(segment);
             if (!id) return std::nullopt;
-            (expected == "{class}" ? ids.classId : ids.userId) = id;
+            *slot = id;
         } else if (expected != segment) {
             return std::nullopt;
         }

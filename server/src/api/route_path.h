@@ -7,10 +7,11 @@
 
 namespace pimlow::server {
 
-// The ids a path holds where its route's pattern has "{class}" and "{user}".
+// The ids a path holds where its route's pattern has "{class}", "{user}" and "{assignment}".
 struct PathIds {
-    std::optional<std::int64_t> classId;
-    std::optional<std::int64_t> userId;
+    std::optional<std::int64_t> classId{};
+    std::optional<std::int64_t> userId{};
+    std::optional<std::int64_t> assignmentId{};
 
     bool operator==(const PathIds&) const = default;
 };

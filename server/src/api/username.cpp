@@ -8,15 +8,15 @@
 #include <unicode/utf8.h>
 #include <unicode/uversion.h>
 
+#include <algorithm>
 #include <cstdio>
-
+#include <limits>
 #include <string>
+
+#include "pimlow/printable_text.h"
 
 namespace pimlow::server {
 namespace {
-
-const std::string kLengthRefusal =
-    "Username must be 1 to " + std::to_string(kMaxUsernameChars) + " characters, without control characters";
 
 // Control, format and unassigned characters, and everything Unicode calls invisible or
 // direction-changing: they would let two names that read the same be two accounts.
@@ -126,63 +126,97 @@ bool hasLetterOrDigit(const icu::UnicodeString& text) {
 std::string describe(UChar32 c) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    return "\"" + toUtf8(icu::UnicodeString(c)) + "\" (" + code + ")";
+    // Appended piece by piece: GCC 12 takes `"\"" + std::string` for an overlapping copy at -O3 (a false
+    // -Wrestrict, its bug 105651).
+    std::string text(1, '"');
+    text += toUtf8(icu::UnicodeString(c));
+    text += "\" (";
+    text += code;
+    text += ')';
+    return text;
+}
+
+// The longest run of marks (Mn, Mc, Me) on one character, as drawn: a letter that carries an accent of
+// its own (ò) counts it, so that composing the first accent earns no extra one.
+int mostMarksInARow(const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString drawn = icu::Normalizer2::getNFDInstance(status)->normalize(text, status);
+    if (U_FAILURE(status)) return std::numeric_limits<int>::max();
+    int most = 0, run = 0;
+    for (int32_t at = 0; at < drawn.length(); at = drawn.moveIndex32(at, 1)) {
+        run = (U_GET_GC_MASK(drawn.char32At(at)) & U_GC_M_MASK) != 0 ? run + 1 : 0;
+        most = std::max(most, run);
+    }
+    return most;
+}
+
+// The refusal's text for each kind of name, and its key in the interface's catalogue (none for a
+// refusal that a kind of name never meets).
+NameRefusal refusal(NameKind kind, std::string rest, const char* classNameCode, const char* usernameCode) {
+    if (kind == NameKind::Username) return {"Username " + rest, usernameCode};
+    return {"Class name " + rest, classNameCode};
 }
 
 }  // namespace
 
-std::optional<NameRefusal> usernameRefusal(std::string_view name) {
-    const NameRefusal tooLong{kLengthRefusal, "serverErrorUsernameLength"};
+// A class name comes here trimmed and within its length (the core's parseClassName), so the first two
+// refusals are a user name's alone.
+std::optional<NameRefusal> nameRefusal(std::string_view name, NameKind kind) {
+    const auto count = printableChars(name);
+    if (!count || *count == 0 || *count > kMaxUsernameChars) {
+        return refusal(kind,
+                       "must be 1 to " + std::to_string(kMaxUsernameChars) + " characters, without control characters",
+                       "", "serverErrorUsernameLength");
+    }
     const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
     const auto length = static_cast<int32_t>(name.size());
-    std::size_t count = 0;
-    bool controls = false, hidden = false;
+    bool hidden = false;
     UChar32 first = U_SENTINEL, last = U_SENTINEL;
     for (int32_t at = 0; at < length;) {
         UChar32 c;
         U8_NEXT(bytes, at, length, c);
-        if (c < 0) return tooLong;  // not UTF-8: cannot come through the JSON parser
         if (first == U_SENTINEL) first = c;
         last = c;
-        ++count;
-        if (u_charType(c) == U_CONTROL_CHAR) {
-            controls = true;
-        } else if (isHidden(c)) {
-            hidden = true;
-        }
+        hidden = hidden || c < 0 || isHidden(c);
     }
-    if (count == 0 || count > kMaxUsernameChars || controls) return tooLong;
     if (hidden) {
-        return NameRefusal{
-            "Username must not contain invisible characters or characters that change the text's direction",
-            "serverErrorUsernameInvisible"};
+        return refusal(kind, "must not contain invisible characters or characters that change the text's direction",
+                       "serverErrorClassNameHidden", "serverErrorUsernameInvisible");
     }
     if (u_isUWhiteSpace(first) || u_isUWhiteSpace(last)) {
-        return NameRefusal{"Username must not begin or end with a space", "serverErrorUsernameSpaces"};
+        return refusal(kind, "must not begin or end with a space", "", "serverErrorUsernameSpaces");
     }
     // The rules apply to the folded form, which is what makes two names one: full-width letters
     // fold to ordinary ones and pass, a small capital stays what it is.
     const icu::UnicodeString folded = fold(fromUtf8(name));
     if (!hasLetterOrDigit(folded)) {
-        return NameRefusal{"Username must contain at least one letter or digit", "serverErrorUsernameNoLetter"};
+        return refusal(kind, "must contain at least one letter or digit", "serverErrorClassNameLetter",
+                       "serverErrorUsernameNoLetter");
     }
     const NameProfile& profile = nameProfile();
     if (auto outside = profile.firstOutside(folded)) {
-        return NameRefusal{
-            "Username must not contain " + describe(*outside) + ": use letters, digits, spaces and common punctuation",
-            "serverErrorUsernameCharacter"};
+        return refusal(
+            kind, "must not contain " + describe(*outside) + ": use letters, digits, spaces and common punctuation",
+            "serverErrorClassNameCharacter", "serverErrorUsernameCharacter");
+    }
+    if (mostMarksInARow(folded) > kMaxMarksPerCharacter) {
+        return refusal(kind,
+                       "must not stack more than " + std::to_string(kMaxMarksPerCharacter) + " accents on a letter",
+                       "serverErrorClassNameMarks", "serverErrorUsernameMarks");
     }
     const int32_t failed = profile.check(folded);
     if (failed & USPOOF_RESTRICTION_LEVEL) {
-        return NameRefusal{
-            "Username must be written in one script, not in letters of several (such as Latin and Cyrillic)",
-            "serverErrorUsernameScripts"};
+        return refusal(kind, "must be written in one script, not in letters of several (such as Latin and Cyrillic)",
+                       "serverErrorClassNameScript", "serverErrorUsernameScripts");
     }
     if (failed & USPOOF_MIXED_NUMBERS) {
-        return NameRefusal{"Username must not mix digits of different number systems", "serverErrorUsernameDigits"};
+        return refusal(kind, "must not mix digits of different number systems", "serverErrorClassNameDigits",
+                       "serverErrorUsernameDigits");
     }
-    if (failed != 0)
-        return NameRefusal{"Username must not repeat an accent on the same letter", "serverErrorUsernameAccents"};
+    if (failed != 0) {
+        return refusal(kind, "must not repeat an accent on the same letter", "serverErrorClassNameAccent",
+                       "serverErrorUsernameAccents");
+    }
     return std::nullopt;
 }
 

@@ -9,18 +9,21 @@
 
 namespace pimlow::server {
 
-// Why a name cannot be registered, in English and as the text key that says it in the interface's
-// language.
+// Names that others read: a user name, and a class's (once the core has trimmed it and bounded its
+// length). One rule for both; only the subject of its texts differs.
+enum class NameKind { Username, ClassName };
+
+// Why a name cannot be taken, in English and as the text key that says it in the interface's language.
 struct NameRefusal {
     std::string message;
-    const char* code;
+    std::string code;
 };
 
-// The refusal for a name that cannot be registered: empty or longer than kMaxUsernameChars, white
-// space at either end, characters that cannot be seen or that reorder the text around them, no letter
-// or digit, characters outside the identifier profile of Unicode (plus space and ASCII punctuation),
-// or letters of more than one script. Names are valid UTF-8 (the JSON parser has checked that).
-std::optional<NameRefusal> usernameRefusal(std::string_view name);
+// Why a name cannot be taken: empty or longer than kMaxUsernameChars, white space at either end,
+// characters that cannot be seen or that reorder the text around them, no letter or digit, characters
+// outside the identifier profile of Unicode (plus space and ASCII punctuation), letters of more than
+// one script, or accents stacked on one letter. Names are valid UTF-8 (the JSON parser has checked that).
+std::optional<NameRefusal> nameRefusal(std::string_view name, NameKind kind);
 
 // The NFKC case-folded form: names that differ only in case or width ("alice", "ALICE", "ａｌｉｃｅ")
 // fold to one. It finds the account at log-in.

@@ -2,6 +2,7 @@
 // Plain types, so that only the connection layer includes Boost.Beast.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ struct HttpRequest {
     std::size_t headerCount(std::string_view name) const;
 };
 
+struct Dispatch;  // http_server.h
+
 struct HttpResponse {
     int status = 200;
     HeaderList headers;  // Content-Length is added by the connection layer
@@ -35,6 +38,11 @@ struct HttpResponse {
     std::string_view lentBody;
     std::shared_ptr<const void> lentOwner;
     bool closeConnection = false;
+    // Work that must go on on another lane before anything is sent (a password's hash, once its
+    // account has been read): its answer is sent instead of this one.
+    std::shared_ptr<Dispatch> next;
+    // Sent no sooner than this: a refusal that must take as long as the answers it could be told from.
+    std::chrono::steady_clock::time_point notBefore{};
 
     std::string_view bytes() const { return lentOwner ? lentBody : std::string_view(body); }
 };

@@ -122,11 +122,18 @@ namespace {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(tcp::socket&& socket, HttpServer::Impl& server) : server_(server), stream_(std::move(socket)) {
+    Connection(tcp::socket&& socket, HttpServer::Impl& server)
+        : server_(server), stream_(std::move(socket)), delay_(stream_.get_executor()) {
         ++server_.connections;
         error_code ec;
-        const auto peer = stream_.socket().remote_endpoint(ec);
-        if (!ec) peer_ = peer.address().to_string();
+        const auto remote = stream_.socket().remote_endpoint(ec);
+        if (!ec) {
+            // An IPv4 client of a dual-stack socket is named as IPv4.
+            const auto address = remote.address();
+            peer_ = address.is_v6() && address.to_v6().is_v4_mapped()
+                        ? net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string()
+                        : address.to_string();
+        }
     }
     ~Connection() {
         server_.idle.leave(*this);
@@ -252,16 +259,35 @@ private:
         request.body = std::move(message.body());
         parser_.reset();
 
-        Dispatch dispatch = route(std::move(request));
-        if (dispatch.lane == Lane::Inline) return send(runSafely(dispatch.run));
+        runOnLane(route(std::move(request)));
+    }
+
+    void runOnLane(Dispatch&& dispatch) {
+        if (dispatch.lane == Lane::Inline) return answer(runSafely(dispatch.run));
         auto& pool = dispatch.lane == Lane::Hashing ? server_.hashPool : server_.storePool;
         // The work guard keeps a stopping server's I/O threads running until the answer is written.
         net::post(pool, [self = shared_from_this(), run = std::move(dispatch.run),
                          work = net::make_work_guard(stream_.get_executor())] {
             HttpResponse response = runSafely(run);
             net::post(self->stream_.get_executor(),
-                      [self, response = std::move(response)]() mutable { self->send(std::move(response)); });
+                      [self, response = std::move(response)]() mutable { self->answer(std::move(response)); });
         });
+    }
+
+    // On the connection's own thread: the work goes on elsewhere, or the answer waits for its time, or it is sent.
+    void answer(HttpResponse&& response) {
+        if (response.next) {
+            Dispatch next = std::move(*response.next);
+            return runOnLane(std::move(next));
+        }
+        if (response.notBefore > std::chrono::steady_clock::now()) {
+            delay_.expires_at(response.notBefore);
+            delay_.async_wait([self = shared_from_this(), response = std::move(response)](error_code) mutable {
+                self->send(std::move(response));
+            });
+            return;
+        }
+        send(std::move(response));
     }
 
     Dispatch route(HttpRequest&& request) {
@@ -349,6 +375,7 @@ private:
 
     HttpServer::Impl& server_;
     beast::tcp_stream stream_;
+    net::steady_timer delay_;
     std::string peer_;  // the client's address, or its proxy's
     // For the request's line in the log: as sent, and when its header had arrived.
     std::string loggedMethod_;

@@ -191,6 +191,16 @@ ConfigResult configFromEnvironment(const std::filesystem::path& executable) {
                         *origin + "\""};
         }
     }
+    if (auto proxies = env("TRUSTED_PROXIES")) {
+        auto ranges = parseAddressRanges(*proxies);
+        if (!ranges) {
+            return {std::nullopt,
+                    "TRUSTED_PROXIES must be addresses or networks separated by commas, such as 127.0.0.1, "
+                    "10.0.0.0/8 or ::1, not \"" +
+                        *proxies + "\""};
+        }
+        config.trustedProxies = std::move(*ranges);
+    }
     // A hosted server without its shared database would keep a private SQLite file: every instance
     // its own accounts, and no error until users notice. An env file sourced by a shell does this
     // silently, since an unquoted & ends the URL's line there.

@@ -45,7 +45,10 @@ std::string usage() {
            ", at most 100)\n"
            "  PUBLIC_ORIGIN   https://name[:port] a hosted server is reached at: the only host and origin it\n"
            "                  then answers, and its session cookie is Secure (default: loopback names only);\n"
-           "                  it needs DATABASE_URL\n";
+           "                  it needs DATABASE_URL\n"
+           "  TRUSTED_PROXIES addresses and networks of reverse proxies, separated by commas (127.0.0.1,\n"
+           "                  10.0.0.0/8): a connection from one is counted as the client its X-Forwarded-For\n"
+           "                  names (default: none; every client is the address it connects from)\n";
 }
 
 }  // namespace

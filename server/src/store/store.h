@@ -17,7 +17,9 @@
 #include "pimlow/exercise_result.h"
 #include "pimlow/progress_stats.h"
 #include "pimlow/results_summary.h"
+#include "store/assignment_store.h"
 #include "store/class_store.h"
+#include "store/guard_store.h"
 #include "store/storage_faults.h"
 
 namespace pimlow::server {
@@ -31,6 +33,9 @@ struct User {
 // Whether a new name may be registered: not when an account has the same folded name, nor when
 // one has a name that can pass for it.
 enum class NameClash { None, Taken, LookAlike };
+
+// Random ids are drawn again when taken; this many clashes in a row mean the draw is broken.
+inline constexpr int kIdDraws = 16;
 
 struct CreatedUser {
     NameClash clash;
@@ -76,16 +81,6 @@ public:
                                std::int64_t nowMs) = 0;
     virtual std::optional<User> sessionUser(const std::string& tokenHash, std::int64_t nowMs) = 0;
     virtual void deleteSession(const std::string& tokenHash) = 0;
-};
-
-// Failed log-ins per folded name, where every server that shares the data sees them.
-class LoginFailureQueries {
-public:
-    virtual ~LoginFailureQueries() = default;
-    // Seconds still to wait before `name` may try again; 0 when it may try now.
-    virtual long long loginWaitSeconds(const std::string& name) = 0;
-    virtual void recordLoginFailure(const std::string& name) = 0;
-    virtual void forgetLoginFailures(const std::string& name) = 0;
 };
 
 class SettingsQueries {
@@ -135,10 +130,12 @@ public:
 // transaction that transaction() holds open.
 class Store : public AccountQueries,
               public SessionQueries,
-              public LoginFailureQueries,
+              public ThrottleQueries,
               public SettingsQueries,
               public ResultQueries,
-              public ClassQueries {
+              public ResultRateQueries,
+              public ClassQueries,
+              public AssignmentQueries {
 public:
     // Runs `work` as one transaction: committed when it returns, rolled back when it throws. Every
     // wait for the database ends at the deadline; a request that reaches its transaction after it is

@@ -1,6 +1,7 @@
 import { createContext, type ComponentChildren } from 'preact';
 import { useContext } from 'preact/hooks';
 import { accountApi, type AccountApi } from './account';
+import { assignmentsApi, type AssignmentsApi } from './assignments';
 import { classesApi, type ClassesApi } from './classes';
 import { progressApi, resultsApi, type ProgressApi, type ResultsApi } from './results';
 
@@ -10,6 +11,7 @@ export interface Api {
   results: ResultsApi;
   progress: ProgressApi;
   classes: ClassesApi;
+  assignments: AssignmentsApi;
 }
 
 // The page's own server unless a test hands in another.
@@ -18,6 +20,7 @@ const ApiContext = createContext<Api>({
   results: resultsApi(),
   progress: progressApi(),
   classes: classesApi(),
+  assignments: assignmentsApi(),
 });
 
 export function ApiProvider({ api, children }: { api: Api; children?: ComponentChildren }) {

@@ -11,6 +11,9 @@ export interface ResultsApi {
   getDegreeStats(days: number): Promise<unknown>;
   // Who is signed in, null for nobody: results kept for that account are sent again now.
   signedInAs?(account: string | null): void;
+  // Calls `listener` whenever the server says its session is another account's than the one this
+  // window last heard of (someone signed in in another window); gives the way to stop.
+  whenOtherAccount?(listener: () => void): () => void;
 }
 
 // What the progress page asks of the server.
@@ -21,6 +24,7 @@ export interface ProgressApi {
 }
 
 function makeResultsApi(base: string): ResultsApi {
+  const otherAccountListeners = new Set<() => void>();
   const outbox = new ResultsOutbox({
     send: (body) => request('/api/results', { method: 'POST', body }, base),
     signedInAccount: async () => {
@@ -29,12 +33,17 @@ function makeResultsApi(base: string): ResultsApi {
     },
     storage: windowStorage(),
     online: typeof window === 'undefined' ? undefined : window,
+    onOtherAccount: () => otherAccountListeners.forEach((listener) => listener()),
   });
   return {
     postResult: (result) => outbox.post(result),
     getResults: () => request('/api/results', {}, base),
     getDegreeStats: (days) => statsRequest(base, -new Date().getTimezoneOffset(), days),
     signedInAs: (account) => outbox.signedInAs(account),
+    whenOtherAccount: (listener) => {
+      otherAccountListeners.add(listener);
+      return () => otherAccountListeners.delete(listener);
+    },
   };
 }
 

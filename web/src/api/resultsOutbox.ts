@@ -1,7 +1,9 @@
 // Exercise results on their way to the server. Each gets an id of its own and waits in local
 // storage until the server acknowledges it, so that a dead server, a flaky network or a closed
 // window loses none; the server stores an id once, so sending one again never counts it twice.
-// A result belongs to the account that made it and is only ever sent again under that account.
+// A result belongs to the account that made it: each post names that account, and the server
+// refuses (409) one whose account is not its session's, so that a window still showing an account
+// another window has signed out of never stores a result under the new one.
 import type { ExerciseResult } from '../core';
 import { RequestError } from './request';
 import type { TextStorage } from '../runtime/storage';
@@ -19,8 +21,8 @@ export interface PendingResult {
 }
 
 export interface OutboxDeps {
-  // POST "/api/results" with the result and its id.
-  send(body: ExerciseResult & { id: string }): Promise<unknown>;
+  // POST "/api/results" with the result, its id and the account it was made under.
+  send(body: ExerciseResult & { id: string; account?: string }): Promise<unknown>;
   // Who the server says is signed in with this window's cookie; null when nobody is.
   signedInAccount(): Promise<string | null>;
   storage?: TextStorage;
@@ -29,6 +31,8 @@ export interface OutboxDeps {
   // Where the window says it is back online.
   online?: Pick<EventTarget, 'addEventListener' | 'removeEventListener'>;
   maxPending?: number;
+  // Told when the server's session belongs to another account than this window's.
+  onOtherAccount?: () => void;
 }
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
@@ -61,15 +65,29 @@ function isRefused(error: unknown): boolean {
   return status === 400 || status === 413 || status === 422;
 }
 
-// The signed-in session is gone (or is another's): wait until the account signs in again.
+// The signed-in session is gone, or is another account's: wait until the account signs in again.
 function isSignedOut(error: unknown): boolean {
-  return error instanceof RequestError && error.status === 401;
+  return error instanceof RequestError && (error.status === 401 || error.status === 409);
+}
+
+function isOtherAccount(error: unknown): boolean {
+  return error instanceof RequestError && error.status === 409;
+}
+
+// How long the server asked to wait (429, 503), in milliseconds; 0 when it did not say.
+function askedWaitMs(error: unknown): number {
+  const seconds = error instanceof RequestError ? error.retryAfterSeconds : undefined;
+  return seconds === undefined ? 0 : seconds * 1000;
 }
 
 export class ResultsOutbox {
   private account: string | null = null;
   private memory: PendingResult[] = [];
   private storageFailed = false;
+  // The stored text last read or written, and its entries: the store is parsed again only when
+  // another window has changed it, however often it is read.
+  private storedText: string | null = null;
+  private storedEntries: readonly PendingResult[] = [];
   private readonly inFlight = new Set<string>();
   private flushing = false;
   private flushAgain = false;
@@ -97,14 +115,13 @@ export class ResultsOutbox {
     const id = entry?.id ?? (this.deps.newId ?? newResultId)();
     this.inFlight.add(id);
     try {
-      const answer = await this.deps.send({ ...result, id });
+      const answer = await this.deps.send(entry ? { ...result, id, account: entry.account } : { ...result, id });
       this.remove(id);
       this.failures = 0;
       this.retryNow();
       return answer;
     } catch (error) {
-      if (isRefused(error)) this.remove(id);
-      else if (!isSignedOut(error)) this.retryLater();
+      this.failed(id, error);
       throw error;
     } finally {
       this.inFlight.delete(id);
@@ -114,6 +131,17 @@ export class ResultsOutbox {
   // What waits, oldest first, whoever it belongs to.
   pending(): readonly PendingResult[] {
     return this.read();
+  }
+
+  // A send that failed: refused for good, waiting for its account, or tried again later.
+  private failed(id: string, error: unknown): void {
+    if (isRefused(error)) {
+      this.remove(id);
+    } else if (isSignedOut(error)) {
+      if (isOtherAccount(error)) this.deps.onOtherAccount?.();
+    } else {
+      this.retryLater(askedWaitMs(error));
+    }
   }
 
   dispose(): void {
@@ -129,12 +157,12 @@ export class ResultsOutbox {
   }
 
   // Back-off: 2 s doubling to a minute, each wait drawn from its upper half so that many windows
-  // do not come back at once.
-  private retryLater(): void {
+  // do not come back at once; never sooner than the server asked.
+  private retryLater(askedMs = 0): void {
     if (this.retryTimer !== undefined || this.account === null) return;
     const ceiling = Math.min(MAX_RETRY_MS, FIRST_RETRY_MS * 2 ** this.failures);
     this.failures += 1;
-    const wait = ceiling * (0.5 + 0.5 * (this.deps.random ?? Math.random)());
+    const wait = Math.max(askedMs, ceiling * (0.5 + 0.5 * (this.deps.random ?? Math.random)()));
     this.retryTimer = setTimeout(() => {
       this.retryTimer = undefined;
       void this.flush();
@@ -162,21 +190,22 @@ export class ResultsOutbox {
         return;
       }
       if (current !== account) return;
-      for (const entry of this.read()) {
+      // One entry at a time, looked up afresh after each send: another window may have sent some
+      // meanwhile. Each lookup reads the store once, and parses it only if it has changed.
+      const tried = new Set<string>();
+      for (;;) {
         if (this.account !== account) return;
-        if (entry.account !== account || this.inFlight.has(entry.id) || !this.holds(entry.id)) continue;
+        const entry = this.read().find((e) => e.account === account && !this.inFlight.has(e.id) && !tried.has(e.id));
+        if (!entry) return;
+        tried.add(entry.id);
         this.inFlight.add(entry.id);
         try {
-          await this.deps.send({ ...entry.result, id: entry.id });
+          await this.deps.send({ ...entry.result, id: entry.id, account });
           this.remove(entry.id);
           this.failures = 0;
         } catch (error) {
-          if (isRefused(error)) {
-            this.remove(entry.id);
-            continue;
-          }
-          if (!isSignedOut(error)) this.retryLater();
-          return;
+          this.failed(entry.id, error);
+          if (!isRefused(error)) return;
         } finally {
           this.inFlight.delete(entry.id);
         }
@@ -190,41 +219,51 @@ export class ResultsOutbox {
     }
   }
 
-  private holds(id: string): boolean {
-    return this.read().some((e) => e.id === id);
-  }
-
   private remove(id: string): void {
     const entries = this.read();
     if (entries.some((e) => e.id === id)) this.write(entries.filter((e) => e.id !== id));
   }
 
   // Storage is read afresh each time, as another window of the same server shares it; when it
-  // cannot be written, what waits is kept in memory for as long as the page lives.
-  private read(): PendingResult[] {
-    if (this.storageFailed || !this.deps.storage) return [...this.memory];
+  // cannot be written, what waits is kept in memory for as long as the page lives. A store over
+  // the bound (written by an older version, or by another window) is cut to it once, as it is read.
+  private read(): readonly PendingResult[] {
+    if (this.storageFailed || !this.deps.storage) return this.memory;
     let text: string | null = null;
     try {
       text = this.deps.storage.getItem(PENDING_RESULTS_KEY);
     } catch {
-      return [...this.memory];
+      return this.memory;
     }
     if (text === null) return [];
+    if (text === this.storedText) return this.storedEntries;
+    let entries: PendingResult[] = [];
     try {
       const parsed: unknown = JSON.parse(text);
-      return Array.isArray(parsed) ? parsed.filter(isPendingResult) : [];
+      entries = Array.isArray(parsed) ? parsed.filter(isPendingResult) : [];
     } catch {
-      return [];
+      entries = [];
     }
+    this.storedText = text;
+    this.storedEntries = entries;
+    if (entries.length > this.maxPending()) this.write(entries);
+    return this.storedEntries;
   }
 
-  private write(entries: PendingResult[]): void {
+  private maxPending(): number {
+    return this.deps.maxPending ?? MAX_PENDING_RESULTS;
+  }
+
+  private write(entries: readonly PendingResult[]): void {
     // Over the bound, the oldest go: the latest practice is what the lessons' mastery looks at.
-    const kept = entries.slice(-(this.deps.maxPending ?? MAX_PENDING_RESULTS));
+    const kept = entries.slice(-this.maxPending());
     this.memory = kept;
     if (this.storageFailed || !this.deps.storage) return;
     try {
-      this.deps.storage.setItem(PENDING_RESULTS_KEY, JSON.stringify(kept));
+      const text = JSON.stringify(kept);
+      this.deps.storage.setItem(PENDING_RESULTS_KEY, text);
+      this.storedText = text;
+      this.storedEntries = kept;
     } catch {
       this.storageFailed = true;
     }

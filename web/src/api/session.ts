@@ -55,6 +55,8 @@ export function useSession(api: AccountApi): Session {
   useEffect(() => {
     if (state.checked) results.signedInAs?.(account);
   }, [results, state.checked, account]);
+  // The server's session became another account's (a sign-in in another window): show whose it is.
+  useEffect(() => results.whenOtherAccount?.(() => void refresh()), [results, refresh]);
 
   return { ...state, refresh, logout };
 }

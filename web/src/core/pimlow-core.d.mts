@@ -121,8 +121,9 @@ export type SessionEvent =
   | { type: 'newExercise' }
   | { type: 'submitAnswer'; degree: Degree }
   | { type: 'keyPressed'; key: string }
-  // A held note from the microphone; `latencyMs`: how much later the loudspeaker is heard there.
-  | { type: 'heardPitch'; midi: number; latencyMs?: number }
+  // A held note from the microphone; `latencyMs`: how much later the loudspeaker is heard there;
+  // `stillHeld`: the listener's report that a note it already reported goes on, held steadily.
+  | { type: 'heardPitch'; midi: number; latencyMs?: number; stillHeld?: boolean }
   // A MIDI keyboard's message bytes (an array, not a typed one); only a note-on answers.
   | { type: 'midiMessage'; data: number[] }
   | { type: 'revealAnswer' }
@@ -386,15 +387,96 @@ export interface StudentRow {
   lastPracticeAt: string | null;
   /** At most three, lowest success rate first. */
   weakestDegrees: WeakDegree[];
+  /** The highest lesson the student's results unlock. */
+  currentLesson: CurriculumPosition;
 }
 
 export interface ClassRosterView {
   students: StudentRow[];
 }
 
+/** Success per chord type and degree across the class, with a colour band 0 (no exercises) to 5. */
+export interface ClassHeatMap {
+  days: number;
+  notes: string[];
+  rows: {
+    mode: string;
+    modeTextKey: ModeTextKey;
+    cells: { note: string; exercises: number; successPercentage: number | null; band: HeatBand }[];
+  }[];
+}
+export type HeatBand = 0 | 1 | 2 | 3 | 4 | 5;
+
+// ---- Assignments
+
+export type AssignmentState = 'notStarted' | 'inProgress' | 'done' | 'late' | 'missed';
+
+/** A student's figures in one assignment. */
+export interface AssignmentProgress {
+  exercises: number;
+  successPercentage: number;
+  state: AssignmentState;
+  /** When it was first complete; null while it is not. */
+  completedAt: string | null;
+}
+
+/** An assignment as it was set; times as ISO 8601 in UTC. */
+export interface AssignmentFacts {
+  id: number;
+  classId: number;
+  title: string | null;
+  level: number;
+  lesson: number;
+  exercises: number;
+  minSuccessPercent: number;
+  setAt: string;
+  due: string;
+  dueMs: number;
+  /** The due time has passed. */
+  overdue: boolean;
+}
+
+export interface TeacherAssignmentRow extends AssignmentFacts {
+  counts: Record<AssignmentState, number>;
+  students: { userId: number; username: string; progress: AssignmentProgress }[];
+}
+
+export interface StudentAssignmentRow extends AssignmentFacts {
+  className: string;
+  teacher: string;
+  progress: AssignmentProgress;
+}
+
+export interface ClassAssignmentsView {
+  assignments: TeacherAssignmentRow[];
+}
+
+export interface StudentAssignmentsView {
+  /** Still to do, soonest due first (missed ones for a week after their due time). */
+  open: StudentAssignmentRow[];
+  /** Of the ids that were open before, those now done or late. */
+  justFinished: StudentAssignmentRow[];
+}
+
+/** For Intl.RelativeTimeFormat: negative when past. */
+export interface RelativeTime {
+  value: number;
+  unit: 'minute' | 'hour' | 'day';
+}
+
+/** The bounds the server keeps and the texts state. */
+export interface AssignmentLimits {
+  maxAssignmentsPerClass: number;
+  maxExercises: number;
+  maxDueDays: number;
+  titleMaxChars: number;
+  overdueShownDays: number;
+  heatMapDays: number;
+}
+
 // ---- Pitch detection
 
-/** One sung or played note, held for 150 ms. */
+/** One sung or played note, held for 150 ms; reported again each 150 ms it goes on held steadily. */
 export interface HeldNote {
   /** The nearest semitone, in the octave most of the note was heard in. */
   midi: number;
@@ -404,6 +486,8 @@ export interface HeldNote {
   cents: number;
   /** 0 to 1, mean over the held frames. */
   clarity: number;
+  /** False when the note is first held; true when it goes on, held at a steady level, for another 150 ms. */
+  stillHeld: boolean;
 }
 
 /** The analysis of the newest window, for a level meter and the note being heard. */
@@ -541,6 +625,18 @@ export interface PimlowCore {
 
   /** The rows of GET "/api/classes/{id}/students", read leniently. */
   classRosterView(body: unknown): ClassRosterView;
+  /** Whether a typed class name, trimmed, has 1 to classNameMaxChars characters (code points) and no control character. */
+  classNameFits(name: string): boolean;
+  /** The body of GET "/api/classes/{id}/degrees" as a heat map, read leniently. */
+  classHeatMap(body: unknown): ClassHeatMap;
+
+  /** The teacher's GET "/api/classes/{id}/assignments", read leniently. */
+  classAssignmentsView(body: unknown, nowMs: number): ClassAssignmentsView;
+  /** GET "/api/assignments": what is open, and which of `openBefore` are now finished. */
+  studentAssignmentsView(body: unknown, nowMs: number, openBefore: number[]): StudentAssignmentsView;
+  /** Offsets east of UTC at each instant (`-new Date(ms).getTimezoneOffset()`). */
+  dueInWords(dueMs: number, nowMs: number, dueOffsetMinutes: number, nowOffsetMinutes: number): RelativeTime;
+  assignmentLimits(): AssignmentLimits;
   /** The figures the server's refusals name, under the placeholders of their texts. */
   requestLimits(): RequestLimits;
 }
@@ -549,6 +645,8 @@ export interface RequestLimits {
   minPasswordChars: number;
   maxUsernameChars: number;
   classNameMaxChars: number;
+  /** The accents one letter of a name may carry; the server refuses more. */
+  maxAccents: number;
   maxClassesTaught: number;
   maxClassMembers: number;
   joinCodeLength: number;

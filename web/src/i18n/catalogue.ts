@@ -592,6 +592,11 @@ export const catalogue = {
     it: 'Il nome utente non deve ripetere un accento sulla stessa lettera.',
     pt: 'O nome de usuário não deve repetir um acento na mesma letra.',
   },
+  serverErrorUsernameMarks: {
+    en: 'Username must not stack more than {maxAccents} accents on a letter',
+    it: 'Il nome utente non deve sovrapporre più di {maxAccents} accenti su una lettera',
+    pt: 'O nome de usuário não deve empilhar mais de {maxAccents} acentos numa letra',
+  },
   serverErrorPasswordShort: {
     en: 'Password must be at least {minPasswordChars} characters',
     it: 'La password deve avere almeno {minPasswordChars} caratteri.',
@@ -637,6 +642,21 @@ export const catalogue = {
     it: 'L’id deve essere un UUID come 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b.',
     pt: 'O id deve ser um UUID como 3f2b8c1e-9d4a-4e6f-8b7c-2a1d0e9f8c7b.',
   },
+  serverErrorResultAccount: {
+    en: 'This result belongs to another account',
+    it: 'Questo risultato appartiene a un altro account',
+    pt: 'Este resultado pertence a outra conta',
+  },
+  serverErrorResultAccountField: {
+    en: 'account must be the name of the account it was made under',
+    it: 'account deve essere il nome dell’account con cui è stato fatto',
+    pt: 'account deve ser o nome da conta em que foi feito',
+  },
+  serverErrorResultRate: {
+    en: 'Too many results at once. Try again in a moment.',
+    it: 'Troppi risultati tutti insieme. Riprova tra poco.',
+    pt: 'Resultados demais de uma vez. Tente novamente em instantes.',
+  },
   serverErrorTzOffset: {
     en: 'tzOffsetMinutes must be a multiple of {tzOffsetStepMinutes} from -{maxTzOffsetMinutes} to {maxTzOffsetMinutes}',
     it: 'tzOffsetMinutes deve essere un multiplo di {tzOffsetStepMinutes} da -{maxTzOffsetMinutes} a {maxTzOffsetMinutes}.',
@@ -666,6 +686,41 @@ export const catalogue = {
     en: 'The name must be 1 to {classNameMaxChars} characters long, without control characters.',
     it: 'Il nome deve essere un testo da 1 a {classNameMaxChars} caratteri, senza caratteri di controllo.',
     pt: 'O nome deve ser um texto de 1 a {classNameMaxChars} caracteres, sem caracteres de controle.',
+  },
+  serverErrorClassNameHidden: {
+    en: 'Class name must not contain invisible characters or characters that change the text’s direction',
+    it: 'Il nome della classe non deve contenere caratteri invisibili o che cambiano la direzione del testo',
+    pt: 'O nome da turma não deve conter caracteres invisíveis nem caracteres que mudam a direção do texto',
+  },
+  serverErrorClassNameLetter: {
+    en: 'Class name must contain at least one letter or digit',
+    it: 'Il nome della classe deve contenere almeno una lettera o una cifra',
+    pt: 'O nome da turma deve conter pelo menos uma letra ou um dígito',
+  },
+  serverErrorClassNameCharacter: {
+    en: 'Class name must use only letters, digits, spaces and common punctuation',
+    it: 'Il nome della classe deve usare solo lettere, cifre, spazi e la punteggiatura comune',
+    pt: 'O nome da turma deve usar só letras, dígitos, espaços e a pontuação comum',
+  },
+  serverErrorClassNameMarks: {
+    en: 'Class name must not stack more than {maxAccents} accents on a letter',
+    it: 'Il nome della classe non deve sovrapporre più di {maxAccents} accenti su una lettera',
+    pt: 'O nome da turma não deve empilhar mais de {maxAccents} acentos numa letra',
+  },
+  serverErrorClassNameScript: {
+    en: 'Class name must be written in one script, not in letters of several (such as Latin and Cyrillic)',
+    it: 'Il nome della classe deve essere scritto in un solo alfabeto, non con lettere di più alfabeti (come latino e cirillico)',
+    pt: 'O nome da turma deve ser escrito em um só alfabeto, não com letras de vários (como latino e cirílico)',
+  },
+  serverErrorClassNameDigits: {
+    en: 'Class name must not mix digits of different number systems',
+    it: 'Il nome della classe non deve mescolare cifre di sistemi numerici diversi',
+    pt: 'O nome da turma não deve misturar dígitos de sistemas numéricos diferentes',
+  },
+  serverErrorClassNameAccent: {
+    en: 'Class name must not repeat an accent on the same letter',
+    it: 'Il nome della classe non deve ripetere un accento sulla stessa lettera',
+    pt: 'O nome da turma não deve repetir um acento na mesma letra',
   },
   serverErrorTooManyClasses: {
     en: 'You already teach {maxClassesTaught} classes: delete one before you create another',
@@ -1336,9 +1391,14 @@ export const catalogue = {
     pt: 'Nome da turma',
   },
   classNameHelp: {
-    en: '1 to 64 characters. The class gets a join code for your students.',
-    it: 'Da 1 a 64 caratteri. La classe riceve un codice di iscrizione per i tuoi studenti.',
-    pt: 'De 1 a 64 caracteres. A turma recebe um código de acesso para seus alunos.',
+    en: '1 to {max} characters. The class gets a join code for your students.',
+    it: 'Da 1 a {max} caratteri. La classe riceve un codice di iscrizione per i tuoi studenti.',
+    pt: 'De 1 a {max} caracteres. A turma recebe um código de acesso para seus alunos.',
+  },
+  classNameRule: {
+    en: 'A class name has 1 to {max} characters, without line breaks or tabs.',
+    it: 'Il nome di una classe ha da 1 a {max} caratteri, senza a capo né tabulazioni.',
+    pt: 'O nome de uma turma tem de 1 a {max} caracteres, sem quebras de linha nem tabulações.',
   },
   createClass: {
     en: 'Create class',
@@ -1454,6 +1514,283 @@ export const catalogue = {
     en: 'That did not work. Try again in a moment.',
     it: 'Non è riuscito. Riprova tra poco.',
     pt: 'Não deu certo. Tente novamente em instantes.',
+  },
+  // Assignments: the practice screen's list, the Class tab's section, the class at a glance, the
+  // gradebook and the server's refusals.
+  yourAssignments: {
+    en: 'Your assignments',
+    it: 'I tuoi compiti',
+    pt: 'Suas tarefas',
+  },
+  assignmentDue: {
+    en: 'Due {when}',
+    it: 'Scadenza: {when}',
+    pt: 'Prazo: {when}',
+  },
+  assignmentOverdue: {
+    en: 'Was due {when}',
+    it: 'Scaduto {when}',
+    pt: 'Venceu {when}',
+  },
+  assignmentExercisesDone: {
+    en: '{done} / {total} exercises',
+    it: '{done} / {total} esercizi',
+    pt: '{done} / {total} exercícios',
+  },
+  assignmentSuccessAsked: {
+    en: 'at least {percent}% right',
+    it: 'almeno {percent}% di risposte giuste',
+    pt: 'pelo menos {percent}% de acertos',
+  },
+  assignmentFromClass: {
+    en: '{className}, {teacher}',
+    it: '{className}, {teacher}',
+    pt: '{className}, {teacher}',
+  },
+  assignmentFinished: {
+    en: 'Assignment done: {name}.',
+    it: 'Compito completato: {name}.',
+    pt: 'Tarefa concluída: {name}.',
+  },
+  assignmentFinishedLate: {
+    en: 'Assignment done after its due time: {name}.',
+    it: 'Compito completato dopo la scadenza: {name}.',
+    pt: 'Tarefa concluída depois do prazo: {name}.',
+  },
+  assignments: {
+    en: 'Assignments',
+    it: 'Compiti',
+    pt: 'Tarefas',
+  },
+  setAssignment: {
+    en: 'Set an assignment',
+    it: 'Assegna un compito',
+    pt: 'Passar uma tarefa',
+  },
+  setAssignmentButton: {
+    en: 'Set assignment',
+    it: 'Assegna',
+    pt: 'Passar tarefa',
+  },
+  assignmentTitle: {
+    en: 'Title (optional)',
+    it: 'Titolo (facoltativo)',
+    pt: 'Título (opcional)',
+  },
+  assignmentTitleHelp: {
+    en: 'Up to {titleMaxChars} characters; without one, the lesson names the assignment.',
+    it: 'Fino a {titleMaxChars} caratteri; senza titolo, il compito prende il nome della lezione.',
+    pt: 'Até {titleMaxChars} caracteres; sem título, a tarefa leva o nome da lição.',
+  },
+  assignmentExercisesHelp: {
+    en: '1 to {maxExercises}, counted from the moment the assignment is set.',
+    it: 'Da 1 a {maxExercises}, contati dal momento in cui il compito è assegnato.',
+    pt: 'De 1 a {maxExercises}, contados a partir do momento em que a tarefa é passada.',
+  },
+  assignmentSuccess: {
+    en: 'Success asked (%)',
+    it: 'Successo richiesto (%)',
+    pt: 'Acerto exigido (%)',
+  },
+  assignmentDueLabel: {
+    en: 'Due',
+    it: 'Scadenza',
+    pt: 'Prazo',
+  },
+  assignmentDueHelp: {
+    en: 'Date and time in your time zone, {zone}.',
+    it: 'Data e ora nel tuo fuso orario, {zone}.',
+    pt: 'Data e hora no seu fuso horário, {zone}.',
+  },
+  noAssignmentsYet: {
+    en: 'No assignment yet.',
+    it: 'Ancora nessun compito.',
+    pt: 'Nenhuma tarefa ainda.',
+  },
+  assignmentAsked: {
+    en: '{exercises} exercises, at least {percent}% right',
+    it: '{exercises} esercizi, almeno {percent}% di risposte giuste',
+    pt: '{exercises} exercícios, pelo menos {percent}% de acertos',
+  },
+  assignmentDueOn: {
+    en: 'Due {date}',
+    it: 'Scadenza: {date}',
+    pt: 'Prazo: {date}',
+  },
+  eachStudent: {
+    en: 'Each student',
+    it: 'Ogni studente',
+    pt: 'Cada aluno',
+  },
+  student: {
+    en: 'Student',
+    it: 'Studente',
+    pt: 'Aluno',
+  },
+  assignmentState: {
+    en: 'State',
+    it: 'Stato',
+    pt: 'Situação',
+  },
+  assignmentFinishedAt: {
+    en: 'Finished',
+    it: 'Completato il',
+    pt: 'Concluída em',
+  },
+  stateNotStarted: {
+    en: 'Not started',
+    it: 'Non iniziato',
+    pt: 'Não iniciada',
+  },
+  stateInProgress: {
+    en: 'In progress',
+    it: 'In corso',
+    pt: 'Em andamento',
+  },
+  stateDone: {
+    en: 'Done',
+    it: 'Completato',
+    pt: 'Concluída',
+  },
+  stateLate: {
+    en: 'Late',
+    it: 'In ritardo',
+    pt: 'Atrasada',
+  },
+  stateMissed: {
+    en: 'Missed',
+    it: 'Mancato',
+    pt: 'Perdida',
+  },
+  deleteAssignment: {
+    en: 'Delete',
+    it: 'Elimina',
+    pt: 'Excluir',
+  },
+  deleteAssignmentNamed: {
+    en: 'Delete {name}',
+    it: 'Elimina {name}',
+    pt: 'Excluir {name}',
+  },
+  deleteAssignmentTitle: {
+    en: 'Delete {name}?',
+    it: 'Eliminare {name}?',
+    pt: 'Excluir {name}?',
+  },
+  deleteAssignmentMessage: {
+    en: 'The assignment is gone for the whole class. Each student keeps their results.',
+    it: 'Il compito sparisce per tutta la classe. Ogni studente conserva i propri risultati.',
+    pt: 'A tarefa some para a turma toda. Cada aluno mantém os próprios resultados.',
+  },
+  currentLesson: {
+    en: 'Current lesson',
+    it: 'Lezione attuale',
+    pt: 'Lição atual',
+  },
+  classAtAGlance: {
+    en: 'The class at a glance',
+    it: 'La classe a colpo d’occhio',
+    pt: 'A turma num relance',
+  },
+  heatMapCaption: {
+    en: 'Success per chord type and scale degree, all students together, over the last {days} days.',
+    it: 'Successo per tipo di accordo e grado della scala, tutti gli studenti insieme, negli ultimi {days} giorni.',
+    pt: 'Acerto por tipo de acorde e grau da escala, todos os alunos juntos, nos últimos {days} dias.',
+  },
+  heatMapEmpty: {
+    en: 'No exercise in the last {days} days.',
+    it: 'Nessun esercizio negli ultimi {days} giorni.',
+    pt: 'Nenhum exercício nos últimos {days} dias.',
+  },
+  heatCell: {
+    en: '{percent}% of {count}',
+    it: '{percent}% di {count}',
+    pt: '{percent}% de {count}',
+  },
+  heatBand0: {
+    en: 'No exercises',
+    it: 'Nessun esercizio',
+    pt: 'Nenhum exercício',
+  },
+  heatBand1: {
+    en: 'Below 50%',
+    it: 'Sotto il 50%',
+    pt: 'Abaixo de 50%',
+  },
+  heatBand2: {
+    en: '50–69%',
+    it: '50–69%',
+    pt: '50–69%',
+  },
+  heatBand3: {
+    en: '70–84%',
+    it: '70–84%',
+    pt: '70–84%',
+  },
+  heatBand4: {
+    en: '85–94%',
+    it: '85–94%',
+    pt: '85–94%',
+  },
+  heatBand5: {
+    en: '95% and more',
+    it: '95% e oltre',
+    pt: '95% ou mais',
+  },
+  downloadCsv: {
+    en: 'Download CSV',
+    it: 'Scarica CSV',
+    pt: 'Baixar CSV',
+  },
+  downloadCsvHelp: {
+    en: 'The gradebook as a spreadsheet file: one row per student, with the state of each assignment.',
+    it: 'Il registro come file per fogli di calcolo: una riga per studente, con lo stato di ogni compito.',
+    pt: 'O boletim como arquivo de planilha: uma linha por aluno, com a situação de cada tarefa.',
+  },
+  serverErrorAssignmentFields: {
+    en: 'An assignment needs a level from 1 to {levels}, a lesson from 1 to {lessons}, 1 to {maxExercises} exercises and a success of 0 to 100%.',
+    it: 'Un compito richiede un livello da 1 a {levels}, una lezione da 1 a {lessons}, da 1 a {maxExercises} esercizi e un successo da 0 a 100%.',
+    pt: 'Uma tarefa precisa de um nível de 1 a {levels}, uma lição de 1 a {lessons}, de 1 a {maxExercises} exercícios e um acerto de 0 a 100%.',
+  },
+  serverErrorAssignmentTitle: {
+    en: 'The title must be 1 to {titleMaxChars} characters, without control characters.',
+    it: 'Il titolo deve avere da 1 a {titleMaxChars} caratteri, senza caratteri di controllo.',
+    pt: 'O título deve ter de 1 a {titleMaxChars} caracteres, sem caracteres de controle.',
+  },
+  serverErrorAssignmentDue: {
+    en: 'Give the due date and time.',
+    it: 'Indica data e ora della scadenza.',
+    pt: 'Informe a data e a hora do prazo.',
+  },
+  serverErrorAssignmentDueRange: {
+    en: 'The due time must be later than now and at most {maxDueDays} days ahead.',
+    it: 'La scadenza deve essere più tardi di adesso e al massimo tra {maxDueDays} giorni.',
+    pt: 'O prazo deve ser depois de agora e no máximo daqui a {maxDueDays} dias.',
+  },
+  serverErrorAssignmentLimit: {
+    en: 'This class already has {maxAssignments} assignments: delete one before you set another.',
+    it: 'Questa classe ha già {maxAssignments} compiti: eliminane uno prima di assegnarne un altro.',
+    pt: 'Esta turma já tem {maxAssignments} tarefas: exclua uma antes de passar outra.',
+  },
+  serverErrorNoSuchAssignment: {
+    en: 'This class has no such assignment.',
+    it: 'Questa classe non ha questo compito.',
+    pt: 'Esta turma não tem essa tarefa.',
+  },
+  serverErrorNotInClass: {
+    en: 'Only the teacher or a student of this class may do this.',
+    it: 'Solo l’insegnante o uno studente di questa classe può farlo.',
+    pt: 'Só o professor ou um aluno desta turma pode fazer isso.',
+  },
+  assignmentsTopic: {
+    en: 'Assignments and the Gradebook',
+    it: 'Compiti e registro',
+    pt: 'Tarefas e boletim',
+  },
+  assignmentsBody: {
+    en: 'Teachers: under "Set an assignment" on the Class tab, choose a level and lesson, how many exercises, the success asked and the due date and time (in your own time zone), and give it a title if you like. Each student’s exercises of that level and lesson count from the moment the assignment is set. It is done once they reach the number of exercises with at least the success asked by the due time, late when that happens after it, and missed while the due time has passed without it; before that it is not started or in progress. Further exercises never undo a finished assignment. The list shows how many students have done each assignment, done it late or missed it; open "Each student" for everyone’s state and figures. "Download CSV" saves the gradebook, a spreadsheet file with one row per student: name, date joined, exercises in the last 7 and 30 days and in all, success rate, current level and lesson (the highest their results unlock), and the state of each assignment; its column names and states are in English, as gradebooks import them. "The class at a glance" colours the class’s success per chord type and scale degree over the last 30 days, with the figures in each cell. A class holds at most {maxAssignments} assignments. Students: your open assignments are listed on the practice screen with their due time and your progress; select one to open its lesson, even one you have not unlocked yet.',
+    it: 'Insegnanti: sotto "Assegna un compito" nella scheda Classe, scegliete livello e lezione, quanti esercizi, il successo richiesto e la scadenza (data e ora nel vostro fuso orario), e se volete un titolo. Gli esercizi di ogni studente in quel livello e in quella lezione contano dal momento in cui il compito è assegnato. Il compito è completato quando lo studente raggiunge il numero di esercizi con almeno il successo richiesto entro la scadenza, in ritardo se ci arriva dopo, e mancato finché la scadenza è passata senza arrivarci; prima di allora è non iniziato o in corso. Altri esercizi non annullano mai un compito completato. L’elenco mostra per ogni compito quanti studenti l’hanno completato, completato in ritardo o mancato; aprite "Ogni studente" per lo stato e i numeri di ciascuno. "Scarica CSV" salva il registro, un file per fogli di calcolo con una riga per studente: nome, data di iscrizione, esercizi degli ultimi 7 e 30 giorni e in tutto, percentuale di successo, livello e lezione attuali (la più alta che i suoi risultati sbloccano) e lo stato di ogni compito; i nomi delle colonne e gli stati sono in inglese, come i registri li importano. "La classe a colpo d’occhio" colora il successo della classe per tipo di accordo e grado della scala negli ultimi 30 giorni, con i numeri in ogni casella. Una classe ha al massimo {maxAssignments} compiti. Studenti: i vostri compiti aperti sono elencati nella schermata di esercizio con la scadenza e i vostri progressi; selezionatene uno per aprire la sua lezione, anche una non ancora sbloccata.',
+    pt: 'Professores: em "Passar uma tarefa", na aba Turma, escolham nível e lição, quantos exercícios, o acerto exigido e o prazo (data e hora no seu fuso horário) e, se quiserem, um título. Os exercícios de cada aluno naquele nível e lição contam a partir do momento em que a tarefa é passada. Ela está concluída quando o aluno chega ao número de exercícios com pelo menos o acerto exigido dentro do prazo, atrasada quando chega depois, e perdida enquanto o prazo passou sem isso; antes disso está não iniciada ou em andamento. Novos exercícios nunca desfazem uma tarefa concluída. A lista mostra quantos alunos concluíram cada tarefa, concluíram com atraso ou a perderam; abram "Cada aluno" para ver a situação e os números de cada um. "Baixar CSV" salva o boletim, um arquivo de planilha com uma linha por aluno: nome, data de entrada, exercícios dos últimos 7 e 30 dias e no total, taxa de acerto, nível e lição atuais (a mais alta que os resultados dele desbloqueiam) e a situação de cada tarefa; os nomes das colunas e as situações estão em inglês, como os boletins os importam. "A turma num relance" colore o acerto da turma por tipo de acorde e grau da escala nos últimos 30 dias, com os números em cada célula. Uma turma tem no máximo {maxAssignments} tarefas. Alunos: suas tarefas em aberto aparecem na tela de prática com o prazo e o seu progresso; selecionem uma para abrir a lição dela, mesmo uma ainda não desbloqueada.',
   },
   classesTopic: {
     en: 'Classes: for Teachers and Students',

@@ -10,5 +10,6 @@ export {
 } from './language';
 export { fillPlaceholders, placeholdersOf } from './placeholders';
 export { masteryFigures } from './masteryFigures';
+export { assignmentFigures } from './assignmentFigures';
 export { failureOf, failureText, requestFigures, useFailureText, type Failure } from './requestErrors';
 export { LOCALES, NO_VALUE, formatsFor, useFormat, type Formats } from './format';

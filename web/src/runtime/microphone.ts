@@ -15,8 +15,9 @@ export class MicrophoneError extends Error {
 }
 
 export interface MicrophoneHandlers {
-  // A held note; `latencyMs` is how long the loudspeaker takes to reach the listener.
-  onNote(midi: number, latencyMs: number): void;
+  // A held note, or its report that it goes on held steadily (`stillHeld`); `latencyMs` is how
+  // long the loudspeaker takes to reach the listener.
+  onNote(midi: number, latencyMs: number, stillHeld: boolean): void;
   // The newest window: its level and the semitone heard in it, for a meter.
   onFrame(levelDb: number, midi: number | null): void;
 }
@@ -74,7 +75,7 @@ export async function openMicrophone(
       const note = heard.push(event.data);
       const frame = heard.frame();
       handlers.onFrame(frame.levelDb, frame.midi);
-      if (note) handlers.onNote(note.midi, latencyMs(context, track));
+      if (note) handlers.onNote(note.midi, latencyMs(context, track), note.stillHeld);
     };
     void context.resume().catch(() => undefined);
     let stopped = false;

@@ -2,6 +2,7 @@
 // desktop window (whose web engine refuses Web MIDI), the shell's bridge to the ALSA sequencer. Both
 // hand over every message as its bytes and the names of the inputs connected now; which message
 // answers is the session engine's to decide.
+import { followShellState, shellMessage, shellState } from './shellBridge';
 
 export interface MidiHandlers {
   onMessage(data: number[]): void;
@@ -14,20 +15,14 @@ export interface MidiConnection {
   close(): void;
 }
 
-// The shell's bridge tells the page through the shared document: the names of the connected
-// inputs as a JSON array in the root element's data-pimlow-midi-inputs attribute, and whether there
-// is a sequencer at all in data-pimlow-midi-sequencer ("present" or "absent"), with a
-// "pimlow-midi-inputs" event at each change; and each message posted to the window as
-// {pimlowMidi: [bytes]}.
-export const MIDI_INPUTS_EVENT = 'pimlow-midi-inputs';
-
 export function inDesktopShell(): boolean {
   return typeof navigator !== 'undefined' && navigator.userAgent.includes('QtWebEngine');
 }
 
+// The shell tells the names of the connected inputs as a JSON array, and posts each message's bytes.
 function shellInputs(): string[] {
   try {
-    const names: unknown = JSON.parse(document.documentElement.dataset.pimlowMidiInputs ?? '[]');
+    const names: unknown = JSON.parse(shellState('midiInputs') ?? '[]');
     return Array.isArray(names) ? names.filter((n): n is string => typeof n === 'string') : [];
   } catch {
     return [];
@@ -37,19 +32,22 @@ function shellInputs(): string[] {
 export function openShellMidi(handlers: MidiHandlers): MidiConnection {
   const follow = () => {
     handlers.onInputs(shellInputs());
-    handlers.onSequencer?.(document.documentElement.dataset.pimlowMidiSequencer !== 'absent');
+    // The shell tells it as JSON: false only when the system has no sequencer.
+    handlers.onSequencer?.(shellState('midiSequencer') !== 'false');
   };
   const receive = (event: MessageEvent) => {
-    const data = (event.data as { pimlowMidi?: unknown } | null)?.pimlowMidi;
-    if (event.source !== window || !Array.isArray(data)) return;
+    const data = shellMessage('midiMessage', event);
+    if (!Array.isArray(data)) return;
     handlers.onMessage(data.filter((b): b is number => Number.isInteger(b)));
   };
-  window.addEventListener(MIDI_INPUTS_EVENT, follow);
+  const stopFollowingInputs = followShellState('midiInputs', follow);
+  const stopFollowingSequencer = followShellState('midiSequencer', follow);
   window.addEventListener('message', receive);
   follow();
   return {
     close() {
-      window.removeEventListener(MIDI_INPUTS_EVENT, follow);
+      stopFollowingInputs();
+      stopFollowingSequencer();
       window.removeEventListener('message', receive);
     },
   };

@@ -17,7 +17,22 @@ const answers: Record<string, { status: number; body: string; headers?: Record<s
   '/fails-plain': { status: 500, body: '' },
   '/fails-with-error': { status: 409, body: '{"error":"Username already taken"}' },
   '/fails-empty-error': { status: 400, body: '{"error":""}' },
+  '/fails-with-assignment-code': {
+    status: 409,
+    body: '{"error":"This class already has 200 assignments","code":"serverErrorAssignmentLimit"}',
+  },
+  '/fails-with-odd-code': { status: 409, body: '{"error":"Taken","code":7}' },
   '/empty-ok': { status: 200, body: '' },
+  '/too-many': {
+    status: 429,
+    body: '{"error":"Too many results at once. Try again in a moment."}',
+    headers: { 'Retry-After': '12' },
+  },
+  '/too-many-until': { status: 429, body: '{}', headers: { 'Retry-After': 'Wed, 21 Oct 2026 07:28:00 GMT' } },
+  '/fails-with-result-code': {
+    status: 409,
+    body: '{"error":"This result belongs to another account","code":"serverErrorResultAccount"}',
+  },
   '/fails-with-code': {
     status: 429,
     body: '{"error":"Too many failed log-ins. Try again in 7 seconds.","code":"serverErrorLoginThrottled"}',
@@ -88,6 +103,16 @@ it.each([
   await expect(failure).rejects.toThrow(message);
 });
 
+it.each([
+  ['/fails-with-assignment-code', 'serverErrorAssignmentLimit'],
+  ['/fails-with-error', undefined],
+  ['/fails-with-odd-code', undefined],
+])('keeps the code of the failure from %s', async (path, code) => {
+  const failure = await request(path, {}, base).catch((error: unknown) => error);
+  expect(failure).toBeInstanceOf(RequestError);
+  expect((failure as RequestError).code).toBe(code);
+});
+
 it('keeps the code of a refusal and the wait it names, beside the English text', async () => {
   const failure = await request('/fails-with-code', {}, base).catch((error: unknown) => error);
   expect(failure).toBeInstanceOf(RequestError);
@@ -122,4 +147,27 @@ it('fails with the transport message when nothing answers', async () => {
   const failure = request('/api/results', {}, `http://127.0.0.1:${port}`);
   await expect(failure).rejects.toBeInstanceOf(RequestError);
   await expect(failure).rejects.toThrow(/fetch failed/);
+});
+
+// The code names the interface's text that says the same, in the language shown when it is drawn.
+it.each([
+  ['/fails-with-result-code', 'This result belongs to another account', 'serverErrorResultAccount'],
+  ['/fails-with-error', 'Username already taken', undefined],
+  ['/fails-plain', 'Request failed (500)', undefined],
+])('keeps the code of %s beside the server’s words', async (path, message, code) => {
+  const failure = await request(path, {}, base).catch((error: unknown) => error);
+  expect(failure).toBeInstanceOf(RequestError);
+  expect((failure as RequestError).message).toBe(message);
+  expect((failure as RequestError).code).toBe(code);
+});
+
+// The kept results wait as long as the server asks before they are sent again.
+it.each([
+  ['/too-many', 12],
+  ['/too-many-until', undefined],
+  ['/fails-with-error', undefined],
+])('keeps the Retry-After of %s in seconds', async (path, seconds) => {
+  const failure = await request(path, {}, base).catch((error: unknown) => error);
+  expect(failure).toBeInstanceOf(RequestError);
+  expect((failure as RequestError).retryAfterSeconds).toBe(seconds);
 });

@@ -19,25 +19,33 @@ const result = (note: ExerciseResult['note'] = 'Sol'): ExerciseResult => ({
   mode: 'major',
 });
 
-// A server that is up or down, signed in as someone or nobody, and stores each id once, as the
-// real one does (its own tests show that on the binary).
+// A server that is up or down, signed in as someone or nobody, stores each id once and refuses a
+// result that names another account than its session's, as the real one does (its own tests show
+// that on the binary).
 function fakeServer(storage = memoryStorage(), maxPending?: number) {
   const server = {
     up: true,
     signedIn: 'ada' as string | null,
     refuse: undefined as number | undefined,
+    retryAfterSeconds: undefined as number | undefined,
     stored: new Map<string, { account: string; body: ExerciseResult & { id: string } }>(),
-    sends: [] as { account: string | null; id: string }[],
+    sends: [] as { account: string | null; id: string; named?: string }[],
     sessionQueries: 0,
+    otherAccountSeen: 0,
   };
   const online = new EventTarget();
   let ids = 0;
   const outbox = new ResultsOutbox({
     send: async (body) => {
-      server.sends.push({ account: server.signedIn, id: body.id });
+      server.sends.push({ account: server.signedIn, id: body.id, named: body.account });
       if (!server.up) throw new RequestError('fetch failed');
-      if (server.refuse) throw new RequestError('Refused', server.refuse);
+      if (server.refuse) {
+        throw new RequestError('Refused', server.refuse, { retryAfterSeconds: server.retryAfterSeconds });
+      }
       if (server.signedIn === null) throw new RequestError('Not logged in', 401);
+      if (body.account !== undefined && body.account !== server.signedIn) {
+        throw new RequestError('This result belongs to another account', 409);
+      }
       if (!server.stored.has(`${server.signedIn}/${body.id}`)) {
         server.stored.set(`${server.signedIn}/${body.id}`, { account: server.signedIn, body });
       }
@@ -53,6 +61,7 @@ function fakeServer(storage = memoryStorage(), maxPending?: number) {
     random: () => 1,
     online,
     maxPending,
+    onOtherAccount: () => (server.otherAccountSeen += 1),
   });
   const storedNotes = (account = 'ada') =>
     [...server.stored.values()].filter((s) => s.account === account).map((s) => s.body.note);
@@ -221,7 +230,98 @@ describe('a result kept for one account', () => {
   });
 });
 
+describe('a result sent while another window signs someone else in', () => {
+  // The server's cookie changes between the session query and the posts: each post names its
+  // account, so none is stored under the other, and the rest wait for their own.
+  it('is refused for the other account, kept for its own, and nothing more is sent', async () => {
+    const { server, outbox, storage, storedNotes } = fakeServer();
+    outbox.signedInAs('ada');
+    server.up = false;
+    for (const note of ['Do', 'Re', 'Mi', 'Fa', 'Sol'] as const) await outbox.post(result(note)).catch(() => undefined);
+    server.up = true;
+    let sends = 0;
+    const send = server.sends.length;
+    const realPush = server.sends.push.bind(server.sends);
+    server.sends.push = (...entries) => {
+      sends += entries.length;
+      if (sends === 2) server.signedIn = 'bob'; // the second send meets Bob's cookie
+      return realPush(...entries);
+    };
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(storedNotes('bob')).toEqual([]);
+    expect(storedNotes('ada')).toEqual(['Do']);
+    expect(kept(storage).map((e) => [e.account, e.result.note])).toEqual([
+      ['ada', 'Re'],
+      ['ada', 'Mi'],
+      ['ada', 'Fa'],
+      ['ada', 'Sol'],
+    ]);
+    expect(server.sends.length - send).toBe(2);
+    expect(server.sends.slice(send).every((s) => s.named === 'ada')).toBe(true);
+    expect(server.otherAccountSeen).toBe(1);
+
+    // A new result of this window, still Ada's, waits with them.
+    await expect(outbox.post(result('La'))).rejects.toThrow('another account');
+    expect(storedNotes('bob')).toEqual([]);
+    expect(kept(storage).map((e) => e.result.note)).toEqual(['Re', 'Mi', 'Fa', 'Sol', 'La']);
+    await vi.advanceTimersByTimeAsync(600_000);
+    expect(storedNotes('bob')).toEqual([]);
+
+    server.signedIn = 'ada';
+    outbox.signedInAs('ada');
+    await settle();
+    expect(storedNotes('ada')).toEqual(['Do', 'Re', 'Mi', 'Fa', 'Sol', 'La']);
+  });
+});
+
+describe('a result the server says is one too many', () => {
+  it('waits as long as the server asks, then is sent again', async () => {
+    const { server, outbox, storage, storedNotes } = fakeServer();
+    outbox.signedInAs('ada');
+    server.refuse = 429;
+    server.retryAfterSeconds = 45;
+    await expect(outbox.post(result('Re'))).rejects.toThrow('Refused');
+    expect(kept(storage).map((e) => e.result.note)).toEqual(['Re']);
+    server.refuse = undefined;
+    await vi.advanceTimersByTimeAsync(44_999);
+    expect(storedNotes()).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(storedNotes()).toEqual(['Re']);
+    expect(kept(storage)).toEqual([]);
+  });
+});
+
 describe('the kept list', () => {
+  // A store far over the bound (an older version kept 5,000) once froze the page: every entry
+  // dropped by the bound parsed the whole store again.
+  it('is cut to its bound once, and parsed once however many entries it drops', async () => {
+    const entries = Array.from({ length: 5_000 }, (_, i) => ({
+      id: `00000000-0000-4000-9000-${String(i).padStart(12, '0')}`,
+      account: 'ada',
+      result: result(),
+    }));
+    const storage = memoryStorage({ [PENDING_RESULTS_KEY]: JSON.stringify(entries) });
+    let writes = 0;
+    const setItem = storage.storage.setItem;
+    storage.storage.setItem = (key, value) => {
+      writes += 1;
+      setItem(key, value);
+    };
+    const { server, outbox } = fakeServer(storage);
+    const parse = vi.spyOn(JSON, 'parse');
+    try {
+      outbox.signedInAs('ada');
+      await vi.advanceTimersByTimeAsync(0);
+      expect(parse.mock.calls.length).toBeLessThanOrEqual(2);
+    } finally {
+      parse.mockRestore();
+    }
+    // The newest thousand went, one write each; the trimming took one more.
+    expect(server.sends.map((s) => s.id)).toEqual(entries.slice(-1_000).map((e) => e.id));
+    expect(writes).toBe(1 + 1_000);
+    expect(kept(storage)).toEqual([]);
+  });
+
   it('holds at most its bound, dropping the oldest', async () => {
     const { server, outbox, storage } = fakeServer(undefined, 5);
     outbox.signedInAs('ada');

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readClassList, type TaughtClass } from '../../src/api/classes';
+import { readClassList, readJoinedClass, readOwnClass, type TaughtClass } from '../../src/api/classes';
 import { chosenClass } from '../../src/screens/class/classPageState';
 
 describe('the class list as the server sends it', () => {
@@ -34,6 +34,31 @@ describe('the class list as the server sends it', () => {
     ],
   ])('reads %s', (_, body, expected) => {
     expect(readClassList(body)).toEqual(expected);
+  });
+});
+
+describe("a change's answer as the server sends it", () => {
+  it.each([
+    [
+      'a class',
+      { id: 7, name: 'Choir', joinCode: 'ABCD2345', extra: 1 },
+      { id: 7, name: 'Choir', joinCode: 'ABCD2345' },
+    ],
+    ['members of other types', { id: 7, name: 5, joinCode: null }, { id: 7, name: '', joinCode: '' }],
+    ['no whole positive id', { id: '7', name: 'Choir' }, null],
+    ['an array', [{ id: 7 }], null],
+    ['nothing', null, null],
+  ])('reads %s as a class one teaches', (_, body, expected) => {
+    expect(readOwnClass(body)).toEqual(expected);
+  });
+
+  it.each([
+    ['a class', { id: 3, name: 'Theory', teacher: 'Tess' }, { id: 3, name: 'Theory', teacher: 'Tess' }],
+    ['members of other types', { id: 3, teacher: ['Tess'] }, { id: 3, name: '', teacher: '' }],
+    ['no id', { name: 'Theory', teacher: 'Tess' }, null],
+    ['text', 'Theory', null],
+  ])('reads %s as a class one joined', (_, body, expected) => {
+    expect(readJoinedClass(body)).toEqual(expected);
   });
 });
 

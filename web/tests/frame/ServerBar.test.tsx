@@ -2,14 +2,18 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { LanguageProvider } from '../../src/i18n';
-import { RESTART_SERVER_EVENT, SERVER_STATE_EVENT, ServerBar } from '../../src/screens/frame/ServerBar';
+import { bridgeNames } from '../../src/runtime/shellBridge';
+import { ServerBar } from '../../src/screens/frame/ServerBar';
 import { memoryStorage } from './scriptedApi';
+
+const { attribute, event } = bridgeNames.states.serverState;
+const RESTART_SERVER_EVENT = bridgeNames.requests.restartServer;
 
 // What the shell's page script does when its server's state changes.
 function shellSays(state: string) {
   act(() => {
-    document.documentElement.dataset.pimlowServer = state;
-    window.dispatchEvent(new Event(SERVER_STATE_EVENT));
+    document.documentElement.dataset[attribute] = state;
+    window.dispatchEvent(new Event(event));
   });
 }
 
@@ -23,7 +27,7 @@ function renderBar(lang = 'en') {
 
 afterEach(() => {
   cleanup();
-  delete document.documentElement.dataset.pimlowServer;
+  delete document.documentElement.dataset[attribute];
 });
 
 describe('the server bar', () => {
@@ -57,7 +61,7 @@ describe('the server bar', () => {
   });
 
   it('shows a state the shell set before the page was drawn', () => {
-    document.documentElement.dataset.pimlowServer = 'ended';
+    document.documentElement.dataset[attribute] = 'ended';
     renderBar();
     expect(screen.getByRole('alert')).toBeTruthy();
   });

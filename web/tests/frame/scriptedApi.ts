@@ -1,5 +1,6 @@
 import { vi } from 'vitest';
 import type { AccountApi, AccountSettings, SessionAnswer } from '../../src/api/account';
+import type { AssignmentsApi } from '../../src/api/assignments';
 import type { ClassesApi, ClassList } from '../../src/api/classes';
 import type { Api } from '../../src/api/context';
 
@@ -13,6 +14,7 @@ export function scriptedApi(script: {
   register?: (username: string, password: string) => Promise<unknown>;
   putSettings?: (settings: AccountSettings) => Promise<unknown>;
   classes?: () => Promise<ClassList>;
+  ownAssignments?: () => Promise<unknown>;
 }) {
   const account = {
     querySession: vi.fn(script.session ?? (() => Promise.resolve({ loggedIn: false }))),
@@ -33,6 +35,14 @@ export function scriptedApi(script: {
     students: vi.fn(refused),
     studentProgress: () => ({ getResults: refused, getResultsStats: refused }),
   } satisfies ClassesApi;
+  const assignments = {
+    ofClass: vi.fn(refused),
+    set: vi.fn(refused),
+    remove: vi.fn(refused),
+    own: vi.fn(script.ownAssignments ?? (() => Promise.resolve({ assignments: [] }))),
+    degrees: vi.fn(refused),
+    exportUrl: (classId: number) => `/api/classes/${classId}/export.csv`,
+  } satisfies AssignmentsApi;
   const api: Api = {
     account,
     results: {
@@ -42,8 +52,9 @@ export function scriptedApi(script: {
     },
     progress: { getResults: () => Promise.resolve({}), getResultsStats: () => Promise.resolve({}) },
     classes,
+    assignments,
   };
-  return { api, account, classes };
+  return { api, account, classes, assignments };
 }
 
 export function memoryStorage(entries: Record<string, string> = {}) {

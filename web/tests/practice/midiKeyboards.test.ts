@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { MIDI_INPUTS_EVENT, openShellMidi } from '../../src/runtime/midi';
+import { openShellMidi } from '../../src/runtime/midi';
+import { bridgeNames } from '../../src/runtime/shellBridge';
 import { midiProblem } from '../../src/screens/practice/useMidiKeyboards';
 
 afterEach(() => {
@@ -28,13 +29,13 @@ describe("the desktop shell's bridge", () => {
     const onSequencer = vi.fn();
     const root = document.documentElement;
     root.dataset.pimlowMidiInputs = '["Keystation 49 MIDI 1"]';
-    root.dataset.pimlowMidiSequencer = 'present';
+    root.dataset.pimlowMidiSequencer = 'true';
     const connection = openShellMidi({ onMessage: () => undefined, onInputs, onSequencer });
     expect(onInputs).toHaveBeenLastCalledWith(['Keystation 49 MIDI 1']);
     expect(onSequencer).toHaveBeenLastCalledWith(true);
     root.dataset.pimlowMidiInputs = '[]';
-    root.dataset.pimlowMidiSequencer = 'absent';
-    window.dispatchEvent(new Event(MIDI_INPUTS_EVENT));
+    root.dataset.pimlowMidiSequencer = 'false';
+    window.dispatchEvent(new Event(bridgeNames.states.midiSequencer.event));
     expect(onInputs).toHaveBeenLastCalledWith([]);
     expect(onSequencer).toHaveBeenLastCalledWith(false);
     connection.close();

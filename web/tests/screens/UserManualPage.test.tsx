@@ -66,7 +66,9 @@ describe('the user manual', () => {
     coreLoad.fails = true;
     renderWithLanguage(<UserManualPage />);
     const alerts = await screen.findAllByRole('alert');
+    // The mastery rule twice, the bound of a class's assignments once.
     expect(alerts.map((alert) => alert.textContent)).toEqual([
+      expect.stringContaining('could not start'),
       expect.stringContaining('could not start'),
       expect.stringContaining('could not start'),
     ]);

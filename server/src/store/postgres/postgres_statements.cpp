@@ -7,6 +7,22 @@ namespace {
 // checks must not interleave between servers.
 constexpr long long kNewAccountLock = 0x50494D4B;
 constexpr const char* kDatabaseNowMs = "(extract(epoch FROM clock_timestamp()) * 1000)::bigint";
+// A new account's or class's id: random from 1 to 2^53 - 1 (JavaScript's safe integers).
+constexpr const char* kRandomIdSql = "(floor(random() * 9007199254740991)::bigint + 1)";
+
+const std::string kAssignmentColumns =
+    "assignments.id, assignments.class_id, assignments.title, assignments.level, assignments.lesson, "
+    "assignments.exercises, assignments.min_success_percent, assignments.set_at, assignments.due_at";
+
+// Each student's results in each assignment from its setting on, read from the index that holds them
+// (fenced off by OFFSET 0, so that the planner never trades the index for a scan of every result),
+// in no order: the core orders each student's by time and id.
+const std::string kOutcomesOfClass =
+    "SELECT assignments.id, class_members.user_id, latest.created_at, latest.success, latest.id FROM assignments "
+    "JOIN class_members ON class_members.class_id = assignments.class_id "
+    "CROSS JOIN LATERAL (SELECT results.created_at, results.success, results.id FROM results "
+    "WHERE results.user_id = class_members.user_id AND results.level = assignments.level "
+    "AND results.lesson = assignments.lesson AND results.created_at >= assignments.set_at OFFSET 0) AS latest ";
 
 }  // namespace
 
@@ -17,9 +33,12 @@ const std::vector<std::pair<const char*, std::string>>& postgresStatements() {
     static const std::vector<std::pair<const char*, std::string>> all = {
         {"name_clash", "SELECT bool_or(name_fold = $1) FROM users WHERE name_fold = $1 OR name_skeleton = $2"},
         {"new_account_lock", "SELECT pg_advisory_xact_lock(" + std::to_string(kNewAccountLock) + ")"},
+        // Random ids, so that ids tell nothing of how many there are; a clash draws again.
         {"create_user",
-         "INSERT INTO users (username, username_key, name_fold, name_skeleton, password_hash, created_at) "
-         "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (username_key) DO NOTHING RETURNING id"},
+         std::string("INSERT INTO users (id, username, username_key, name_fold, name_skeleton, password_hash, "
+                     "created_at) VALUES (") +
+             kRandomIdSql + ", $1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING RETURNING id"},
+        {"username_key_taken", "SELECT 1 FROM users WHERE username_key = $1"},
         {"set_password_hash", "UPDATE users SET password_hash = $2 WHERE id = $1"},
         {"find_user", "SELECT id, username, password_hash, username_key FROM users WHERE name_fold = $1 ORDER BY id"},
         {"create_session", "INSERT INTO sessions (token_hash, user_id, expires_at) VALUES ($1, $2, $3)"},
@@ -28,16 +47,6 @@ const std::vector<std::pair<const char*, std::string>>& postgresStatements() {
          "SELECT users.id, users.username FROM sessions JOIN users ON users.id = sessions.user_id "
          "WHERE sessions.token_hash = $1 AND sessions.expires_at > $2"},
         {"delete_session", "DELETE FROM sessions WHERE token_hash = $1"},
-        {"login_wait", std::string("SELECT locked_until, ") + kDatabaseNowMs + " FROM login_failures WHERE name = $1"},
-        {"count_login_failure",
-         std::string("INSERT INTO login_failures AS f (name, failures, locked_until, last_failure_at) VALUES ($1, 1, "
-                     "0, ") +
-             kDatabaseNowMs +
-             ") ON CONFLICT (name) DO UPDATE SET failures = f.failures + 1, last_failure_at = excluded.last_failure_at "
-             "RETURNING failures, last_failure_at"},
-        {"lock_login", "UPDATE login_failures SET locked_until = $2 WHERE name = $1"},
-        {"purge_login_failures", "DELETE FROM login_failures WHERE last_failure_at < $1"},
-        {"forget_login_failures", "DELETE FROM login_failures WHERE name = $1"},
         {"account_settings",
          "SELECT default_level, iterations_per_level, response_time_seconds, note_nomenclature "
          "FROM account_settings WHERE user_id = $1"},
@@ -69,14 +78,15 @@ const std::vector<std::pair<const char*, std::string>>& postgresStatements() {
         {"lock_teacher", "SELECT 1 FROM users WHERE id = $1 FOR NO KEY UPDATE"},
         {"classes_taught_count", "SELECT count(*) FROM classes WHERE teacher_id = $1"},
         {"create_class",
-         "INSERT INTO classes (teacher_id, name, join_code, created_at) VALUES ($1, $2, $3, $4) "
-         "ON CONFLICT (join_code) DO NOTHING RETURNING id"},
+         std::string("INSERT INTO classes (id, teacher_id, name, join_code, created_at) VALUES (") + kRandomIdSql +
+             ", $1, $2, $3, greatest($4, (SELECT coalesce(max(created_at) + 1, 0) FROM classes WHERE teacher_id = "
+             "$1))) ON CONFLICT DO NOTHING RETURNING id"},
         {"class_by_id", kClassColumns + "WHERE classes.id = $1"},
         {"class_by_code", kClassColumns + "WHERE classes.join_code = $1"},
         {"classes_taught",
          "SELECT classes.id, classes.name, classes.join_code, "
          "(SELECT count(*) FROM class_members WHERE class_members.class_id = classes.id) "
-         "FROM classes WHERE classes.teacher_id = $1 ORDER BY classes.id"},
+         "FROM classes WHERE classes.teacher_id = $1 ORDER BY classes.created_at, classes.id"},
         {"classes_joined",
          "SELECT classes.id, classes.name, users.username FROM class_members "
          "JOIN classes ON classes.id = class_members.class_id JOIN users ON users.id = classes.teacher_id "
@@ -110,7 +120,63 @@ const std::vector<std::pair<const char*, std::string>>& postgresStatements() {
          "result_degree_totals.exercises, result_degree_totals.successes FROM class_members "
          "JOIN result_degree_totals ON result_degree_totals.user_id = class_members.user_id "
          "WHERE class_members.class_id = $1"},
-
+        // Assignments. The class's row is locked while its assignments are counted, so that servers
+        // setting them at once keep within the bound.
+        {"lock_assignments_class", "SELECT 1 FROM classes WHERE id = $1 FOR NO KEY UPDATE"},
+        {"assignment_count", "SELECT count(*) FROM assignments WHERE class_id = $1"},
+        {"create_assignment",
+         "INSERT INTO assignments (class_id, title, level, lesson, exercises, min_success_percent, set_at, due_at) "
+         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id"},
+        {"class_assignments",
+         "SELECT " + kAssignmentColumns + " FROM assignments WHERE class_id = $1 ORDER BY due_at, id"},
+        {"delete_assignment", "DELETE FROM assignments WHERE class_id = $1 AND id = $2"},
+        {"class_members",
+         "SELECT users.id, users.username, class_members.joined_at FROM class_members "
+         "JOIN users ON users.id = class_members.user_id WHERE class_members.class_id = $1 "
+         "ORDER BY users.name_fold, users.id"},
+        {"class_assignment_outcomes", kOutcomesOfClass + "WHERE assignments.class_id = $1"},
+        {"class_member_assignment_outcomes",
+         kOutcomesOfClass + "WHERE assignments.class_id = $1 AND class_members.user_id = $2"},
+        {"member_assignments",
+         "SELECT " + kAssignmentColumns +
+             ", classes.name, users.username FROM class_members "
+             "JOIN assignments ON assignments.class_id = class_members.class_id "
+             "JOIN classes ON classes.id = assignments.class_id JOIN users ON users.id = classes.teacher_id "
+             "WHERE class_members.user_id = $1 ORDER BY assignments.due_at, assignments.id"},
+        {"member_assignment_outcomes",
+         "SELECT assignments.id, class_members.user_id, latest.created_at, latest.success, latest.id FROM "
+         "class_members "
+         "JOIN assignments ON assignments.class_id = class_members.class_id "
+         "CROSS JOIN LATERAL (SELECT results.created_at, results.success, results.id FROM results "
+         "WHERE results.user_id = class_members.user_id AND results.level = assignments.level "
+         "AND results.lesson = assignments.lesson AND results.created_at >= assignments.set_at OFFSET 0) AS latest "
+         "WHERE class_members.user_id = $1"},
+        {"class_degree_counts",
+         "SELECT results.mode, results.note, count(*), sum(results.success) FROM class_members "
+         "JOIN results ON results.user_id = class_members.user_id AND results.created_at >= $2 "
+         "WHERE class_members.class_id = $1 GROUP BY results.mode, results.note"},
+        {"class_lesson_totals",
+         "SELECT result_totals.user_id, result_totals.level, result_totals.mode, result_totals.lesson, "
+         "result_totals.exercises, result_totals.successes, result_totals.response_time_sum, "
+         "result_totals.response_time_count, result_totals.last_result_id, result_totals.last_key "
+         "FROM class_members JOIN result_totals ON result_totals.user_id = class_members.user_id "
+         "WHERE class_members.class_id = $1 ORDER BY result_totals.user_id"},
+        {"class_lesson_latest",
+         "SELECT lesson_recent.user_id, lesson_recent.mode, lesson_recent.lesson, lesson_recent.outcomes, "
+         "lesson_recent.count FROM class_members JOIN lesson_recent ON lesson_recent.user_id = class_members.user_id "
+         "WHERE class_members.class_id = $1"},
+        // Guards (postgres_guard_store.cpp), counted on the database's clock so that servers whose
+        // clocks differ count alike. A throttle's row is made first, so that a server counting the
+        // same key at the same time waits for its lock.
+        {"database_now_ms", std::string("SELECT ") + kDatabaseNowMs},
+        {"throttle_row",
+         "INSERT INTO throttles (key, count, locked_until, last_failure_at) VALUES ($1, 0, 0, 0) "
+         "ON CONFLICT (key) DO NOTHING"},
+        {"lock_throttle", "SELECT count, locked_until, last_failure_at FROM throttles WHERE key = $1 FOR UPDATE"},
+        {"set_throttle", "UPDATE throttles SET count = $2, locked_until = $3, last_failure_at = $4 WHERE key = $1"},
+        {"purge_throttles", "DELETE FROM throttles WHERE last_failure_at < $1 AND locked_until < $2"},
+        {"forget_throttle", "DELETE FROM throttles WHERE key = $1"},
+        {"nth_newest_result", "SELECT created_at FROM results WHERE user_id = $1 ORDER BY id DESC LIMIT 1 OFFSET $2"},
     };
     return all;
 }

@@ -2,7 +2,6 @@
 
 #include <pqxx/pqxx>
 
-#include "api/login_throttle.h"
 #include "store/postgres/postgres_errors.h"
 #include "store/postgres/postgres_migrations.h"
 #include "store/postgres/postgres_statements.h"
@@ -125,10 +124,13 @@ CreatedUser PostgresStore::createUser(const std::string& username, const std::st
     tx.exec_prepared("new_account_lock");
     const pqxx::row clash = tx.exec_prepared1("name_clash", folded, skeleton);
     if (!clash[0].is_null()) return {clash[0].as<bool>() ? NameClash::Taken : NameClash::LookAlike, 0};
-    const pqxx::result id =
-        tx.exec_prepared("create_user", username, usernameKey(username), folded, skeleton, passwordHash, nowMs);
-    if (id.empty()) return {NameClash::Taken, 0};
-    return {NameClash::None, id[0][0].as<std::int64_t>()};
+    for (int draws = 0; draws < kIdDraws; ++draws) {
+        const pqxx::result id =
+            tx.exec_prepared("create_user", username, usernameKey(username), folded, skeleton, passwordHash, nowMs);
+        if (!id.empty()) return {NameClash::None, id[0][0].as<std::int64_t>()};
+        if (!tx.exec_prepared("username_key_taken", usernameKey(username)).empty()) return {NameClash::Taken, 0};
+    }
+    throw StoreFailure(StorageCause::Unexpected, "no free account id after " + std::to_string(kIdDraws) + " draws");
 }
 
 void PostgresStore::setPasswordHash(std::int64_t userId, const std::string& passwordHash) {
@@ -161,29 +163,6 @@ std::optional<User> PostgresStore::sessionUser(const std::string& tokenHash, std
 
 void PostgresStore::deleteSession(const std::string& tokenHash) {
     open().exec_prepared("delete_session", tokenHash);
-}
-
-// The database's clock, so that servers whose clocks differ lock a name alike.
-long long PostgresStore::loginWaitSeconds(const std::string& name) {
-    pqxx::transaction_base& tx = open();
-    const pqxx::result row = tx.exec_prepared("login_wait", name);
-    if (row.empty()) return 0;
-    return waitSecondsUntil(row[0][0].as<std::int64_t>(), row[0][1].as<std::int64_t>());
-}
-
-void PostgresStore::recordLoginFailure(const std::string& name) {
-    pqxx::transaction_base& tx = open();
-    const pqxx::row counted = tx.exec_prepared1("count_login_failure", name);
-    const int failures = counted[0].as<int>();
-    const auto now = counted[1].as<std::int64_t>();
-    if (const long long lock = lockSecondsAfter(failures); lock > 0) {
-        tx.exec_prepared("lock_login", name, now + lock * 1000);
-    }
-    tx.exec_prepared("purge_login_failures", now - kLoginFailureMemoryMs);
-}
-
-void PostgresStore::forgetLoginFailures(const std::string& name) {
-    open().exec_prepared("forget_login_failures", name);
 }
 
 std::optional<AccountSettings> PostgresStore::accountSettings(std::int64_t userId) {

@@ -40,9 +40,10 @@ public:
     std::optional<User> sessionUser(const std::string& tokenHash, std::int64_t nowMs) override;
     void deleteSession(const std::string& tokenHash) override;
 
-    long long loginWaitSeconds(const std::string& name) override;
-    void recordLoginFailure(const std::string& name) override;
-    void forgetLoginFailures(const std::string& name) override;
+    ThrottleUpdate stepThrottles(const std::vector<std::pair<std::string, ThrottleStep>>& keys,
+                                 bool unlessLocked) override;
+    void forgetThrottle(const std::string& key) override;
+    std::optional<std::int64_t> nthNewestResultAt(std::int64_t userId, int nth) override;
 
     std::optional<AccountSettings> accountSettings(std::int64_t userId) override;
     void saveAccountSettings(std::int64_t userId, const AccountSettings& settings) override;
@@ -64,6 +65,17 @@ public:
     std::optional<std::string> renewJoinCode(std::int64_t classId, const JoinCodeDraw& draw) override;
     void deleteClass(std::int64_t classId) override;
     std::vector<StudentActivity> classActivity(std::int64_t classId, std::int64_t sinceMs) override;
+
+    CreatedAssignment createAssignment(std::int64_t classId, const AssignmentDraft& draft, std::int64_t nowMs) override;
+    std::vector<Assignment> classAssignments(std::int64_t classId) override;
+    bool deleteAssignment(std::int64_t classId, std::int64_t assignmentId) override;
+    std::vector<ClassMember> classMembers(std::int64_t classId) override;
+    std::vector<AssignmentOutcome> classAssignmentOutcomes(std::int64_t classId,
+                                                           std::optional<std::int64_t> userId) override;
+    std::vector<MemberAssignment> memberAssignments(std::int64_t userId) override;
+    std::vector<AssignmentOutcome> memberAssignmentOutcomes(std::int64_t userId) override;
+    std::vector<DegreeCount> classDegreeCounts(std::int64_t classId, std::int64_t sinceMs) override;
+    std::vector<LessonStanding> classLessonStandings(std::int64_t classId) override;
 
 private:
     struct Connection;  // libpqxx's, kept out of this header

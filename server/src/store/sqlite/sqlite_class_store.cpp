@@ -25,10 +25,13 @@ std::optional<ClassRecord> SqliteStore::createClass(std::int64_t teacherId, cons
     }
     std::optional<ClassRecord> created;
     drawFreeJoinCode(draw, [&](const std::string& code) {
+        // A random id, as for accounts; a clash of id or code draws both again. A teacher's classes
+        // are listed by creation, so two made within a millisecond are a millisecond apart.
         auto insert = statement(
-            "INSERT INTO classes (teacher_id, name, join_code, created_at) VALUES (?, ?, ?, ?) "
-            "ON CONFLICT (join_code) DO NOTHING RETURNING id");
-        SQLite::bind(*insert, teacherId, name, code, nowMs);
+            std::string("INSERT INTO classes (id, teacher_id, name, join_code, created_at) VALUES (") + kRandomIdSql +
+            ", ?, ?, ?, max(?, (SELECT coalesce(max(created_at) + 1, 0) FROM classes "
+            "WHERE teacher_id = ?))) ON CONFLICT DO NOTHING RETURNING id");
+        SQLite::bind(*insert, teacherId, name, code, nowMs, teacherId);
         if (!insert->executeStep()) return false;
         created = ClassRecord{insert->getColumn(0).getInt64(), teacherId, "", name, code};
         return true;
@@ -60,7 +63,7 @@ ClassesOf SqliteStore::classesOf(std::int64_t userId) {
         auto taught = statement(
             "SELECT classes.id, classes.name, classes.join_code, "
             "(SELECT count(*) FROM class_members WHERE class_members.class_id = classes.id) "
-            "FROM classes WHERE classes.teacher_id = ? ORDER BY classes.id");
+            "FROM classes WHERE classes.teacher_id = ? ORDER BY classes.created_at, classes.id");
         taught->bind(1, userId);
         while (taught->executeStep()) {
             out.teaching.push_back({taught->getColumn(0).getInt64(), taught->getColumn(1).getString(),

@@ -164,6 +164,58 @@ const std::vector<std::string>& sqliteMigrations() {
     );
     CREATE INDEX class_members_by_user ON class_members(user_id);
     )sql"),
+        // Assignments go with their class. Times are milliseconds since the epoch, UTC. The results are
+        // read by lesson from an assignment's setting on (the index holds what is read), and by time for
+        // the class's last days.
+        std::string(R"sql(
+    CREATE TABLE assignments (
+      id INTEGER PRIMARY KEY,
+      class_id INTEGER NOT NULL REFERENCES classes(id) ON DELETE CASCADE,
+      title TEXT,
+      level INTEGER NOT NULL,
+      lesson INTEGER NOT NULL,
+      exercises INTEGER NOT NULL,
+      min_success_percent INTEGER NOT NULL,
+      set_at INTEGER NOT NULL,
+      due_at INTEGER NOT NULL
+    );
+    CREATE INDEX assignments_by_class ON assignments(class_id, due_at);
+    CREATE INDEX results_by_level_lesson_time ON results(user_id, level, lesson, created_at, success);
+    CREATE INDEX results_by_time ON results(user_id, created_at);
+    -- The latest outcomes of each lesson, the newest in the lowest bit, 32 at most: kept by a trigger
+    -- in each result's transaction, so that where a class's students stand reads no results.
+    CREATE TABLE lesson_recent (
+      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      mode TEXT NOT NULL,
+      lesson INTEGER NOT NULL,
+      outcomes INTEGER NOT NULL,
+      count INTEGER NOT NULL,
+      PRIMARY KEY (user_id, mode, lesson)
+    ) WITHOUT ROWID;
+    INSERT INTO lesson_recent (user_id, mode, lesson, outcomes, count)
+      SELECT user_id, mode, lesson, sum(success << (newest - 1)), count(*) FROM
+        (SELECT user_id, mode, lesson, success,
+          row_number() OVER (PARTITION BY user_id, mode, lesson ORDER BY id DESC) AS newest FROM results)
+      WHERE newest <= 32 GROUP BY user_id, mode, lesson;
+    CREATE TRIGGER results_recent AFTER INSERT ON results BEGIN
+      INSERT INTO lesson_recent (user_id, mode, lesson, outcomes, count)
+        VALUES (NEW.user_id, NEW.mode, NEW.lesson, NEW.success, 1)
+        ON CONFLICT (user_id, mode, lesson) DO UPDATE
+        SET outcomes = ((outcomes << 1) | excluded.outcomes) & 4294967295, count = min(count + 1, 32);
+    END;
+    )sql"),
+        // Throttles of guessing, per key (a name from an address, an account, an address), with what
+        // their rules count; login_failures, which counted by name alone, is left for servers of the
+        // version before that may still be running on the data during an upgrade.
+        std::string(R"sql(
+    CREATE TABLE throttles (
+      key TEXT PRIMARY KEY,
+      count REAL NOT NULL,
+      locked_until INTEGER NOT NULL,
+      last_failure_at INTEGER NOT NULL
+    ) WITHOUT ROWID;
+    CREATE INDEX throttles_by_age ON throttles(last_failure_at);
+    )sql"),
     };
     return steps;
 }

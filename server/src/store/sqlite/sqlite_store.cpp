@@ -16,7 +16,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "api/login_throttle.h"
 #include "api/username.h"
 #include "store/sqlite/sqlite_errors.h"
 #include "store/sqlite/sqlite_migrations.h"
@@ -237,12 +236,21 @@ NameClash SqliteStore::nameClash(const std::string& folded, const std::string& s
 CreatedUser SqliteStore::createUser(const std::string& username, const std::string& folded, const std::string& skeleton,
                                     const std::string& passwordHash, std::int64_t nowMs) {
     if (auto clash = nameClash(folded, skeleton); clash != NameClash::None) return {clash, 0};
-    auto insert = statement(
-        "INSERT INTO users (username, username_key, name_fold, name_skeleton, password_hash, created_at) "
-        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (username_key) DO NOTHING");
-    SQLite::bind(*insert, username, usernameKey(username), folded, skeleton, passwordHash, nowMs);
-    if (insert->exec() == 0) return {NameClash::Taken, 0};
-    return {NameClash::None, db_.getLastInsertRowid()};
+    // A random id (kRandomIdSql), so that ids tell nothing of how many accounts there are; drawn
+    // again in the rare case that it is taken.
+    auto insert = statement(std::string("INSERT INTO users (id, username, username_key, name_fold, name_skeleton, "
+                                        "password_hash, created_at) VALUES (") +
+                            kRandomIdSql + ", ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
+    auto keyTaken = statement("SELECT 1 FROM users WHERE username_key = ?");
+    for (int draws = 0; draws < kIdDraws; ++draws) {
+        insert->tryReset();
+        SQLite::bind(*insert, username, usernameKey(username), folded, skeleton, passwordHash, nowMs);
+        if (insert->exec() > 0) return {NameClash::None, db_.getLastInsertRowid()};
+        keyTaken->tryReset();
+        keyTaken->bind(1, usernameKey(username));
+        if (keyTaken->executeStep()) return {NameClash::Taken, 0};
+    }
+    throw StoreFailure(StorageCause::Unexpected, "no free account id after " + std::to_string(kIdDraws) + " draws");
 }
 
 void SqliteStore::setPasswordHash(std::int64_t userId, const std::string& passwordHash) {
@@ -376,39 +384,6 @@ ResultsSummary SqliteStore::resultsSummary(std::int64_t userId) {
         }
     }
     return summarizeResults(totals, lessons, std::move(recent));
-}
-
-long long SqliteStore::loginWaitSeconds(const std::string& name) {
-    auto query = statement("SELECT locked_until FROM login_failures WHERE name = ?");
-    query->bind(1, name);
-    if (!query->executeStep()) return 0;
-    return waitSecondsUntil(query->getColumn(0).getInt64(), wallClockMs());
-}
-
-void SqliteStore::recordLoginFailure(const std::string& name) {
-    const std::int64_t now = wallClockMs();
-    auto count = statement(
-        "INSERT INTO login_failures (name, failures, locked_until, last_failure_at) VALUES (?, 1, 0, ?) "
-        "ON CONFLICT (name) DO UPDATE SET failures = failures + 1, last_failure_at = excluded.last_failure_at "
-        "RETURNING failures");
-    SQLite::bind(*count, name, now);
-    if (!count->executeStep()) throw StoreFailure(StorageCause::Unexpected, "a failed log-in was not counted");
-    const int failures = count->getColumn(0).getInt();
-    count->tryReset();
-    if (const long long lock = lockSecondsAfter(failures); lock > 0) {
-        auto update = statement("UPDATE login_failures SET locked_until = ? WHERE name = ?");
-        SQLite::bind(*update, static_cast<std::int64_t>(now + lock * 1000), name);
-        update->exec();
-    }
-    auto purge = statement("DELETE FROM login_failures WHERE last_failure_at < ?");
-    purge->bind(1, static_cast<std::int64_t>(now - kLoginFailureMemoryMs));
-    purge->exec();
-}
-
-void SqliteStore::forgetLoginFailures(const std::string& name) {
-    auto forget = statement("DELETE FROM login_failures WHERE name = ?");
-    forget->bind(1, name);
-    forget->exec();
 }
 
 ResultsStats SqliteStore::resultsStats(std::int64_t userId, std::int64_t nowMs, int tzOffsetMinutes,

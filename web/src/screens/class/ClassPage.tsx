@@ -5,6 +5,8 @@ import type { StudentRow } from '../../core';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { ConfirmDialog } from '../../components/dialog/ConfirmDialog';
+import { RatingBadge } from '../../components/rating-badge/RatingBadge';
+import { Stat } from '../../components/stat/Stat';
 import { SelectField } from '../../components/field/SelectField';
 import {
   failureOf,
@@ -17,8 +19,8 @@ import {
   type TextKey,
 } from '../../i18n';
 import { ProgressPage } from '../progress';
-import { Stat } from '../progress/ProgressCards';
-import { RatingBadge } from '../progress/RatingBadge';
+import { AssignmentsCard } from './AssignmentsCard';
+import { ClassHeatMap } from './ClassHeatMap';
 import { CreateClassForm } from './CreateClassForm';
 import { chosenClass, type PendingAction } from './classPageState';
 import '../../components/button/button.css';
@@ -42,7 +44,7 @@ const CONFIRMATIONS: Record<PendingAction['kind'], { title: TextKey; message: Te
 };
 
 export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps) {
-  const { classes: api } = useApi();
+  const { classes: api, assignments } = useApi();
   const { t } = useLanguage();
   const format = useFormat();
   const failureText = useFailureText();
@@ -213,6 +215,14 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
                 >
                   {t('renewJoinCode')}
                 </button>
+                <a
+                  class="btn btn-outline"
+                  href={assignments.exportUrl(current.id, -new Date().getTimezoneOffset())}
+                  download
+                  aria-describedby="class-export-help"
+                >
+                  {t('downloadCsv')}
+                </a>
                 <button
                   type="button"
                   class="btn btn-danger"
@@ -221,6 +231,9 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
                   {t('deleteClass')}
                 </button>
               </div>
+              <p class="field-help" id="class-export-help">
+                {t('downloadCsvHelp')}
+              </p>
             </section>
           )}
           {current && (
@@ -251,6 +264,9 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
                       <Stat label={t('exercisesLast7Days')}>{format.count(row.exercisesLast7Days)}</Stat>
                       <Stat label={t('lastPractice')}>
                         {row.lastPracticeAt === null ? NO_VALUE : format.dateTime(row.lastPracticeAt)}
+                      </Stat>
+                      <Stat label={t('currentLesson')}>
+                        {`${t('level')} ${row.currentLesson.level} — ${t('lesson')} ${row.currentLesson.lesson}`}
                       </Stat>
                       <Stat label={t('weakestDegrees')}>
                         {row.weakestDegrees.length === 0
@@ -285,6 +301,10 @@ export function ClassPage({ noteNomenclature, onClassesChanged }: ClassPageProps
                 </ul>
               )}
             </section>
+          )}
+          {current && <ClassHeatMap core={core} classId={current.id} listed={listed} />}
+          {current && (
+            <AssignmentsCard core={core} classId={current.id} noteNomenclature={noteNomenclature} listed={listed} />
           )}
           <section class="card card-compact" aria-labelledby="class-create-title">
             <h2 id="class-create-title" class="progress-card__title">

@@ -1,31 +1,41 @@
 import { useRef, useState } from 'preact/hooks';
 import { useApi } from '../../api/context';
-import { useCore } from '../../core/useCore';
-import { failureOf, useFailureText, useLanguage, type Failure } from '../../i18n';
+import { useCoreState } from '../../core/useCore';
+import { failureOf, fillPlaceholders, useFailureText, useLanguage, type Failure } from '../../i18n';
 import '../../components/button/button.css';
 import '../../components/field/field.css';
 
-// A class's name; the server's core judges it, and its refusal is shown in the user's language.
+// A class's name. Its length and characters are judged by the core, as the server judges them (a
+// field's maxLength would count UTF-16 units, not characters); what else the server refuses is
+// shown in the user's language.
 export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onCreated(id: number): void }) {
   const { classes } = useApi();
+  const { core } = useCoreState();
   const { t } = useLanguage();
   const failureText = useFailureText();
-  const maxLength = useCore()?.requestLimits().classNameMaxChars;
   const [name, setName] = useState('');
   const [error, setError] = useState<Failure | null>(null);
+  const [outsideRule, setOutsideRule] = useState(false);
   const [busy, setBusy] = useState(false);
   const inFlight = useRef(false);
+  const input = useRef<HTMLInputElement>(null);
 
   const submit = async (event: Event) => {
     event.preventDefault();
     if (inFlight.current) return;
+    setError(null);
+    if (core && !core.classNameFits(name)) {
+      setOutsideRule(true);
+      input.current?.focus();
+      return;
+    }
+    setOutsideRule(false);
     inFlight.current = true;
     setBusy(true);
-    setError(null);
     try {
-      const created = (await classes.create(name)) as { id?: unknown } | null;
+      const created = await classes.create(name);
       setName('');
-      if (typeof created?.id === 'number') onCreated(created.id);
+      if (created) onCreated(created.id);
     } catch (failure) {
       setError(failureOf(failure, 'classActionFailed'));
     } finally {
@@ -36,6 +46,8 @@ export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onC
 
   const inputId = `${idPrefix}-class-name`;
   const helpId = `${inputId}-help`;
+  const ruleId = `${inputId}-rule`;
+  const max = { max: core ? String(core.requestLimits().classNameMaxChars) : '' };
   return (
     <form class="class-form" onSubmit={submit}>
       <div class="field">
@@ -43,20 +55,31 @@ export function CreateClassForm({ idPrefix, onCreated }: { idPrefix: string; onC
           {t('className')}
         </label>
         <input
+          ref={input}
           id={inputId}
           class="field-input"
           name="className"
           required
-          maxLength={maxLength}
           autocomplete="off"
-          aria-describedby={helpId}
+          aria-describedby={outsideRule ? `${ruleId} ${helpId}` : helpId}
+          aria-invalid={outsideRule ? 'true' : undefined}
           value={name}
-          onInput={(event) => setName(event.currentTarget.value)}
+          onInput={(event) => {
+            const typed = event.currentTarget.value;
+            setName(typed);
+            // Once shown, the rule's line goes as soon as the name keeps it.
+            if (outsideRule && core?.classNameFits(typed)) setOutsideRule(false);
+          }}
         />
         <span class="field-help" id={helpId}>
-          {t('classNameHelp')}
+          {core ? fillPlaceholders(t('classNameHelp'), max) : ''}
         </span>
       </div>
+      {outsideRule && (
+        <p class="form-error" id={ruleId} role="alert">
+          {fillPlaceholders(t('classNameRule'), max)}
+        </p>
+      )}
       {error && (
         <p class="form-error" role="alert">
           {failureText(error)}

@@ -1,15 +1,12 @@
 import { useEffect, useState } from 'preact/hooks';
 import { useLanguage } from '../../i18n';
+import { askShell, followShellState, shellState } from '../../runtime/shellBridge';
 import './ServerBar.css';
 
-// The desktop shell tells the page about its local server through the document: the root element's
-// data-pimlow-server attribute ("running", "ended", "restarting") and an event at each change. A
-// "pimlow-restart-server" event asks it to start the server again. In a browser none of this exists.
-export const SERVER_STATE_EVENT = 'pimlow-server-state';
-export const RESTART_SERVER_EVENT = 'pimlow-restart-server';
-
+// The desktop shell tells whether its local server runs: "running", "ended" (it stopped unasked) or
+// "restarting"; and is asked to start it again. In a browser it always runs.
 function serverState(): string {
-  return document.documentElement.dataset.pimlowServer ?? 'running';
+  return shellState('serverState') ?? 'running';
 }
 
 // A bar above the frame while the shell's server is not running, with the "Restart" action.
@@ -20,8 +17,7 @@ export function ServerBar() {
   useEffect(() => {
     const follow = () => setState(serverState());
     follow();
-    window.addEventListener(SERVER_STATE_EVENT, follow);
-    return () => window.removeEventListener(SERVER_STATE_EVENT, follow);
+    return followShellState('serverState', follow);
   }, []);
 
   if (state !== 'ended' && state !== 'restarting') return null;
@@ -34,7 +30,7 @@ export function ServerBar() {
         class="btn server-bar-button"
         aria-disabled={restarting}
         onClick={() => {
-          if (!restarting) window.dispatchEvent(new Event(RESTART_SERVER_EVENT));
+          if (!restarting) askShell('restartServer');
         }}
       >
         {t('restartServer')}

@@ -26,7 +26,7 @@ export function lazyPage<P extends object>(load: () => Promise<ComponentType<P>>
       return () => {
         live = false;
       };
-    }, []);
+    }, [page.Page]);
 
     if (page.failed) return <CoreUnavailable />;
     if (!page.Page) return <div class="page-column" aria-busy="true" />;

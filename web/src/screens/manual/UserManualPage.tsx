@@ -1,5 +1,6 @@
 import { useCoreState } from '../../core/useCore';
-import { fillPlaceholders, masteryFigures, useLanguage, type TextKey } from '../../i18n';
+import type { PimlowCore } from '../../core';
+import { assignmentFigures, fillPlaceholders, masteryFigures, useLanguage, type TextKey } from '../../i18n';
 import '../../components/card/card.css';
 import './UserManualPage.css';
 
@@ -14,17 +15,23 @@ const SECTIONS: [heading: TextKey, body: TextKey][] = [
   ['singingTopic', 'singingBody'],
   ['midiTopic', 'midiBody'],
   ['classesTopic', 'classesBody'],
+  ['assignmentsTopic', 'assignmentsBody'],
 ];
 
-// These sections state the mastery rule with the core's own figures.
-const STATES_MASTERY_RULE = new Set<TextKey>(['accountsAndProgressBody', 'masteryRulesBody']);
+// These sections state the core's own figures: the mastery rule, the bounds of assignments.
+const FIGURES: Partial<Record<TextKey, (core: PimlowCore) => Record<string, string>>> = {
+  accountsAndProgressBody: masteryFigures,
+  masteryRulesBody: masteryFigures,
+  assignmentsBody: assignmentFigures,
+};
 
 export function UserManualPage() {
   const { t } = useLanguage();
   const { core, failed } = useCoreState();
   const body = (key: TextKey) => {
-    if (!STATES_MASTERY_RULE.has(key)) return <p>{t(key)}</p>;
-    if (core) return <p>{fillPlaceholders(t(key), masteryFigures(core))}</p>;
+    const figures = FIGURES[key];
+    if (!figures) return <p>{t(key)}</p>;
+    if (core) return <p>{fillPlaceholders(t(key), figures(core))}</p>;
     return failed ? (
       <p class="form-error" role="alert">
         {t('coreUnavailable')}

@@ -1,5 +1,5 @@
 import { Keyboard, Music, Timer } from 'lucide-preact';
-import { useEffect, useMemo, useRef } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { PimlowCore, SessionEvent, SessionTotals, SessionView } from '../../core';
 import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
@@ -11,11 +11,13 @@ import { LessonMenu } from '../../components/lesson-menu/LessonMenu';
 import { StaffDisplay } from '../../components/staff/StaffDisplay';
 import { parameterLine } from '../../components/parameterLine';
 import { AnswerInputs } from './AnswerInputs';
+import { OpenAssignments } from './OpenAssignments';
 import { ScoredSessionSummary } from './ScoredSessionSummary';
 import { usePracticeSession, type SessionOverrides } from './usePracticeSession';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
 import './PracticeScreen.css';
+import './OpenAssignments.css';
 
 // The engine's inputs (see src/core/README.md) and the frame operations the screen calls.
 export interface PracticeScreenProps extends PracticeInputs {
@@ -33,6 +35,19 @@ const URGENT_SECONDS = 3;
 export function PracticeScreen(props: PracticeScreenProps) {
   const { core, failed } = useCoreState();
   const { results } = useApi();
+  // Each result the server acknowledges may finish an assignment: the list is asked again.
+  const [acknowledged, setAcknowledged] = useState(0);
+  const sessionApi = useMemo(
+    () => ({
+      ...results,
+      postResult: (result: Parameters<typeof results.postResult>[0]) =>
+        results.postResult(result).then((answer) => {
+          setAcknowledged((n) => n + 1);
+          return answer;
+        }),
+    }),
+    [results],
+  );
   const { view, dispatch } = usePracticeSession(
     core,
     {
@@ -49,7 +64,7 @@ export function PracticeScreen(props: PracticeScreenProps) {
       lessonToOpen: props.lessonToOpen,
       onLessonOpened: props.onLessonOpened,
     },
-    results,
+    sessionApi,
     props.runtime,
   );
 
@@ -82,7 +97,16 @@ export function PracticeScreen(props: PracticeScreenProps) {
         loggedIn={view.loggedIn}
         masteredLessons={view.masteredLessons}
       />
-      <ExerciseCard core={core} view={view} dispatch={dispatch} />
+      <div class="practice-main">
+        {view.loggedIn && (
+          <OpenAssignments
+            core={core}
+            acknowledged={acknowledged}
+            onOpen={(level, lesson) => dispatch({ type: 'onSelectLesson', level, lesson })}
+          />
+        )}
+        <ExerciseCard core={core} view={view} dispatch={dispatch} />
+      </div>
     </div>
   );
 }
@@ -273,7 +297,7 @@ function useFocusKeptInCard(card: { current: HTMLElement | null }, state: Sessio
     if (!lost && !parked) return;
     const next = state === 'finished' ? card.current.querySelector<HTMLElement>('.button-row .btn-primary') : null;
     (next ?? card.current).focus();
-  }, [state]);
+  }, [card, state]);
 }
 
 // After a reveal, a wrong answer and a time-out: which degree it was, named like its button.

@@ -33,7 +33,7 @@ export function useMicrophone(core: PimlowCore | null, dispatch: (event: Session
     let latest: HeardFrame | null = null;
     let drawing = 0;
     openMicrophone(core, {
-      onNote: (midi, latencyMs) => dispatch({ type: 'heardPitch', midi, latencyMs }),
+      onNote: (midi, latencyMs, stillHeld) => dispatch({ type: 'heardPitch', midi, latencyMs, stillHeld }),
       onFrame: (levelDb, midi) => {
         latest = { levelDb, midi };
         drawing ||= requestAnimationFrame(() => {

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { SessionEvent } from '../../core';
 import {
   inDesktopShell,
@@ -40,24 +40,31 @@ export function midiProblem(access: MidiAccessState, inputs: readonly string[], 
   }
 }
 
-// Every MIDI input while the screen is shown; each message goes to the engine as its bytes. The
-// desktop window listens through the shell at once; a browser at once only where it would not
-// have to ask.
+// Every MIDI input while the screen is shown; each message goes to the engine as its bytes, through
+// the `dispatch` of the latest render: the connection stays open when it changes. The desktop window
+// listens through the shell at once; a browser at once only where it would not have to ask.
 export function useMidiKeyboards(dispatch: (event: SessionEvent) => void): MidiKeyboards {
   const [access, setAccess] = useState<MidiAccessState>('off');
   const [inputs, setInputs] = useState<string[]>([]);
   const [asked, setAsked] = useState(false);
   const connection = useRef<MidiConnection | null>(null);
   const alive = useRef(true);
-  const handlers = useRef<MidiHandlers>({
-    onMessage: (data) => dispatch({ type: 'midiMessage', data }),
-    onInputs: setInputs,
-    onSequencer: (present) => setAccess(present ? 'listening' : 'noSequencer'),
-  });
+  const latestDispatch = useRef(dispatch);
+  useEffect(() => {
+    latestDispatch.current = dispatch;
+  }, [dispatch]);
+  const handlers = useMemo<MidiHandlers>(
+    () => ({
+      onMessage: (data) => latestDispatch.current({ type: 'midiMessage', data }),
+      onInputs: setInputs,
+      onSequencer: (present) => setAccess(present ? 'listening' : 'noSequencer'),
+    }),
+    [],
+  );
 
   const listen = useCallback(() => {
     if (connection.current) return;
-    openWebMidi(handlers.current).then(
+    openWebMidi(handlers).then(
       (opened) => {
         if (!alive.current) return opened.close();
         connection.current = opened;
@@ -67,12 +74,12 @@ export function useMidiKeyboards(dispatch: (event: SessionEvent) => void): MidiK
         if (alive.current) setAccess('refused');
       },
     );
-  }, []);
+  }, [handlers]);
 
   useEffect(() => {
     alive.current = true;
     if (inDesktopShell()) {
-      connection.current = openShellMidi(handlers.current);
+      connection.current = openShellMidi(handlers);
     } else {
       void webMidiPermission().then((permission) => {
         if (!alive.current) return;
@@ -86,7 +93,7 @@ export function useMidiKeyboards(dispatch: (event: SessionEvent) => void): MidiK
       connection.current?.close();
       connection.current = null;
     };
-  }, [listen]);
+  }, [handlers, listen]);
 
   const connect = useCallback(() => {
     setAsked(true);

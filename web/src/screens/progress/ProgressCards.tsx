@@ -1,17 +1,8 @@
-import type { ComponentChildren } from 'preact';
+import { RatingBadge } from '../../components/rating-badge/RatingBadge';
+import { Stat } from '../../components/stat/Stat';
 import type { LessonRow, ModeRow, PimlowCore, RecentRow } from '../../core';
 import { ScrollingTable } from '../../components/table/ScrollingTable';
 import { useFormat, useLanguage } from '../../i18n';
-import { RatingBadge } from './RatingBadge';
-
-export function Stat({ label, children }: { label: string; children: ComponentChildren }) {
-  return (
-    <div class="progress-stat">
-      <span class="progress-stat__label">{label}</span>
-      <span class="progress-stat__value">{children}</span>
-    </div>
-  );
-}
 
 // The four figures a lesson row and a chord-type row share.
 function RateStats({

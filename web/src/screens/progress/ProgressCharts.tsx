@@ -1,6 +1,8 @@
 import type { DailyChart, Degree, DegreeTable, PimlowCore } from '../../core';
 import { ScrollingTable } from '../../components/table/ScrollingTable';
 import { useFormat, useLanguage, type Formats } from '../../i18n';
+// The degree table's cells take the rating badges' fills.
+import '../../components/rating-badge/rating-badge.css';
 
 // Drawing units of the chart; the SVG scales to the card's width.
 const WIDTH = 640;

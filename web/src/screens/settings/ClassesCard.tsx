@@ -40,9 +40,9 @@ export function ClassesCard({ onClassCreated }: { onClassCreated(): void }) {
     inFlight.current = true;
     setMessage(null);
     try {
-      const joined = (await classes.join(code)) as { name?: unknown } | null;
+      const joined = await classes.join(code);
       setCode('');
-      setMessage({ kind: 'joined', name: typeof joined?.name === 'string' ? joined.name : '' });
+      setMessage({ kind: 'joined', name: joined?.name ?? '' });
       await load();
     } catch (failure) {
       setMessage({ kind: 'failed', ...failureOf(failure, 'classActionFailed') });
