@@ -4,7 +4,7 @@ import { catalogue, type TextKey } from '../../src/i18n';
 import { melodyAnnouncement, slotWords } from '../../src/screens/practice/melodyText';
 
 const t = (key: TextKey) => catalogue[key].en;
-const degree = (label: string) => ({ degree: label === 'Do' ? 'Do' : label, label }) as MelodySlot['answer'];
+const degree = (label: string) => ({ degree: label, label }) as MelodySlot['answer'];
 const slot = (state: MelodySlot['state'], answer: string | null, solution: string | null): MelodySlot => ({
   state,
   answer: answer ? degree(answer) : null,
