@@ -12,6 +12,7 @@
 #include "pimlow/exercise_summary.h"
 #include "pimlow/interval_score.h"
 #include "pimlow/mastery.h"
+#include "pimlow/melody.h"
 #include "pimlow/pitch.h"
 #include "pimlow/settings_record.h"
 #include "pimlow/tone_plan.h"
@@ -117,6 +118,11 @@ std::string buildIntervalScoreJs(val refMidi, val targetMidi, val key, val mode)
     return buildIntervalScore(requireInteger(refMidi, "refMidi"), requireInteger(targetMidi, "targetMidi"),
                               optionalOf(key, toKey), optionalOf(mode, toMode));
 }
+std::string buildMelodyScoreJs(val tonicMidi, val melody, val key, val mode) {
+    std::vector<int> midis;
+    for (const val& midi : fromArray(melody, "melody")) midis.push_back(requireInteger(midi, "midi"));
+    return buildMelodyScore(requireInteger(tonicMidi, "tonicMidi"), midis, toKey(key), toMode(mode));
+}
 
 // ---- Tone plans
 
@@ -146,6 +152,17 @@ val planTonicJs(val key, val instrument, val volume, val reference, val t0) {
         planTonic(toKey(key), toInstrument(instrument), volumeOrOne(volume), referenceOrC3(reference), startTime(t0)));
 }
 
+// `notes` as the `playMelody` effect hands them over: `{degree, octaveOffset}`.
+val planMelodyJs(val notes, val key, val mode, val instrument, val reference, val t0) {
+    std::vector<MelodyNote> melody;
+    for (const val& note : fromArray(notes, "notes")) {
+        if (!isObject(note)) throwTypeError(mustBe("notes", "an array of {degree, octaveOffset}"));
+        melody.push_back({toDegree(note["degree"]), requireInteger(note["octaveOffset"], "octaveOffset")});
+    }
+    return wire(planMelody(melody, toKey(key), toMode(mode), toInstrument(instrument), referenceOrC3(reference),
+                           startTime(t0)));
+}
+
 // ---- Settings
 
 val accountSettingRangesJs() {
@@ -173,6 +190,10 @@ std::string saveSettingsRecordJs(val record) {
     r.resolveToDo = requireBoolean(record["resolveToDo"], "resolveToDo");
     r.focusOnWeakNotes = requireBoolean(record["focusOnWeakNotes"], "focusOnWeakNotes");
     r.randomKey = requireBoolean(record["randomKey"], "randomKey");
+    // Left out of a record of single notes, as the core writes it.
+    r.notesPerExercise =
+        orDefault(record["notesPerExercise"], 1, [](const val& v) { return requireInteger(v, "notesPerExercise"); });
+    if (!isNotesPerExercise(r.notesPerExercise)) throwTypeError(mustBe("notesPerExercise", "an integer from 1 to 5"));
     return saveSettingsRecord(r);
 }
 
@@ -227,6 +248,7 @@ EMSCRIPTEN_BINDINGS(pimlow_core) {
 
     functionWithOptionalArguments<&midiToStaffPitchJs, 1>("midiToStaffPitch");
     functionWithOptionalArguments<&buildIntervalScoreJs, 2>("buildIntervalScore");
+    function("buildMelodyScore", &buildMelodyScoreJs);
 
     functionWithOptionalArguments<&planToneJs, 4>("planTone");
     functionWithOptionalArguments<&planNoteJs, 2>("planNote");
@@ -234,6 +256,7 @@ EMSCRIPTEN_BINDINGS(pimlow_core) {
     functionWithOptionalArguments<&planTonicJs, 2>("planTonic");
     functionWithOptionalArguments<&cadenceChordsJs, 2>("cadenceChords");
     functionWithOptionalArguments<&planCadenceJs, 3>("planCadence");
+    functionWithOptionalArguments<&planMelodyJs, 4>("planMelody");
 
     function("accountSettingRanges", &accountSettingRangesJs);
     function("defaultAccountSettings", &defaultAccountSettingsJs);

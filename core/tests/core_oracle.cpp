@@ -18,6 +18,7 @@
 #include "pimlow/exercise_summary.h"
 #include "pimlow/interval_score.h"
 #include "pimlow/mastery.h"
+#include "pimlow/melody.h"
 #include "pimlow/pitch.h"
 #include "pimlow/progress.h"
 #include "pimlow/progress_stats.h"
@@ -158,6 +159,9 @@ WireJson call(const Arg& c) {
         if (c.size() > 4 && !a(3).is_null()) m = mode(a(3));
         return buildIntervalScore(a(0).get<int>(), a(1).get<int>(), k, m);
     }
+    if (name == "buildMelodyScore") {
+        return buildMelodyScore(a(0).get<int>(), a(1).get<std::vector<int>>(), key(a(2)), mode(a(3)));
+    }
     // Tone plans
     if (name == "planTone") {
         return planTone(instrument(a(0)), a(1).get<int>(), a(2).get<double>(), a(3).get<double>(), a(4).get<double>());
@@ -174,6 +178,11 @@ WireJson call(const Arg& c) {
     if (name == "planCadence") {
         return planCadence(key(a(0)), mode(a(1)), instrument(a(2)), a(3).get<double>(), reference(a(4)),
                            a(5).get<double>());
+    }
+    if (name == "planMelody") {
+        std::vector<MelodyNote> notes;
+        for (const Arg& n : a(0)) notes.push_back({degree(n.at("degree")), n.at("octaveOffset").get<int>()});
+        return planMelody(notes, key(a(1)), mode(a(2)), instrument(a(3)), reference(a(4)), a(5).get<double>());
     }
     if (name == "planTonic") {
         return planTonic(key(a(0)), instrument(a(1)), a(2).get<double>(), reference(a(3)), a(4).get<double>());

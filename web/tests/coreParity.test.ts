@@ -15,7 +15,7 @@ import {
   rosters,
   summaries,
 } from './progressSamples';
-import { functionalRun, ordinaryRun, runInWasm, type SessionScript } from './sessionRun';
+import { functionalRun, melodyRun, ordinaryRun, runInWasm, type SessionScript } from './sessionRun';
 
 const oracle =
   process.env.PIMLOW_CORE_ORACLE ??
@@ -90,6 +90,10 @@ function sampleCalls(): Call[] {
     '{"octaves":"all","key":"F#","chordVolume":0.75,"instrument":"violin","referenceSound":"none"}',
     '{"octaves":"3","key":"h","chordVolume":-1,"playbackScaleOnError":"yes","octaveReference":"C4"}',
     '{"chordVolume":3,"mode":"augmented","octaves":5}',
+    '{"notesPerExercise":4,"randomKey":true}',
+    '{"notesPerExercise":1}',
+    '{"notesPerExercise":6}',
+    '{"notesPerExercise":2.5}',
   ]) {
     calls.push(['settingsRoundTrip', stored]);
   }
@@ -98,6 +102,29 @@ function sampleCalls(): Call[] {
     const mode = modes[keys.indexOf(key) % modes.length]!;
     calls.push(['buildIntervalScore', 48 + keys.indexOf(key), 58 + keys.indexOf(key), key, mode]);
   }
+  // Melodies: the staff of a tonic and its notes, spelled in each key, and the tones 0.7 s apart.
+  for (const key of keys) {
+    const mode = modes[(keys.indexOf(key) + 2) % modes.length]!;
+    const tonic = 48 + keys.indexOf(key);
+    calls.push(['buildMelodyScore', tonic, [tonic + 7, tonic + 4, tonic + 12, tonic - 1, tonic + 3], key, mode]);
+  }
+  calls.push(['buildMelodyScore', 60, [62], 'C', 'major']);
+  calls.push(
+    [
+      'planMelody',
+      [
+        { degree: 'Sol', octaveOffset: 0 },
+        { degree: 'Mi', octaveOffset: -1 },
+        { degree: 'HighDo', octaveOffset: 1 },
+      ],
+      'Eb',
+      'minor',
+      'violin',
+      'C4',
+      2.25,
+    ],
+    ['planMelody', [{ degree: 'La', octaveOffset: 0 }], 'B', 'major', 'organ', 'C3', 0],
+  );
   calls.push(['planTone', 'violin', 69, 1.5, 0.4, 2], ['planTone', 'guitar', 40, 1, 0, 0]);
   for (let level = 0; level <= 6; level++) calls.push(['modeForLevel', level], ['lessonById', level]);
   for (const mode of [...modes, 'unspecified', 'Major', 7]) calls.push(['levelForMode', mode], ['modeTextKey', mode]);
@@ -145,7 +172,7 @@ function sampleCalls(): Call[] {
     ['planNote', 'La', 'A', 'major', 1, 'violin', 'C3', 0],
   );
   calls.push(['planTonic', 'G', 'organ', 2, 'C4', 1], ['planTonic', 'G', 'piano', 0, 'C3', 0]);
-  for (const run of [ordinaryRun, functionalRun]) {
+  for (const run of [ordinaryRun, functionalRun, melodyRun]) {
     calls.push(['sessionRun', run.inputs, run.storedParameters, run.storedPosition, run.draws, run.steps]);
   }
   for (const mode of modes) {

@@ -81,6 +81,46 @@ export const functionalRun: SessionScript = {
   ],
 };
 
+// A melody of three notes in lesson 1, signed in, in F: Sol, Mi, the upper Do after the tonic, named
+// by a click, a held note and a MIDI key, the middle one first wrong by a letter key and retried;
+// then the scale on error, a first note missed and the melody heard again from it; a reveal; and
+// back to single notes.
+export const melodyRun: SessionScript = {
+  inputs: { loggedIn: true, initialLevel: 1, responseTimeSeconds: 4, noteNomenclature: 'latin' },
+  storedParameters: '{"notesPerExercise":3,"referenceSound":"tonic","playbackScaleOnError":false,"key":"F"}',
+  storedPosition: '{"level":1,"lesson":1}',
+  // Sol of four, offset 0; Mi (0.35 of the moves from Sol); the upper Do (0.95 of those from Mi);
+  // three times; then a single note.
+  draws: [2.5 / 4, 0.5, 0.35, 0.95, 2.5 / 4, 0.5, 0.35, 0.95, 2.5 / 4, 0.5, 0.35, 0.95, 0.1, 0.5],
+  steps: [
+    { type: 'created' },
+    { type: 'resultsArrived', summary: { summaryByLesson: [] } },
+    { type: 'startPractice' }, // the tonic, the melody 1500 ms later, answers from its last note
+    { clock: 2900 },
+    { type: 'timerFired', id: 1 },
+    { type: 'submitAnswer', degree: 'Sol' },
+    { type: 'keyPressed', key: 'c' }, // Do: wrong, retried; Mi again 500 ms later
+    { clock: 4300 },
+    { type: 'heardPitch', midi: 57, latencyMs: 10 }, // A: Mi of F major
+    { type: 'midiMessage', data: [0x90, 77, 90] }, // F: the upper Do
+    { type: 'onChangeTrainingParameters', parameters: { playbackScaleOnError: true } },
+    { type: 'newExercise' },
+    { clock: 7200 },
+    { type: 'timerFired', id: 4 },
+    { type: 'submitAnswer', degree: 'Do' }, // wrong with the scale: the melody again from there
+    { type: 'submitAnswer', degree: 'Mi' },
+    { type: 'submitAnswer', degree: 'Do' },
+    { type: 'demonstrateInterval' },
+    { type: 'newExercise' },
+    { type: 'replayTarget' },
+    { type: 'revealAnswer' },
+    { type: 'onChangeTrainingParameters', parameters: { notesPerExercise: 1 } },
+    { type: 'newExercise' },
+    { type: 'finishPractice' },
+    { type: 'closed' },
+  ],
+};
+
 export interface RunStep {
   effects: SessionEffect[];
   view: SessionView;

@@ -19,7 +19,7 @@ import {
   rosters,
   summaries,
 } from './progressSamples';
-import { functionalRun, runInWasm } from './sessionRun';
+import { functionalRun, melodyRun, runInWasm } from './sessionRun';
 
 let core: PimlowCore;
 beforeAll(async () => {
@@ -87,6 +87,36 @@ it(
     expect(checkAs([RUN, run], ['number[][]', core.cadenceChords('Eb', 'diminished')])).toEqual([]);
   },
 );
+
+it('gives a melody its declared shapes: the effect, the slots, the staff and the result', { timeout: 120_000 }, () => {
+  const run = runInWasm(core, melodyRun);
+  const effects = run.flatMap((step) => step.effects);
+  expect(effects.filter((e) => e.type === 'playMelody').length).toBeGreaterThan(2);
+  const posted = effects.flatMap((e) => (e.type === 'postResult' ? [e.result] : []));
+  expect(posted.map((r) => [r.notes, r.noteSuccesses, r.correctNotes])).toEqual([
+    [['Sol', 'Mi', 'HighDo'], [true, false, true], 2],
+    [['Sol', 'Mi', 'HighDo'], [false, true, true], 2],
+  ]);
+  const slots = run.flatMap((step) => step.view.melody?.slots ?? []);
+  expect(new Set(slots.map((s) => s.state))).toEqual(new Set(['empty', 'right', 'wrong']));
+  expect(run.some((step) => step.view.melody?.staff)).toBe(true);
+  // Back to single notes, the view has no melody member.
+  expect('melody' in run.at(-2)!.view).toBe(false);
+  const staff = run.find((step) => step.view.melody?.staff)!.view.melody!.staff!;
+  const score = core.buildMelodyScore(
+    staff.tonicMidi,
+    staff.notes.map((n) => n.midi),
+    staff.key,
+    staff.mode,
+  );
+  expect(
+    checkAs(
+      [RUN, run],
+      ['string', score],
+      ['Core.TonePlan[]', core.planMelody([{ degree: 'Mi', octaveOffset: 0 }], 'C', 'major', 'piano')],
+    ),
+  ).toEqual([]);
+});
 
 it('notices a member that does not fit', { timeout: 120_000 }, () => {
   const [step] = runInWasm(core);

@@ -1,7 +1,9 @@
-// The interval of an exercise, tonic and target, as a MusicXML document for the staff.
+// The interval of an exercise, tonic and target, or the tonic and a melody, as a MusicXML document
+// for the staff.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "pimlow/pitch.h"
@@ -24,6 +26,10 @@ StaffPitch midiToStaffPitch(int midi, std::optional<Key> key = std::nullopt, std
 
 std::string buildIntervalScore(int refMidi, int targetMidi, std::optional<Key> key = std::nullopt,
                                std::optional<Mode> mode = std::nullopt);
+
+// A melody after its tonic, each note spelled in the key as above; the clef is written an octave
+// down when any note is below middle C.
+std::string buildMelodyScore(int tonicMidi, std::span<const int> melody, Key key, Mode mode);
 
 // `{step, alter, octave}`, the step a one-letter text.
 void to_json(WireJson& j, const StaffPitch& pitch);

@@ -15,6 +15,7 @@
 
 #include "pimlow/curriculum.h"
 #include "pimlow/exercise_result.h"
+#include "pimlow/melody.h"
 #include "pimlow/pitch.h"
 #include "pimlow/results_summary.h"
 #include "pimlow/settings_record.h"
@@ -45,6 +46,8 @@ struct TrainingParametersChange {
     std::optional<bool> resolveToDo;
     std::optional<bool> focusOnWeakNotes;
     std::optional<bool> randomKey;
+    // 1 to 5, from the next exercise on; anything else leaves it as it was.
+    std::optional<int> notesPerExercise = std::nullopt;
 };
 
 using TimerId = int;
@@ -158,6 +161,17 @@ struct PlayNote {
     int delayMs = 0;
     bool operator==(const PlayNote&) const = default;
 };
+// A melody's notes, `kMelodyNoteMs` long and `kMelodyStepMs` apart (`planMelody`), the first
+// `delayMs` after the effect is handed over, on the audio clock.
+struct PlayMelody {
+    std::vector<MelodyNote> notes;
+    Key key;
+    Mode mode;
+    Instrument instrument;
+    OctaveReference octaveReference;
+    int delayMs = 0;
+    bool operator==(const PlayMelody&) const = default;
+};
 struct StartTimer {
     TimerId id;
     int delayMs;
@@ -197,7 +211,7 @@ struct Complete {
 using Effect =
     std::variant<effect::PlayChord, effect::PlayTonic, effect::PlayNote, effect::StartTimer, effect::CancelTimer,
                  effect::PostResult, effect::FetchResults, effect::Store, effect::ClearPracticeNotePool,
-                 effect::Complete, effect::PlayCadence, effect::FetchDegreeStats>;
+                 effect::Complete, effect::PlayCadence, effect::FetchDegreeStats, effect::PlayMelody>;
 
 // The window's key-value storage entries the engine reads and writes.
 inline constexpr const char* kParametersStorageKey = "ear-training-parameters";
@@ -245,6 +259,52 @@ struct IntervalView {
     std::string refLabel;
     std::string targetLabel;
     bool operator==(const IntervalView&) const = default;
+};
+
+// One place of a melody, as the row of slots above the note buttons shows it.
+enum class SlotState {
+    Empty,  // nothing named yet
+    Right,  // named right (at once or after retries)
+    Wrong,  // the last answer was wrong: with retry the place is still open, with the scale it is passed
+};
+std::string_view slotStateName(SlotState state);
+
+struct MelodySlot {
+    SlotState state;
+    std::optional<LabelledDegree> answer;  // the degree last named here
+    // The degree the place asked, once known: named right, passed with the scale, or the melody
+    // finished (revealed, timed out).
+    std::optional<LabelledDegree> solution;
+    bool operator==(const MelodySlot&) const = default;
+};
+
+// A note of a finished melody for the staff and the line that names its degrees.
+struct MelodyNoteView {
+    Degree degree;
+    std::string label;
+    int midi;
+    std::string nameKey;  // the interval from Do, as `intervalNameKey`
+    bool operator==(const MelodyNoteView&) const = default;
+};
+
+// In the key, mode and octave reference the melody was played in, for the staff
+// (`buildMelodyScore`): the tonic, in the octave of the melody's first note, then the notes in
+// order as they sounded, each spelled in the key.
+struct MelodyStaffView {
+    Key key;
+    Mode mode;
+    int tonicMidi;
+    std::string tonicLabel;
+    std::vector<MelodyNoteView> notes;
+    bool operator==(const MelodyStaffView&) const = default;
+};
+
+// The exercise is a melody (two notes or more).
+struct MelodyView {
+    std::vector<MelodySlot> slots;
+    std::optional<int> place;              // the place an answer names now, while the melody is answered
+    std::optional<MelodyStaffView> staff;  // once finished
+    bool operator==(const MelodyView&) const = default;
 };
 
 struct SessionSummaryView {
@@ -296,6 +356,9 @@ struct SessionView {
     int exercisesCompleted;
     int totalAttempts;
     std::optional<SessionSummaryView> sessionSummary;  // in Session complete only
+    // The exercise's melody; none for a single note, whose view is the one it always was (then
+    // `solution` and `interval` say what the slots and the staff say here).
+    std::optional<MelodyView> melody = std::nullopt;
 
     bool operator==(const SessionView&) const = default;
 };

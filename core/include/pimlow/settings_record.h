@@ -33,6 +33,8 @@ struct TrainingParameters {
     bool resolveToDo = false;
     bool focusOnWeakNotes = false;
     bool randomKey = false;
+    // Notes per exercise, 1 to 5: from 2 on, each exercise is a melody (pimlow/melody.h).
+    int notesPerExercise = 1;
 
     bool operator==(const TrainingParameters&) const = default;
 };
@@ -40,6 +42,8 @@ struct TrainingParameters {
 // A volume factor the record keeps: any finite number greater than 0, whether or not the dialog
 // offers it. Whatever else arrives leaves the volume as it was.
 bool isChordVolume(double volume);
+// From `kMinNotesPerExercise` to `kMaxNotesPerExercise`.
+bool isNotesPerExercise(long long notes);
 
 // The whole record adds the octaves and mode of the lesson and level current when it was saved.
 struct SettingsRecord : TrainingParameters {
@@ -52,14 +56,17 @@ struct SettingsRecord : TrainingParameters {
 // `stored` is the entry's text, or none when nothing could be read.
 SettingsRecord loadSettingsRecord(std::optional<std::string_view> stored);
 // Members in the order key, instrument, chordVolume, referenceSound, octaveReference,
-// playbackScaleOnError, mode, octaves, then resolveToDo, focusOnWeakNotes, randomKey; no white
-// space. Older readers, which take the record field by field, keep every field they know.
+// playbackScaleOnError, mode, octaves, then resolveToDo, focusOnWeakNotes, randomKey, and
+// notesPerExercise only when above 1, so that a record of single notes is the one older versions
+// write; no white space. Older readers, which take the record field by field, keep every field they
+// know; a record without notesPerExercise reads as 1.
 std::string saveSettingsRecord(const SettingsRecord& record);
 
 void to_json(WireJson& j, ReferenceSound sound);
+// `notesPerExercise` only when above 1: one note is the exercise as it always was, field for field.
 void to_json(WireJson& j, const TrainingParameters& parameters);
 // The eight fields of the first records, `mode` and `octaves` last of them, then the newer ones, as
-// the record is stored.
+// the record is stored (`notesPerExercise` only when above 1, as in the parameters).
 void to_json(WireJson& j, const SettingsRecord& record);
 
 }  // namespace pimlow

@@ -1,7 +1,10 @@
 #include "pimlow/interval_score.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -50,7 +53,11 @@ StaffPitch midiToStaffPitch(int midi, std::optional<Key> key, std::optional<Mode
     return spell(midi, kDefaultSteps[i], kDefaultAlters[i]);
 }
 
-std::string buildIntervalScore(int refMidi, int targetMidi, std::optional<Key> key, std::optional<Mode> mode) {
+namespace {
+
+// The notes in order, each a quarter, in one measure.
+std::string buildScore(std::string_view partName, std::span<const int> midis, bool octaveDown, std::optional<Key> key,
+                       std::optional<Mode> mode) {
     auto note = [&](int midi) {
         StaffPitch pitch = midiToStaffPitch(midi, key, mode);
         std::string xml = "      <note>\n        <pitch>\n          <step>";
@@ -68,7 +75,10 @@ std::string buildIntervalScore(int refMidi, int targetMidi, std::optional<Key> k
         "<score-partwise version=\"3.1\">\n"
         "  <part-list>\n"
         "    <score-part id=\"P1\">\n"
-        "      <part-name>Interval</part-name>\n"
+        "      <part-name>";
+    xml += partName;
+    xml +=
+        "</part-name>\n"
         "    </score-part>\n"
         "  </part-list>\n"
         "  <part id=\"P1\">\n"
@@ -78,14 +88,11 @@ std::string buildIntervalScore(int refMidi, int targetMidi, std::optional<Key> k
         "        <key>\n          <fifths>0</fifths>\n        </key>\n"
         "        <time>\n          <beats>4</beats>\n          <beat-type>4</beat-type>\n        </time>\n"
         "        <clef>\n          <sign>G</sign>\n          <line>2</line>\n";
-    // Below middle C (octave reference C3) the treble clef is written an octave down, as guitar music
-    // is: the notes stand on the staff instead of three or four ledger lines under it.
-    if (refMidi < kMiddleC) xml += "          <clef-octave-change>-1</clef-octave-change>\n";
+    if (octaveDown) xml += "          <clef-octave-change>-1</clef-octave-change>\n";
     xml +=
         "        </clef>\n"
         "      </attributes>\n";
-    xml += note(refMidi);
-    xml += note(targetMidi);
+    for (int midi : midis) xml += note(midi);
     xml +=
         "      <barline location=\"right\">\n"
         "        <bar-style>light-heavy</bar-style>\n"
@@ -94,6 +101,22 @@ std::string buildIntervalScore(int refMidi, int targetMidi, std::optional<Key> k
         "  </part>\n"
         "</score-partwise>\n";
     return xml;
+}
+
+}  // namespace
+
+// Below middle C (octave reference C3) the treble clef is written an octave down, as guitar music
+// is: the notes stand on the staff instead of three or four ledger lines under it.
+std::string buildIntervalScore(int refMidi, int targetMidi, std::optional<Key> key, std::optional<Mode> mode) {
+    const std::array<int, 2> midis{refMidi, targetMidi};
+    return buildScore("Interval", midis, refMidi < kMiddleC, key, mode);
+}
+
+std::string buildMelodyScore(int tonicMidi, std::span<const int> melody, Key key, Mode mode) {
+    std::vector<int> midis{tonicMidi};
+    midis.insert(midis.end(), melody.begin(), melody.end());
+    const bool octaveDown = *std::min_element(midis.begin(), midis.end()) < kMiddleC;
+    return buildScore("Melody", midis, octaveDown, key, mode);
 }
 
 void to_json(WireJson& j, const StaffPitch& pitch) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "pimlow/melody.h"
 #include "records/json_reader.h"
 #include "records/names.h"
 
@@ -32,6 +33,10 @@ bool isChordVolume(double volume) {
     return std::isfinite(volume) && volume > 0;
 }
 
+bool isNotesPerExercise(long long notes) {
+    return notes >= kMinNotesPerExercise && notes <= kMaxNotesPerExercise;
+}
+
 SettingsRecord loadSettingsRecord(std::optional<std::string_view> stored) {
     using namespace detail;
     SettingsRecord record;
@@ -55,6 +60,8 @@ SettingsRecord loadSettingsRecord(std::optional<std::string_view> stored) {
     record.resolveToDo = booleanMember(parsed, "resolveToDo").value_or(record.resolveToDo);
     record.focusOnWeakNotes = booleanMember(parsed, "focusOnWeakNotes").value_or(record.focusOnWeakNotes);
     record.randomKey = booleanMember(parsed, "randomKey").value_or(record.randomKey);
+    if (auto notes = integerMember(parsed, "notesPerExercise"); notes && isNotesPerExercise(*notes))
+        record.notesPerExercise = static_cast<int>(*notes);
     return record;
 }
 
@@ -79,6 +86,7 @@ void writeFunctionalFields(WireJson& j, const TrainingParameters& p) {
     j["resolveToDo"] = p.resolveToDo;
     j["focusOnWeakNotes"] = p.focusOnWeakNotes;
     j["randomKey"] = p.randomKey;
+    if (p.notesPerExercise != 1) j["notesPerExercise"] = p.notesPerExercise;
 }
 
 }  // namespace

@@ -93,14 +93,26 @@ void recordExerciseResult(Model& m, Effects& out, bool correct, bool timedOut) {
         responseTimeMs = static_cast<int>(std::clamp<long long>(elapsed, 0, kMaxResponseTimeMs));
     }
     const int attempts = std::min(m.exercise.attempts, kMaxAttempts);
-    const ExerciseResult result{m.level,  m.lesson,       *m.exercise.target, correct,        timedOut,
-                                attempts, responseTimeMs, m.octaves(),        m.exercise.key, m.exercise.mode};
-    m.runTallies.add(result.mode, result.note, {1, isSuccess(result) ? 1 : 0});
+    ExerciseResult result{m.level,  m.lesson,       *m.exercise.target, correct,        timedOut,
+                          attempts, responseTimeMs, m.octaves(),        m.exercise.key, m.exercise.mode};
+    if (m.exercise.isMelody()) {
+        int right = 0;
+        for (std::size_t i = 0; i < m.exercise.melody.size(); ++i) {
+            const MelodyPlace& place = m.exercise.places[i];
+            const bool success = place.state == SlotState::Right && place.attempts == 1;
+            result.notes.push_back(m.exercise.melody[i].degree);
+            result.noteSuccesses.push_back(success);
+            right += success ? 1 : 0;
+        }
+        result.correctNotes = right;
+    }
+    for (const NoteOutcome& outcome : noteOutcomes(result)) {
+        m.runTallies.add(result.mode, outcome.degree, {1, outcome.success ? 1 : 0});
+    }
     if (m.inputs.loggedIn) out.push_back(effect::PostResult{result});
 }
 
-void countMistake(Model& m) {
-    Degree target = *m.exercise.target;
+void countMistake(Model& m, Degree target) {
     auto it = std::find_if(m.mistakes.begin(), m.mistakes.end(), [&](const auto& e) { return e.first == target; });
     if (it == m.mistakes.end()) {
         m.mistakes.emplace_back(target, 1);
@@ -147,7 +159,63 @@ int playReferenceSound(const Model& m, Effects& out) {
     return kSilentLeadInMs;
 }
 
+// The melody's notes from `from` on, scheduled now to start `delayMs` from now.
+void playMelody(const Model& m, Effects& out, std::size_t from, int delayMs) {
+    const TrainingParameters& p = m.parameters;
+    const auto& melody = m.exercise.melody;
+    std::vector<MelodyNote> notes(melody.begin() + static_cast<std::ptrdiff_t>(std::min(from, melody.size())),
+                                  melody.end());
+    out.push_back(
+        effect::PlayMelody{std::move(notes), soundKey(m), m.exercise.mode, p.instrument, p.octaveReference, delayMs});
+}
+
+// One note of the melody alone, in the melody's rhythm.
+void playMelodyNote(const Model& m, Effects& out, MelodyNote note, int delayMs) {
+    const TrainingParameters& p = m.parameters;
+    out.push_back(effect::PlayMelody{{note}, soundKey(m), m.exercise.mode, p.instrument, p.octaveReference, delayMs});
+}
+
+// The time limit applies to the whole exercise: for a melody, once per note.
+std::optional<int> exerciseSeconds(const Model& m) {
+    const auto seconds = m.responseTimeSeconds();
+    if (!seconds || !m.exercise.isMelody()) return seconds;
+    return *seconds * static_cast<int>(m.exercise.melody.size());
+}
+
+// A melody draws its key first: which octaves each of its notes may take depends on it. Answers
+// count from its last note's start, when the whole line has been heard.
+void newMelody(Model& m, Effects& out) {
+    stopExerciseTimers(m, out);
+    const Mode mode = m.mode();
+    const TrainingParameters& p = m.parameters;
+    resetExercise(m);
+    ExerciseState& ex = m.exercise;
+    ex.mode = mode;
+    ex.keyDrawn = p.randomKey;
+    ex.key = p.randomKey ? pickKey(m.previousKey, m.random()) : p.key;
+    m.previousKey = ex.key;
+    ex.octaveReference = p.octaveReference;
+    DegreeTallies tallies = m.fetchedTallies;
+    tallies += m.runTallies;
+    const MelodySetting setting{m.effectiveNotes(), mode, m.octaves(), ex.key, p.octaveReference};
+    ex.melody = drawMelody(p.notesPerExercise, setting, p.focusOnWeakNotes ? &tallies : nullptr, m.random);
+    m.previousTarget = ex.melody.empty() ? std::nullopt : std::optional<Degree>(ex.melody.back().degree);
+    if (!ex.melody.empty()) {
+        ex.target = ex.melody.front().degree;
+        ex.octaveOffset = ex.melody.front().octaveOffset;
+    }
+    ex.places.assign(ex.melody.size(), MelodyPlace{});
+    ex.secondsLeft = exerciseSeconds(m);
+
+    const int leadIn = playReferenceSound(m, out);
+    if (ex.melody.empty()) return;
+    playMelody(m, out, 0, leadIn);
+    const int lastNote = leadIn + static_cast<int>(ex.melody.size() - 1) * kMelodyStepMs;
+    startTimer(m, out, lastNote, PendingTimer{Kind::TargetNote, ex.serial, m.now() + lastNote});
+}
+
 void newExercise(Model& m, Effects& out) {
+    if (m.parameters.notesPerExercise > 1) return newMelody(m, out);
     stopExerciseTimers(m, out);
     const Mode mode = m.mode();
     std::optional<Degree> target = drawTarget(m, mode);
@@ -188,11 +256,57 @@ void resolveToDo(const Model& m, Effects& out) {
     }
 }
 
+// The last place is passed: the melody is right when every place was named right.
+void finishMelody(Model& m, Effects& out) {
+    const auto& places = m.exercise.places;
+    const bool right =
+        std::all_of(places.begin(), places.end(), [](const MelodyPlace& p) { return p.state == SlotState::Right; });
+    finishExercise(m, out, right);
+    if (right) ++m.exercisesCompleted;
+    recordExerciseResult(m, out, right, false);
+    advanceScoredSession(m, out);
+    if (right && m.parameters.resolveToDo) {
+        const MelodyNote last = m.exercise.melody.back();
+        const std::vector<Degree> path = resolutionToDo(m.exercise.mode, last.degree);
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            playNote(m, out, path[i], m.exercise.mode, last.octaveOffset, static_cast<int>(i) * kResolutionStepMs);
+        }
+    }
+}
+
+// Each answer names the first place not yet passed. A wrong one, with retry, leaves the place open
+// and plays its note again; with the scale, the place is passed as missed and the melody is heard
+// again from it.
+void answerPlace(Model& m, Effects& out, Degree answer) {
+    ExerciseState& ex = m.exercise;
+    const std::size_t at = ex.place;
+    MelodyPlace& place = ex.places[at];
+    const MelodyNote note = ex.melody[at];
+    ++place.attempts;
+    place.answer = answer;
+    if (answer == note.degree || answer == answerFor(note.degree)) {
+        place.state = SlotState::Right;
+        ex.incorrect = false;
+        if (++ex.place == ex.melody.size()) finishMelody(m, out);
+        return;
+    }
+    place.state = SlotState::Wrong;
+    if (!m.parameters.playbackScaleOnError) {
+        ex.incorrect = true;
+        playMelodyNote(m, out, note, kRetryReplayMs);
+        return;
+    }
+    countMistake(m, note.degree);
+    playMelody(m, out, at, 0);
+    if (++ex.place == ex.melody.size()) finishMelody(m, out);
+}
+
 void submitAnswer(Model& m, Effects& out, Degree answer) {
     if (!m.answering()) return;
     m.exercise.pitchOutsideLesson.reset();
     ++m.totalAttempts;
     ++m.exercise.attempts;
+    if (m.exercise.isMelody()) return answerPlace(m, out, answer);
     const Degree target = *m.exercise.target;
     const Mode mode = m.mode();
     const int offset = m.exercise.octaveOffset;
@@ -207,7 +321,7 @@ void submitAnswer(Model& m, Effects& out, Degree answer) {
     } else if (m.parameters.playbackScaleOnError) {
         finishExercise(m, out, false);
         recordExerciseResult(m, out, false, false);
-        countMistake(m);
+        countMistake(m, target);
         advanceScoredSession(m, out);
         m.exercise.scaleRun = scaleUpTo(mode, target);
         const auto& run = m.exercise.scaleRun;
@@ -293,6 +407,11 @@ void noteOwnSounds(Model& m, const Effects& out) {
     };
     for (const Effect& e : out) {
         if (const auto* note = std::get_if<effect::PlayNote>(&e)) add(note->delayMs, kNoteDuration);
+        if (const auto* melody = std::get_if<effect::PlayMelody>(&e)) {
+            for (std::size_t i = 0; i < melody->notes.size(); ++i) {
+                add(melody->delayMs + static_cast<int>(i) * kMelodyStepMs, kMelodyNoteMs / 1000.0);
+            }
+        }
         if (std::holds_alternative<effect::PlayChord>(e)) add(0, kChordDuration);
         if (std::holds_alternative<effect::PlayTonic>(e)) add(0, kTonicDuration);
         if (std::holds_alternative<effect::PlayCadence>(e))
@@ -306,7 +425,14 @@ void timeOutExercise(Model& m, Effects& out) {
     m.exercise.incorrect = false;
     m.exercise.timedOut = true;
     recordExerciseResult(m, out, false, true);
-    if (m.exercise.target) countMistake(m);
+    if (m.exercise.isMelody()) {
+        // Every place not yet named right was missed.
+        for (std::size_t i = m.exercise.place; i < m.exercise.melody.size(); ++i) {
+            countMistake(m, m.exercise.melody[i].degree);
+        }
+    } else if (m.exercise.target) {
+        countMistake(m, *m.exercise.target);
+    }
     advanceScoredSession(m, out);
 }
 
@@ -316,6 +442,8 @@ void demonstrateInterval(Model& m, Effects& out) {
     const Mode mode = m.mode();
     const int offset = m.exercise.octaveOffset;
     playNote(m, out, Degree::Do, mode, offset);
+    // A melody follows its tonic whole.
+    if (m.exercise.isMelody()) return playMelody(m, out, 0, kIntervalSecondMs);
     playNote(m, out, target, mode, offset, kIntervalSecondMs);
     playNote(m, out, Degree::Do, mode, offset, kIntervalTogetherMs);
     playNote(m, out, target, mode, offset, kIntervalTogetherMs);
@@ -361,6 +489,9 @@ void changeTrainingParameters(Model& m, Effects& out, const TrainingParametersCh
     if (change.resolveToDo) p.resolveToDo = *change.resolveToDo;
     if (change.focusOnWeakNotes) p.focusOnWeakNotes = *change.focusOnWeakNotes;
     if (change.randomKey) p.randomKey = *change.randomKey;
+    if (change.notesPerExercise && isNotesPerExercise(*change.notesPerExercise)) {
+        p.notesPerExercise = *change.notesPerExercise;
+    }
     out.push_back(effect::Store{kParametersStorageKey, saveSettingsRecord(settingsRecordOf(m))});
     if (!focusWasOn) fetchDegreeStats(m, out);
 }
@@ -386,7 +517,7 @@ void timerFired(Model& m, Effects& out, TimerId id) {
             // The note itself was scheduled with the reference sound; this only starts the clock.
             if (!current) return;
             ex.noteStartMs = timer.dueMs;
-            auto seconds = m.responseTimeSeconds();
+            auto seconds = exerciseSeconds(m);
             if (ex.finished || !seconds) return;
             // A timer held up by a busy page must not shorten or lengthen the time to answer.
             const int late =
@@ -493,6 +624,7 @@ std::vector<Effect> SessionEngine::update(const Event& event) {
                    },
                    [&](const event::ReplayTarget&) {
                        if (m.state() != RunState::AwaitingAnswer || !m.exercise.target) return;
+                       if (m.exercise.isMelody()) return playMelody(m, out, 0, 0);
                        playNote(m, out, *m.exercise.target, m.mode(), m.exercise.octaveOffset);
                    },
                    [&](const event::DemonstrateInterval&) { demonstrateInterval(m, out); },

@@ -19,6 +19,13 @@ struct PendingTimer {
     int scaleIndex = 0;  // ScaleNote
 };
 
+// One place of a melody.
+struct MelodyPlace {
+    std::optional<Degree> answer;
+    int attempts = 0;
+    SlotState state = SlotState::Empty;
+};
+
 struct ExerciseState {
     int serial = 0;
     // What the exercise was played in: its chord and target note, its interval and its result,
@@ -41,6 +48,13 @@ struct ExerciseState {
     std::optional<TimerId> countdown;
     std::optional<TimerId> timeout;
     std::optional<int> pitchOutsideLesson;  // MIDI number
+    // A melody: two notes or more, answered place by place; `target` and `octaveOffset` are its
+    // first note's. Empty for a single note.
+    std::vector<MelodyNote> melody;
+    std::vector<MelodyPlace> places;
+    std::size_t place = 0;  // the first place not yet passed
+
+    bool isMelody() const { return melody.size() >= 2; }
 };
 
 // When one of the application's sounds is heard, on the wall clock.

@@ -13,6 +13,7 @@ namespace pimlow {
 namespace {
 
 constexpr std::array<std::string_view, 4> kRunStateNames{"ready", "awaitingAnswer", "finished", "sessionComplete"};
+constexpr std::array<std::string_view, 3> kSlotStateNames{"empty", "right", "wrong"};
 
 bool contains(const std::vector<Degree>& list, Degree d) {
     return std::find(list.begin(), list.end(), d) != list.end();
@@ -23,6 +24,45 @@ bool contains(const std::vector<Degree>& list, Degree d) {
 std::string_view runStateName(RunState state) {
     return detail::nameOf(kRunStateNames, state);
 }
+
+std::string_view slotStateName(SlotState state) {
+    return detail::nameOf(kSlotStateNames, state);
+}
+
+namespace {
+
+// The slots as answered so far; once the melody is finished every place shows its degree, and the
+// staff draws the tonic and the melody.
+MelodyView melodyView(const ExerciseState& ex, Nomenclature nomenclature, bool answering) {
+    auto labelled = [&](Degree d) { return LabelledDegree{d, degreeLabel(d, nomenclature, ex.key, ex.mode)}; };
+    MelodyView v;
+    for (std::size_t i = 0; i < ex.melody.size(); ++i) {
+        const MelodyPlace& place = ex.places[i];
+        MelodySlot slot{place.state, std::nullopt, std::nullopt};
+        if (place.answer) slot.answer = labelled(*place.answer);
+        if (ex.finished || i < ex.place) slot.solution = labelled(ex.melody[i].degree);
+        v.slots.push_back(std::move(slot));
+    }
+    if (answering && ex.place < ex.melody.size()) v.place = static_cast<int>(ex.place);
+    if (ex.finished) {
+        // The tonic in the octave the melody starts in, so that the staff shows where it lies.
+        const MelodyNote tonic{Degree::Do, ex.melody.front().octaveOffset};
+        MelodyStaffView staff{ex.key,
+                              ex.mode,
+                              melodyNoteMidi(tonic, ex.key, ex.mode, ex.octaveReference),
+                              labelled(Degree::Do).label,
+                              {}};
+        for (const MelodyNote& note : ex.melody) {
+            staff.notes.push_back(MelodyNoteView{note.degree, labelled(note.degree).label,
+                                                 melodyNoteMidi(note, ex.key, ex.mode, ex.octaveReference),
+                                                 std::string(intervalNameKey(note.degree, ex.mode))});
+        }
+        v.staff = std::move(staff);
+    }
+    return v;
+}
+
+}  // namespace
 
 SessionView SessionEngine::view() const {
     const Model& m = *model_;
@@ -72,14 +112,14 @@ SessionView SessionEngine::view() const {
     v.showRetryMessage = ex.incorrect && !ex.finished;
     v.showScaleBlock = ex.incorrect && ex.finished;
     v.timedOut = ex.timedOut;
-    if (ex.finished && ex.target && !ex.correct) v.solution = labelled(*ex.target);
+    if (ex.finished && ex.target && !ex.correct && !ex.isMelody()) v.solution = labelled(*ex.target);
     if (ex.pitchOutsideLesson && state == RunState::AwaitingAnswer) {
         v.pitchOutsideLesson = pitchLabel(*ex.pitchOutsideLesson, ex.key, mode, nomenclature);
     }
     for (int i = 0; i < ex.scaleStarted && i < static_cast<int>(ex.scaleRun.size()); ++i) {
         v.scaleRunStarted.push_back(labelled(ex.scaleRun[static_cast<std::size_t>(i)]));
     }
-    if (ex.finished && ex.target) {
+    if (ex.finished && ex.target && !ex.isMelody()) {
         v.interval = IntervalView{std::string(intervalNameKey(*ex.target, mode)),
                                   degreeMidi(Degree::Do, ex.key, mode, ex.octaveReference),
                                   degreeMidi(*ex.target, ex.key, mode, ex.octaveReference),
@@ -103,6 +143,8 @@ SessionView SessionEngine::view() const {
         listed.push_back(d);
         v.shortcuts.push_back(Shortcut{shortcutLetter(d), d, labelled(d).label});
     }
+
+    if (ex.isMelody() && m.started) v.melody = melodyView(ex, nomenclature, m.answering());
 
     v.exercisesCompleted = m.exercisesCompleted;
     v.totalAttempts = m.totalAttempts;

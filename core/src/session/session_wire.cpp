@@ -50,6 +50,16 @@ struct EffectJson {
         j["delayMs"] = e.delayMs;
         return j;
     }
+    WireJson operator()(const effect::PlayMelody& e) const {
+        WireJson j = typed("playMelody");
+        j["notes"] = e.notes;
+        j["key"] = e.key;
+        j["mode"] = e.mode;
+        j["instrument"] = e.instrument;
+        j["octaveReference"] = e.octaveReference;
+        j["delayMs"] = e.delayMs;
+        return j;
+    }
     WireJson operator()(const effect::StartTimer& e) const {
         WireJson j = typed("startTimer");
         j["id"] = e.id;
@@ -87,6 +97,34 @@ struct EffectJson {
     }
 };
 
+WireJson labelledOrNull(const std::optional<LabelledDegree>& d) {
+    if (!d) return nullptr;
+    return WireJson{{"degree", d->degree}, {"label", d->label}};
+}
+
+WireJson melodyJson(const MelodyView& m) {
+    WireJson slots = WireJson::array();
+    for (const MelodySlot& slot : m.slots) {
+        slots.push_back(WireJson{{"state", slotStateName(slot.state)},
+                                 {"answer", labelledOrNull(slot.answer)},
+                                 {"solution", labelledOrNull(slot.solution)}});
+    }
+    WireJson staff = nullptr;
+    if (const auto& s = m.staff) {
+        WireJson notes = WireJson::array();
+        for (const MelodyNoteView& n : s->notes) {
+            notes.push_back(
+                WireJson{{"degree", n.degree}, {"label", n.label}, {"midi", n.midi}, {"nameKey", n.nameKey}});
+        }
+        staff = WireJson{{"key", s->key},
+                         {"mode", s->mode},
+                         {"tonicMidi", s->tonicMidi},
+                         {"tonicLabel", s->tonicLabel},
+                         {"notes", notes}};
+    }
+    return WireJson{{"slots", slots}, {"place", orNull(m.place)}, {"staff", staff}};
+}
+
 WireJson labelled(const std::vector<LabelledDegree>& list) {
     WireJson out = WireJson::array();
     for (const LabelledDegree& d : list) out.push_back(WireJson{{"degree", d.degree}, {"label", d.label}});
@@ -113,6 +151,9 @@ TrainingParametersChange parametersChange(MemberReader& in) {
     if (in.has("resolveToDo")) c.resolveToDo = in.boolean("resolveToDo");
     if (in.has("focusOnWeakNotes")) c.focusOnWeakNotes = in.boolean("focusOnWeakNotes");
     if (in.has("randomKey")) c.randomKey = in.boolean("randomKey");
+    if (in.has("notesPerExercise")) {
+        c.notesPerExercise = in.integer("notesPerExercise", kMinNotesPerExercise, kMaxNotesPerExercise);
+    }
     return c;
 }
 
@@ -244,6 +285,8 @@ void to_json(WireJson& j, const SessionView& v) {
                                        {"correct", s->correct},
                                        {"attempts", s->attempts}};
     }
+    // Only for a melody: the view of a single note is the one it always was.
+    if (v.melody) j["melody"] = melodyJson(*v.melody);
 }
 
 std::variant<Event, std::string> parseEvent(const nlohmann::json& e) {

@@ -202,6 +202,22 @@ TEST(BuildIntervalScore, EveryDegreeInEveryKeyAndMode) {
     }
 }
 
+// A melody after its tonic, in order, each note on the letter of its degree in the key: Do, Mi, Sol,
+// La of D flat minor are D flat, F flat, A flat, B double flat. The clef goes an octave down when any
+// note lies below middle C, the tonic or a note under it.
+TEST(BuildMelodyScore, TheTonicThenTheMelodySpelledInTheKey) {
+    const std::vector<int> melody{52, 56, 57, 52};
+    const std::string xml = buildMelodyScore(61, melody, Key::Db, Mode::Minor);
+    const auto pitches = notePitches(xml);
+    ASSERT_EQ(pitches.size(), 5u);
+    const StaffPitch expected[] = {{'D', -1, 4}, {'F', -1, 3}, {'A', -1, 3}, {'B', -2, 3}, {'F', -1, 3}};
+    for (std::size_t i = 0; i < pitches.size(); ++i) EXPECT_EQ(pitches[i], expected[i]) << describe(pitches[i]);
+    EXPECT_EQ(count(xml, "<part-name>Melody</part-name>"), 1u);
+    EXPECT_EQ(count(xml, "<clef-octave-change>-1</clef-octave-change>"), 1u);
+    const std::vector<int> high{64, 67, 72};
+    EXPECT_EQ(count(buildMelodyScore(60, high, Key::C, Mode::Major), "<clef-octave-change>"), 0u);
+}
+
 TEST(MidiToStaffPitch, NaturalsAndTheDefaultAccidentals) {
     const std::array<StaffPitch, 12> octave4{{{'C', 0, 4},
                                               {'C', 1, 4},

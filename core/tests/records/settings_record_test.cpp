@@ -204,6 +204,33 @@ TEST(SaveSettingsRecord, RoundTripsThroughLoad) {
     }
 }
 
+// "Notes per exercise" is written after every older member, and only when above 1: a record of
+// single notes is byte for byte the one older versions write, and one without it reads as 1.
+TEST(SettingsRecordNotesPerExercise, StoredLastAndOnlyAboveOne) {
+    SettingsRecord melody = fullRecord();
+    melody.notesPerExercise = 4;
+    const std::string text = saveSettingsRecord(melody);
+    EXPECT_EQ(text, std::string(kFullRecord.substr(0, kFullRecord.size() - 1)) + R"(,"notesPerExercise":4})");
+    EXPECT_EQ(loadSettingsRecord(text), melody);
+    EXPECT_EQ(loadSettingsRecord(kFullRecord).notesPerExercise, 1);
+    EXPECT_EQ(saveSettingsRecord(fullRecord()), kFullRecord);
+
+    const std::pair<nlohmann::json, int> cases[] = {
+        {1, 1}, {2, 2}, {5, 5}, {3.0, 3}, {0, 1}, {6, 1}, {-2, 1}, {2.5, 1}, {"3", 1}, {true, 1}, {nullptr, 1},
+    };
+    for (const auto& [stored, read] : cases) {
+        SCOPED_TRACE(stored.dump());
+        auto record = nlohmann::json::parse(kFullRecord);
+        record["notesPerExercise"] = stored;
+        const SettingsRecord loaded = loadSettingsRecord(record.dump());
+        EXPECT_EQ(loaded.notesPerExercise, read);
+        // Only this field falls back.
+        SettingsRecord expected = fullRecord();
+        expected.notesPerExercise = read;
+        EXPECT_EQ(loaded, expected);
+    }
+}
+
 TEST(ReferenceSound, Names) {
     for (ReferenceSound sound : kAllReferenceSounds) {
         EXPECT_EQ(parseReferenceSound(referenceSoundName(sound)), sound);

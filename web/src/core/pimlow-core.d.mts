@@ -70,6 +70,8 @@ export interface SettingsRecord {
   focusOnWeakNotes: boolean;
   /** The key is drawn for every exercise; `key` keeps the last one chosen. */
   randomKey: boolean;
+  /** 2 to 5: each exercise is a melody; absent for single notes (read it as `?? 1`). */
+  notesPerExercise?: number;
 }
 
 export interface AccountSettingsRecord {
@@ -113,6 +115,8 @@ export interface TrainingParameters {
   resolveToDo: boolean;
   focusOnWeakNotes: boolean;
   randomKey: boolean;
+  /** 2 to 5: each exercise is a melody; absent for single notes (read it as `?? 1`). */
+  notesPerExercise?: number;
 }
 
 export type SessionEvent =
@@ -130,6 +134,7 @@ export type SessionEvent =
   | { type: 'replayTarget' }
   | { type: 'demonstrateInterval' }
   | { type: 'onSelectLesson'; level: number; lesson: number }
+  /** `notesPerExercise` 1 to 5 (1 for single notes), from the next exercise on. */
   | { type: 'onChangeTrainingParameters'; parameters: Partial<TrainingParameters> }
   | { type: 'finishPractice' }
   | { type: 'closed' }
@@ -150,6 +155,10 @@ export interface ExerciseResult {
   octaves: '1' | '3' | '5' | 'all';
   key: Key;
   mode: Mode;
+  /** A melody's degrees in order (the first is `note`), each place right at its first attempt or not, and how many were. */
+  notes?: Degree[];
+  noteSuccesses?: boolean[];
+  correctNotes?: number;
 }
 
 export interface SessionTotals {
@@ -196,7 +205,21 @@ export interface PlayNoteEffect {
   /** Starts this long after the moment the effect is handed over, on the audio clock. */
   delayMs: number;
 }
-export type SoundEffect = PlayChordEffect | PlayTonicEffect | PlayCadenceEffect | PlayNoteEffect;
+export interface MelodyNote {
+  degree: Degree;
+  octaveOffset: number;
+}
+/** A melody's notes, 600 ms long and 700 ms apart (`planMelody`), the first `delayMs` after it is handed over, on the audio clock. */
+export interface PlayMelodyEffect {
+  type: 'playMelody';
+  notes: MelodyNote[];
+  key: Key;
+  mode: Mode;
+  instrument: Instrument;
+  octaveReference: OctaveReference;
+  delayMs: number;
+}
+export type SoundEffect = PlayChordEffect | PlayTonicEffect | PlayCadenceEffect | PlayNoteEffect | PlayMelodyEffect;
 
 export type SessionEffect =
   | SoundEffect
@@ -213,6 +236,33 @@ export type SessionEffect =
 export interface LabelledDegree {
   degree: Degree;
   label: string;
+}
+
+export type SlotState = 'empty' | 'right' | 'wrong';
+
+/** One place of a melody: the degree last named there, and the degree asked once it is known. */
+export interface MelodySlot {
+  state: SlotState;
+  answer: LabelledDegree | null;
+  solution: LabelledDegree | null;
+}
+
+/** A finished melody for the staff (`buildMelodyScore`) and the line naming its degrees. */
+export interface MelodyStaff {
+  key: Key;
+  mode: Mode;
+  /** The tonic in the octave of the melody's first note. */
+  tonicMidi: number;
+  tonicLabel: string;
+  notes: { degree: Degree; label: string; midi: number; nameKey: string }[];
+}
+
+export interface MelodyView {
+  slots: MelodySlot[];
+  /** The place an answer names now, while answers count. */
+  place: number | null;
+  /** Once the melody is finished. */
+  staff: MelodyStaff | null;
 }
 
 export interface SessionView {
@@ -270,6 +320,8 @@ export interface SessionView {
   exercisesCompleted: number;
   totalAttempts: number;
   sessionSummary: { count: number; level: number; lesson: number; correct: number; attempts: number } | null;
+  /** Only while the exercise is a melody; then `solution` and `interval` are null. */
+  melody?: MelodyView;
 }
 
 export interface SessionEngine {
@@ -554,6 +606,8 @@ export interface PimlowCore {
 
   midiToStaffPitch(midi: number, key?: Key | null, mode?: Mode | null): StaffPitch;
   buildIntervalScore(refMidi: number, targetMidi: number, key?: Key | null, mode?: Mode | null): string;
+  /** The tonic, then the melody's notes in order, each spelled in the key. */
+  buildMelodyScore(tonicMidi: number, melody: number[], key: Key, mode: Mode): string;
 
   planTone(instrument: Instrument, midi: number, duration: number, peakGain: number, t0?: number): TonePlan;
   planNote(
@@ -588,6 +642,16 @@ export interface PimlowCore {
     mode: Mode,
     instrument: Instrument,
     volume?: number,
+    octaveReference?: OctaveReference,
+    t0?: number,
+  ): TonePlan[];
+
+  /** A melody's tones, each 0.6 s long, the i-th at t0 + 0.7 i s. */
+  planMelody(
+    notes: MelodyNote[],
+    key: Key,
+    mode: Mode,
+    instrument: Instrument,
     octaveReference?: OctaveReference,
     t0?: number,
   ): TonePlan[];

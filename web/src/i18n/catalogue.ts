@@ -296,6 +296,72 @@ export const catalogue = {
     it: 'Pentagramma: {tonic} e {target}, {interval}',
     pt: 'Pauta: {tonic} e {target}, {interval}',
   },
+  // Melodies: the parameter, the row of slots, the staff of a melody, and the manual's section.
+  notesPerExercise: {
+    en: 'Notes per exercise',
+    it: 'Note per esercizio',
+    pt: 'Notas por exercício',
+  },
+  notesPerExerciseHelp: {
+    en: 'From 2 on, each exercise is a melody: name its notes in order by button, key, voice or MIDI keyboard.',
+    it: 'Da 2 in su ogni esercizio è una melodia: indica le sue note in ordine con i pulsanti, la tastiera, la voce o una tastiera MIDI.',
+    pt: 'A partir de 2, cada exercício é uma melodia: diga suas notas em ordem pelos botões, pelo teclado, pela voz ou por um teclado MIDI.',
+  },
+  melodyInstructions: {
+    en: 'Listen to the melody, then name its notes in order: each answer fills the next place.',
+    it: 'Ascolta la melodia, poi indica le sue note in ordine: ogni risposta riempie il posto successivo.',
+    pt: 'Ouça a melodia e depois diga suas notas em ordem: cada resposta preenche o próximo lugar.',
+  },
+  melody: {
+    en: 'Melody',
+    it: 'Melodia',
+    pt: 'Melodia',
+  },
+  melodySlotPlace: {
+    en: 'Note {place}',
+    it: 'Nota {place}',
+    pt: 'Nota {place}',
+  },
+  melodySlotEmpty: {
+    en: 'not named yet',
+    it: 'non ancora indicata',
+    pt: 'ainda não respondida',
+  },
+  melodySlotRight: {
+    en: 'right',
+    it: 'giusta',
+    pt: 'certa',
+  },
+  melodySlotWrong: {
+    en: 'wrong',
+    it: 'sbagliata',
+    pt: 'errada',
+  },
+  melodySlotItWas: {
+    en: 'it was {note}',
+    it: 'era {note}',
+    pt: 'era {note}',
+  },
+  melodyIncorrect: {
+    en: 'Incorrect — the melody was played again from the note you missed.',
+    it: 'Sbagliato — la melodia è stata suonata di nuovo dalla nota mancata.',
+    pt: 'Incorreto — a melodia foi tocada de novo a partir da nota errada.',
+  },
+  melodyStaffDescription: {
+    en: 'Staff: {tonic}, then the melody {notes}',
+    it: 'Pentagramma: {tonic}, poi la melodia {notes}',
+    pt: 'Pauta: {tonic}, depois a melodia {notes}',
+  },
+  melodiesTopic: {
+    en: 'Melodies',
+    it: 'Melodie',
+    pt: 'Melodias',
+  },
+  melodiesBody: {
+    en: '"Notes per exercise" in Training Parameters turns each exercise into a melody of 2 to 5 notes of the Lesson, played after the reference sound, one every 0.7 seconds. Melodies move like tunes: mostly steps to the next note of the Lesson, some leaps, never more than an octave, and no note three times in a row. When the last note has sounded, name the notes in order: each click, letter key, sung note or MIDI key fills the next place of the row above the note buttons, which shows each place as right or wrong. To sing a melody back, press “Sing the answer” and sing its notes one after another, holding each steadily for a moment and pausing briefly between them; each held note answers one place, and the microphone does not listen while the melody plays. A wrong note, with "Playback Scale on Error" off, can be tried again at its place (the attempt counts and you hear that note again); with it on, the place counts as missed and the melody is played again from there. The exercise is right when every note is named right, "Re-Play" plays the whole melody again, and a response time, if set, counts once for each note. Afterwards the staff shows Do and the melody’s notes in order, and the line above it names each note’s degree. Your results count every note of a melody for its degree, so "Focus on my weak notes" learns from melodies too; mastering a Lesson counts single notes only.',
+    it: '"Note per esercizio" nei Parametri di allenamento trasforma ogni esercizio in una melodia di 2–5 note della lezione, suonata dopo il suono di riferimento, una ogni 0,7 secondi. Le melodie si muovono come motivi: per lo più per grado verso la nota vicina della lezione, qualche salto, mai più di un’ottava, e nessuna nota tre volte di fila. Quando è suonata l’ultima nota, indica le note in ordine: ogni clic, tasto, nota cantata o tasto MIDI riempie il posto successivo della fila sopra i pulsanti delle note, che mostra ogni posto come giusto o sbagliato. Per cantare una melodia, premi “Canta la risposta” e canta le sue note una dopo l’altra, tenendo ognuna ferma per un momento con una breve pausa tra l’una e l’altra; ogni nota tenuta risponde a un posto, e il microfono non ascolta mentre la melodia suona. Una nota sbagliata, con "Suona la scala in caso di errore" disattivato, si può ritentare al suo posto (il tentativo conta e senti di nuovo quella nota); con l’opzione attiva, il posto conta come mancato e la melodia viene suonata di nuovo da lì. L’esercizio è giusto quando ogni nota è indicata giusta, "Riascolta" suona di nuovo tutta la melodia e un tempo di risposta, se impostato, vale una volta per ogni nota. Alla fine il pentagramma mostra il Do e le note della melodia in ordine, e la riga sopra nomina il grado di ogni nota. I tuoi risultati contano ogni nota di una melodia per il suo grado, così "Concentrati sulle mie note deboli" impara anche dalle melodie; il superamento di una lezione conta solo le note singole.',
+    pt: '"Notas por exercício" em Parâmetros de treino transforma cada exercício em uma melodia de 2 a 5 notas da lição, tocada depois do som de referência, uma a cada 0,7 segundo. As melodias se movem como canções: quase sempre por grau até a nota vizinha da lição, alguns saltos, nunca mais de uma oitava, e nenhuma nota três vezes seguidas. Quando a última nota soar, diga as notas em ordem: cada clique, tecla, nota cantada ou tecla MIDI preenche o próximo lugar da fileira acima dos botões de notas, que mostra cada lugar como certo ou errado. Para cantar uma melodia de volta, pressione “Cante a resposta” e cante suas notas uma depois da outra, sustentando cada uma por um momento e com uma breve pausa entre elas; cada nota sustentada responde a um lugar, e o microfone não escuta enquanto a melodia toca. Uma nota errada, com "Tocar a escala ao errar" desligado, pode ser tentada de novo no seu lugar (a tentativa conta e você ouve essa nota outra vez); com a opção ligada, o lugar conta como perdido e a melodia é tocada de novo a partir dali. O exercício está certo quando todas as notas são ditas certas, "Ouvir de novo" toca a melodia inteira de novo, e um tempo de resposta, se definido, vale uma vez por nota. Depois, a pauta mostra o Do e as notas da melodia em ordem, e a linha acima nomeia o grau de cada nota. Seus resultados contam cada nota de uma melodia para o seu grau, então "Focar nas minhas notas fracas" aprende com as melodias também; o domínio de uma lição conta só as notas isoladas.',
+  },
   anonymousNoProgressLockNotice: {
     en: 'You are not logged in: your results won’t be saved and every Lesson is open to try, ungraded. Log in or register to track progress and unlock Lessons as you master each one.',
     it: 'Non hai effettuato l’accesso: i tuoi risultati non verranno salvati e ogni lezione è libera da provare, senza valutazione. Accedi o registrati per seguire i tuoi progressi e sbloccare le lezioni man mano che le superi.',

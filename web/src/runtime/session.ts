@@ -65,6 +65,7 @@ export function startSession(deps: SessionDeps, inputs: SessionInputs, host: Ses
       case 'playChord':
       case 'playTonic':
       case 'playCadence':
+      case 'playMelody':
         sounds.push(effect);
         break;
       case 'startTimer':

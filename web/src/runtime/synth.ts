@@ -48,8 +48,8 @@ export function scheduleTone(
   }
 }
 
-// `t0` is the audio clock's time at which the sound was handed over; a note with a delay starts
-// that much later.
+// `t0` is the audio clock's time at which the sound was handed over; a note or a melody with a
+// delay starts that much later (a melody's later notes at the steps its plans give).
 export function planSound(core: PimlowCore, sound: SoundEffect, t0: number): TonePlan[] {
   switch (sound.type) {
     case 'playNote':
@@ -70,6 +70,15 @@ export function planSound(core: PimlowCore, sound: SoundEffect, t0: number): Ton
       return [core.planTonic(sound.key, sound.instrument, sound.volume, sound.octaveReference, t0)];
     case 'playCadence':
       return core.planCadence(sound.key, sound.mode, sound.instrument, sound.volume, sound.octaveReference, t0);
+    case 'playMelody':
+      return core.planMelody(
+        sound.notes,
+        sound.key,
+        sound.mode,
+        sound.instrument,
+        sound.octaveReference,
+        t0 + sound.delayMs / 1000,
+      );
   }
 }
 

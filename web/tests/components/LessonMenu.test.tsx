@@ -10,7 +10,8 @@ let applied: TrainingParameters;
 beforeAll(async () => {
   core = await loadCore();
   const { mode: _mode, octaves: _octaves, ...parameters } = core.loadSettingsRecord(null);
-  applied = parameters;
+  // The dialog always hands back the number of notes: 1 is how single notes come back from melodies.
+  applied = { ...parameters, notesPerExercise: 1 };
 });
 afterEach(cleanup);
 
@@ -113,6 +114,25 @@ describe('training parameters dialog', () => {
     fireEvent.change(select('Key'), { target: { value: 'E' } });
     fireEvent.click(screen.getByRole('button', { name: 'Save and Exit' }));
     expect(again.onChangeTrainingParameters).toHaveBeenLastCalledWith({ ...applied, key: 'E', randomKey: false });
+  });
+
+  it('offers one to five notes per exercise, shows the stored number and hands the new one back', () => {
+    const { onChangeTrainingParameters } = renderMenu({ trainingParameters: { ...applied, notesPerExercise: 3 } });
+    open();
+    expect(Array.from(select('Notes per exercise').options).map((o) => o.text)).toEqual(['1', '2', '3', '4', '5']);
+    expect(select('Notes per exercise').value).toBe('3');
+    fireEvent.change(select('Notes per exercise'), { target: { value: '5' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save and Exit' }));
+    expect(onChangeTrainingParameters).toHaveBeenLastCalledWith({ ...applied, notesPerExercise: 5 });
+
+    // A record of single notes has no number: the list shows 1, and 1 is handed back.
+    cleanup();
+    const { notesPerExercise: _notes, ...single } = applied;
+    const again = renderMenu({ trainingParameters: single });
+    open();
+    expect(select('Notes per exercise').value).toBe('1');
+    fireEvent.click(screen.getByRole('button', { name: 'Save and Exit' }));
+    expect(again.onChangeTrainingParameters).toHaveBeenLastCalledWith({ ...single, notesPerExercise: 1 });
   });
 
   it.each(['Cancel', 'Escape', 'backdrop'])('%s drops the draft', (how) => {

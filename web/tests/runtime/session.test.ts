@@ -236,6 +236,40 @@ it('hands the scale run over in one step, each note with its offset', () => {
   session.close();
 });
 
+it('hands a melody to the synthesiser with its chord in one step, and feeds sung and played notes to its places', () => {
+  // Lesson 1: Sol, Mi, the upper Do (see the core's melody tests).
+  const h = harness([pick(2, 4), 0.5, 0.35, 0.95], {
+    [PARAMETERS_KEY]: '{"instrument":"piano","notesPerExercise":3,"playbackScaleOnError":false}',
+  });
+  const session = startSession(h.deps, { loggedIn: true }, h.host);
+  session.dispatch({ type: 'startPractice' });
+  expect(h.soundSteps).toEqual([2]);
+  expect(h.sounds[1]).toEqual({
+    type: 'playMelody',
+    notes: [
+      { degree: 'Sol', octaveOffset: 0 },
+      { degree: 'Mi', octaveOffset: 0 },
+      { degree: 'HighDo', octaveOffset: 0 },
+    ],
+    key: 'C',
+    mode: 'major',
+    instrument: 'piano',
+    octaveReference: 'C3',
+    delayMs: 1500,
+  });
+  // The timer the engine asked for opens the answers when the last note starts.
+  vi.advanceTimersByTime(2899);
+  expect(h.views.at(-1)!.melody!.place).toBeNull();
+  vi.advanceTimersByTime(1 + 801); // the microphone is deaf to the last note and 150 ms after it
+  session.dispatch({ type: 'heardPitch', midi: 55, latencyMs: 0 }); // G3: Sol
+  session.dispatch({ type: 'midiMessage', data: [0x90, 64, 80] }); // E4: Mi
+  session.dispatch({ type: 'submitAnswer', degree: 'Do' });
+  expect(h.views.at(-1)!.melody!.slots.map((slot) => slot.state)).toEqual(['right', 'right', 'right']);
+  expect(h.posted).toHaveLength(1);
+  expect(h.posted[0]).toMatchObject({ correct: true, notes: ['Sol', 'Mi', 'HighDo'], correctNotes: 3 });
+  session.close();
+});
+
 // The weak-note counts are asked for as the engine says, and their answer goes back to it: with Mi
 // always missed, the draw 0.5 falls on Mi (4.5 of the weights 2, 3, 2, 2) instead of Sol.
 it('asks for the last 90 days of weak notes and draws by them; a failed request leaves the plain draw', async () => {

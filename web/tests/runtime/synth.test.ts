@@ -273,3 +273,27 @@ it('shares one audio context, made on the first sound and never closed', async (
     vi.unstubAllGlobals();
   }
 });
+
+it('starts a melody with its reference sound from one reading of the clock, its notes 700 ms apart', () => {
+  const context = new FakeContext(4, 0.017);
+  new Synthesiser(core, () => context as unknown as BaseAudioContext).play([
+    { type: 'playTonic', key: 'F', instrument: 'organ', volume: 1, octaveReference: 'C3' },
+    {
+      type: 'playMelody',
+      notes: [
+        { degree: 'Sol', octaveOffset: 0 },
+        { degree: 'Mi', octaveOffset: 0 },
+        { degree: 'HighDo', octaveOffset: 0 },
+      ],
+      key: 'F',
+      mode: 'major',
+      instrument: 'organ',
+      octaveReference: 'C3',
+      delayMs: 1500,
+    },
+  ]);
+  const tones = partials(context).filter((_, i) => i % 4 === 0);
+  expect(tones.map((p) => Math.round(p.frequency))).toEqual([175, 262, 220, 349]);
+  [4, 5.5, 6.2, 6.9].forEach((t, i) => expect(tones[i]!.start).toBeCloseTo(t + LOOKAHEAD_SECONDS, 12));
+  tones.slice(1).forEach((p) => expect(p.stop! - p.start!).toBeGreaterThan(0.6));
+});

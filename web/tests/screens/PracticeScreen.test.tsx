@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/preact';
+import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Degree, PimlowCore, SessionTotals, SoundEffect } from '../../src/core';
 import { PracticeScreen, type PracticeScreenProps } from '../../src/screens/practice/PracticeScreen';
@@ -28,6 +28,7 @@ interface Setup {
   draws?: number[];
   scaleOnError?: boolean;
   randomKey?: boolean;
+  notesPerExercise?: number;
   lessonToOpen?: { level: number; lesson: number };
   onLessonOpened?: () => void;
   lang?: 'en' | 'it' | 'pt';
@@ -42,6 +43,7 @@ async function renderScreen(setup: Setup = {}) {
     key: (setup.key ?? 'C') as never,
     playbackScaleOnError: setup.scaleOnError ?? true,
     randomKey: setup.randomKey ?? false,
+    notesPerExercise: setup.notesPerExercise ?? 1,
   });
   const { storage, map } = memoryStorage(stored);
   const sounds: SoundEffect[] = [];
@@ -338,5 +340,91 @@ describe('status row', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Start' }));
     expect(document.querySelector('.status-row')).toBeNull();
     expect(screen.getByText(/You are not logged in/)).toBeTruthy();
+  });
+});
+
+describe('a melody', () => {
+  // Lesson 1 in C: Sol, Mi, the upper Do (see the core's melody tests for the draws).
+  const solMiHighDo = [2.5 / 4, 0.5, 0.35, 0.95];
+  // What each place shows, and what it says: its words, hidden from sight, then what is drawn.
+  const shown = (li: Element) =>
+    Array.from(li.querySelectorAll('[aria-hidden="true"]'))
+      .map((part) => part.textContent)
+      .join('');
+  const places = () => within(screen.getByRole('list', { name: /^Melod/ })).getAllByRole('listitem');
+  const slots = () => places().map(shown);
+  const spoken = () => places().map((li) => li.querySelector('.visually-hidden')!.textContent);
+  const announced = () => screen.getByTestId('announcement').textContent;
+  const start = async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: false });
+    fireEvent.click(screen.getByRole('button', { name: 'Start' }));
+    // The chord, then the three notes 700 ms apart: answers count from the last one.
+    await act(() => {
+      vi.advanceTimersByTime(1500 + 1400);
+    });
+  };
+  const press = (key: string) =>
+    act(() => {
+      fireEvent.keyDown(window, { key });
+    });
+
+  it('fills its places in order, says each outcome, and ends with the staff of the tonic and the melody', async () => {
+    const { sounds } = await renderScreen({ notesPerExercise: 3, draws: solMiHighDo, scaleOnError: false });
+    await start();
+    expect(sounds.map((s) => s.type)).toEqual(['playChord', 'playMelody']);
+    expect(screen.getByText(/name its notes in order/)).toBeTruthy();
+    expect(slots()).toEqual(['1–', '2–', '3–']);
+    expect(spoken()).toEqual(['Note 1: not named yet', 'Note 2: not named yet', 'Note 3: not named yet']);
+    expect(shown(document.querySelector('[aria-current="step"]')!)).toBe('1–');
+    await press('g');
+    expect(slots()).toEqual(['1Sol', '2–', '3–']);
+    expect(announced()).toBe('Note 1: Sol, right.');
+    await press('c'); // Do: wrong, tried again at its place
+    expect(spoken()[1]).toBe('Note 2: Do, wrong');
+    expect(announced()).toBe('Note 2: Do, wrong. Incorrect, try again!');
+    expect(shown(document.querySelector('[aria-current="step"]')!)).toBe('2Do');
+    await press('e');
+    expect(announced()).toBe('Note 2: Mi, right.');
+    fireEvent.click(screen.getByRole('button', { name: '8 Do' }));
+    expect(spoken()).toEqual(['Note 1: Sol, right', 'Note 2: Mi, right', 'Note 3: Do, right']);
+    expect(announced()).toBe('Note 3: Do, right. Correct! Melody: Sol (Perfect 5th), Mi (Major 3rd), Do (Octave)');
+    expect(screen.getByRole('heading', { name: 'Melody' })).toBeTruthy();
+    expect(screen.getByText('Sol (Perfect 5th), Mi (Major 3rd), Do (Octave)')).toBeTruthy();
+    expect(screen.getByRole('img', { name: 'Staff: Do, then the melody Sol, Mi, Do' })).toBeTruthy();
+    expect(screen.getByText('Total attempts: 4')).toBeTruthy();
+  });
+
+  it('with the scale on error passes a missed place, shows the note asked and says so in Italian', async () => {
+    await renderScreen({ notesPerExercise: 3, draws: solMiHighDo, lang: 'it' });
+    vi.useFakeTimers({ shouldAdvanceTime: false });
+    fireEvent.click(screen.getByRole('button', { name: 'Inizia' }));
+    await act(() => {
+      vi.advanceTimersByTime(2900);
+    });
+    await press('g');
+    await press('c');
+    expect(spoken()[1]).toBe('Nota 2: Do, sbagliata, era Mi');
+    expect(slots()[1]).toBe('2DoMi');
+    await press('c');
+    expect(
+      screen.getByText('Sbagliato — la melodia è stata suonata di nuovo dalla nota mancata.', { selector: 'p' }),
+    ).toBeTruthy();
+    expect(screen.getByRole('img', { name: 'Pentagramma: Do, poi la melodia Sol, Mi, Do' })).toBeTruthy();
+  });
+
+  it('stores the number of notes chosen in the dialog, and one note brings the single exercise back', async () => {
+    const { stored } = await renderScreen({ notesPerExercise: 2, draws: solMiHighDo });
+    const pick = (notes: string) => {
+      fireEvent.click(screen.getByRole('button', { name: 'Training Parameters' }));
+      const dialog = screen.getByRole('dialog', { name: 'Training Parameters' });
+      fireEvent.change(within(dialog).getByLabelText('Notes per exercise'), { target: { value: notes } });
+      fireEvent.click(within(dialog).getByRole('button', { name: 'Save and Exit' }));
+    };
+    pick('4');
+    expect(core.loadSettingsRecord(stored.get('ear-training-parameters')!).notesPerExercise).toBe(4);
+    pick('1');
+    expect(core.loadSettingsRecord(stored.get('ear-training-parameters')!).notesPerExercise).toBeUndefined();
+    fireEvent.click(screen.getByRole('button', { name: 'Start' }));
+    expect(screen.queryByRole('list', { name: 'Melody' })).toBeNull();
   });
 });

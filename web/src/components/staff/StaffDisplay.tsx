@@ -1,16 +1,12 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import type { Key, Mode, PimlowCore } from '../../core';
 import './StaffDisplay.css';
 
 type Renderer = import('opensheetmusicdisplay').OpenSheetMusicDisplay;
 
 export interface StaffDisplayProps {
-  core: PimlowCore;
-  refMidi: number;
-  targetMidi: number;
-  keyName: Key;
-  mode: Mode;
-  // What the staff shows, in words: its two notes and the interval.
+  // The MusicXML the core builds: an interval (`buildIntervalScore`) or a melody (`buildMelodyScore`).
+  score: string;
+  // What the staff shows, in words: its notes and what they are.
   description: string;
 }
 
@@ -50,7 +46,7 @@ export function staffZoom(width: number): number {
   return Math.min(1.6, Math.max(1, width / 420));
 }
 
-export function StaffDisplay({ core, refMidi, targetMidi, keyName, mode, description }: StaffDisplayProps) {
+export function StaffDisplay({ score, description }: StaffDisplayProps) {
   const area = useRef<HTMLDivElement>(null);
   const renderer = useRef<Promise<Renderer | null> | null>(null);
   const theme = useThemeClass();
@@ -81,7 +77,6 @@ export function StaffDisplay({ core, refMidi, targetMidi, keyName, mode, descrip
       },
       () => null,
     );
-    const score = core.buildIntervalScore(refMidi, targetMidi, keyName, mode);
     let current = true;
     renderer.current
       .then(async (osmd) => {
@@ -97,7 +92,7 @@ export function StaffDisplay({ core, refMidi, targetMidi, keyName, mode, descrip
     return () => {
       current = false;
     };
-  }, [core, refMidi, targetMidi, keyName, mode, theme]);
+  }, [score, theme]);
 
   // A new width (a turned phone, a resized window) sets the zoom that suits it; the renderer's own
   // re-layout on resize keeps whatever zoom it has.

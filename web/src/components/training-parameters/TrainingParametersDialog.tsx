@@ -1,6 +1,6 @@
 import { useState } from 'preact/hooks';
 import type { Instrument, Key, OctaveReference, PimlowCore, ReferenceSound, TrainingParameters } from '../../core';
-import { useLanguage, type TextKey } from '../../i18n';
+import { useFormat, useLanguage, type TextKey } from '../../i18n';
 import { Modal } from '../dialog/Modal';
 import { SelectField } from '../field/SelectField';
 import './TrainingParametersDialog.css';
@@ -22,6 +22,8 @@ const REFERENCE_SOUNDS: [ReferenceSound, TextKey][] = [
 ];
 const VOLUMES = [0.5, 0.75, 1, 1.25, 1.5, 1.75, 2];
 const OCTAVE_REFERENCES: OctaveReference[] = ['C3', 'C4'];
+// One note is the single-note exercise; more make each exercise a melody.
+const NOTES_PER_EXERCISE = [1, 2, 3, 4, 5];
 
 export interface TrainingParametersDialogProps {
   core: PimlowCore;
@@ -40,6 +42,7 @@ export function TrainingParametersDialog({
   onClose,
 }: TrainingParametersDialogProps) {
   const { t } = useLanguage();
+  const format = useFormat();
   const [draft, setDraft] = useState<TrainingParameters>(() => ({ ...applied }));
   const edit = (change: Partial<TrainingParameters>) => setDraft((current) => ({ ...current, ...change }));
 
@@ -66,6 +69,7 @@ export function TrainingParametersDialog({
                 resolveToDo: draft.resolveToDo,
                 focusOnWeakNotes: draft.focusOnWeakNotes,
                 randomKey: draft.randomKey,
+                notesPerExercise: draft.notesPerExercise ?? 1,
               })
             }
           >
@@ -109,6 +113,14 @@ export function TrainingParametersDialog({
             help={t('chordVolumeHelp')}
           />
         )}
+        <SelectField
+          id="parameter-notes"
+          label={t('notesPerExercise')}
+          value={String(draft.notesPerExercise ?? 1)}
+          options={NOTES_PER_EXERCISE.map((notes) => ({ value: String(notes), label: format.count(notes) }))}
+          onChange={(notes) => edit({ notesPerExercise: Number(notes) })}
+          help={t('notesPerExerciseHelp')}
+        />
         <SelectField
           id="parameter-octave"
           label={t('octaveReference')}

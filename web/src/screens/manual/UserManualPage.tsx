@@ -10,6 +10,7 @@ const SECTIONS: [heading: TextKey, body: TextKey][] = [
   ['intervalsTopic', 'intervalsBody'],
   ['chordsTopic', 'chordsBody'],
   ['functionalMethodTopic', 'functionalMethodBody'],
+  ['melodiesTopic', 'melodiesBody'],
   ['accountsAndProgressTopic', 'accountsAndProgressBody'],
   ['masteryRulesTopic', 'masteryRulesBody'],
   ['singingTopic', 'singingBody'],

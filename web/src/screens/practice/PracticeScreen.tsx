@@ -5,12 +5,14 @@ import { useCoreState } from '../../core/useCore';
 import { CoreUnavailable } from '../../components/core-unavailable/CoreUnavailable';
 import { useApi } from '../../api/context';
 import type { PracticeInputs } from '../frame/frameState';
-import { fillPlaceholders, masteryFigures, useLanguage, type TextKey } from '../../i18n';
+import { fillPlaceholders, masteryFigures, useFormat, useLanguage, type TextKey } from '../../i18n';
 import { useMediaQuery } from '../../hooks/useMediaQuery';
 import { LessonMenu } from '../../components/lesson-menu/LessonMenu';
 import { StaffDisplay } from '../../components/staff/StaffDisplay';
 import { parameterLine } from '../../components/parameterLine';
 import { AnswerInputs } from './AnswerInputs';
+import { MelodySlots } from './MelodySlots';
+import { melodyAnnouncement, melodyLine, melodyStaffDescription } from './melodyText';
 import { OpenAssignments } from './OpenAssignments';
 import { ScoredSessionSummary } from './ScoredSessionSummary';
 import { usePracticeSession, type SessionOverrides } from './usePracticeSession';
@@ -125,6 +127,7 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
   const menuBeside = useMediaQuery('(min-width: 768px)');
   const finished = view.state === 'finished';
   const interval = view.interval;
+  const melodyStaff = view.melody?.staff ?? null;
   const intervalText = view.interval ? `${t('interval')}: ${t(view.interval.nameKey as TextKey)}` : '';
   const solutionText = solutionLine(view, t);
   const labels = (list: { label: string }[]) => list.map((d) => d.label).join(', ');
@@ -148,7 +151,7 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
           {t('practiceSessionBanner')}: {labels(view.practiceBanner)}
         </p>
       )}
-      <p class="exercise-instructions">{t('exerciseInstructions')}</p>
+      <p class="exercise-instructions">{t(view.melody ? 'melodyInstructions' : 'exerciseInstructions')}</p>
       {view.state === 'ready' && (
         <p class="exercise-prompt">{t(menuBeside ? 'selectLevelPrompt' : 'selectLevelPromptAbove')}</p>
       )}
@@ -195,7 +198,7 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
       )}
       {view.showScaleBlock && (
         <div class="scale-block">
-          <p class="feedback feedback-wrong">{t('incorrectScalePlayed')}</p>
+          <p class="feedback feedback-wrong">{t(view.melody ? 'melodyIncorrect' : 'incorrectScalePlayed')}</p>
           {view.scaleRunStarted.length > 0 && <p class="scale-run">{labels(view.scaleRunStarted)}</p>}
           {view.interval && <p class="scale-interval">{intervalText}</p>}
           <button type="button" class="btn btn-secondary" onClick={() => dispatch({ type: 'demonstrateInterval' })}>
@@ -205,6 +208,8 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
       )}
       {finished && view.correctMark && <p class="feedback feedback-correct">{t('correctAnswerFeedback')}</p>}
       {solutionText && <p class="feedback feedback-solution">{solutionText}</p>}
+
+      {view.melody && <MelodySlots melody={view.melody} />}
 
       <div class="note-buttons">
         {view.noteButtons.map((button) => (
@@ -252,16 +257,32 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
           </h2>
           <div class="staff-container">
             <StaffDisplay
-              core={core}
-              refMidi={interval.refMidi}
-              targetMidi={interval.targetMidi}
-              keyName={interval.key}
-              mode={interval.mode}
+              score={core.buildIntervalScore(interval.refMidi, interval.targetMidi, interval.key, interval.mode)}
               description={fillPlaceholders(t('staffDescription'), {
                 tonic: interval.refLabel,
                 target: interval.targetLabel,
                 interval: t(interval.nameKey as TextKey),
               })}
+            />
+          </div>
+        </div>
+      )}
+
+      {finished && melodyStaff && (
+        <div class="card card-compact interval-card">
+          <h2 class="interval-title">
+            <Music size={20} class="interval-icon" aria-hidden="true" /> {t('melody')}
+          </h2>
+          <p class="melody-line">{melodyLine(melodyStaff, t)}</p>
+          <div class="staff-container">
+            <StaffDisplay
+              score={core.buildMelodyScore(
+                melodyStaff.tonicMidi,
+                melodyStaff.notes.map((note) => note.midi),
+                melodyStaff.key,
+                melodyStaff.mode,
+              )}
+              description={melodyStaffDescription(melodyStaff, t)}
             />
           </div>
         </div>
@@ -319,8 +340,10 @@ function Announcement({
   solutionText: string;
 }) {
   const { t } = useLanguage();
+  const format = useFormat();
   let text = '';
   if (view.pitchOutsideLesson) text = `${view.pitchOutsideLesson}: ${t('notInThisLesson')}`;
+  else if (view.melody) text = melodyAnnouncement(view, t, format.count);
   else if (view.showRetryMessage) text = t('incorrectTryAgain');
   else if (view.state === 'finished') {
     const outcome = view.correctMark
