@@ -115,15 +115,21 @@ json toJson(const ResultsSummary& s) {
     }
     json recent = json::array();
     for (const auto& r : s.recent) {
-        recent.push_back({{"id", r.id},
-                          {"createdAt", r.createdAt},
-                          {"level", r.level},
-                          {"note", r.note},
-                          {"key", r.key},
-                          {"mode", r.mode},
-                          {"octaves", r.octaves},
-                          {"correct", r.correct},
-                          {"timedOut", r.timedOut}});
+        json entry = {{"id", r.id},
+                      {"createdAt", r.createdAt},
+                      {"level", r.level},
+                      {"note", r.note},
+                      {"key", r.key},
+                      {"mode", r.mode},
+                      {"octaves", r.octaves},
+                      {"correct", r.correct},
+                      {"timedOut", r.timedOut}};
+        if (r.melody) {
+            entry["notes"] = r.melody->notes;
+            entry["noteSuccesses"] = r.melody->noteSuccesses;
+            entry["correctNotes"] = r.melody->correctNotes;
+        }
+        recent.push_back(std::move(entry));
     }
     return {{"summary", summary}, {"summaryByMode", byMode}, {"summaryByLesson", byLesson}, {"recent", recent}};
 }
