@@ -88,6 +88,20 @@ export const byDegrees: unknown[] = [
   [],
 ];
 
+// The `melodies` of GET "/api/results/stats".
+export const melodyDailies: unknown[] = [
+  [
+    { date: '2026-12-10', notes: 3, exercises: 4, successes: 1, correctNotes: 8 },
+    { date: '2026-12-10', notes: 2, exercises: 2, successes: 2, correctNotes: 4 },
+    { date: '2026-12-12', notes: 3, exercises: 2, successes: 2, correctNotes: 6 },
+    { date: '2026-12-12', notes: 5, exercises: 1, successes: 0, correctNotes: 3 },
+    { date: '2026-12-12', notes: 1, exercises: 1, successes: 1, correctNotes: 1 },
+    { date: '2026-02-30', notes: 2, exercises: 1, successes: 1, correctNotes: 2 },
+  ],
+  [{ date: '2026-12-10', notes: 4, exercises: 1, successes: 1, correctNotes: 4 }],
+  undefined,
+];
+
 // Bodies of GET "/api/classes/{id}/students".
 export const rosters: unknown[] = [
   {

@@ -1,6 +1,6 @@
 import type { DailyChart, Degree, DegreeTable, PimlowCore } from '../../core';
 import { ScrollingTable } from '../../components/table/ScrollingTable';
-import { useFormat, useLanguage, type Formats } from '../../i18n';
+import { useFormat, useLanguage, type Formats, type TextKey } from '../../i18n';
 // The degree table's cells take the rating badges' fills.
 import '../../components/rating-badge/rating-badge.css';
 
@@ -27,18 +27,39 @@ function dayTicks(span: number): number[] {
 const x = (day: number, span: number) => PLOT.left + (span === 0 ? PLOT_WIDTH / 2 : (day / span) * PLOT_WIDTH);
 const y = (percentage: number) => PLOT.top + ((100 - percentage) / 100) * PLOT_HEIGHT;
 
+// What a chart of success per day draws: the chord types' chart, or the melodies' by length.
+export interface DayChartData {
+  firstDay: string;
+  daySpan: number;
+  series: {
+    mode: string;
+    modeTextKey: TextKey;
+    points: DailyChart['series'][number]['points'];
+  }[];
+}
+
 export function SuccessByDayChart({ chart }: { chart: DailyChart }) {
+  const { t } = useLanguage();
+  return (
+    <section class="card card-compact progress-chart" data-testid="success-by-day">
+      <h2 class="progress-card__title">{t('successByDay')}</h2>
+      <DayChart chart={chart} label={t('successByDay')} />
+    </section>
+  );
+}
+
+// The lines of success per day, a series each, with their legend; `label` names the image.
+export function DayChart({ chart, label }: { chart: DayChartData; label: string }) {
   const { t } = useLanguage();
   const format = useFormat();
   const span = chart.daySpan;
   return (
-    <section class="card card-compact progress-chart" data-testid="success-by-day">
-      <h2 class="progress-card__title">{t('successByDay')}</h2>
+    <>
       <svg
         class="progress-chart__svg"
         viewBox={`0 0 ${WIDTH} ${HEIGHT}`}
         role="img"
-        aria-label={t('successByDay')}
+        aria-label={label}
         preserveAspectRatio="xMidYMid meet"
       >
         {PERCENT_TICKS.map((p) => (
@@ -86,7 +107,7 @@ export function SuccessByDayChart({ chart }: { chart: DailyChart }) {
           </li>
         ))}
       </ul>
-    </section>
+    </>
   );
 }
 
