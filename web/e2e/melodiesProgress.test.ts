@@ -134,6 +134,19 @@ it('shows the melodies by length and by day, in English and in Italian, and prin
   const degrees = page.getByTestId('success-by-degree').locator('tbody tr').first().locator('td');
   await expect(degrees.allTextContents()).resolves.toEqual(['100%', '100%', '50%', '100%', '75%', '—', '—', '—']);
 
+  // The recent list names a melody's notes in order.
+  await expect(page.locator('.progress-recent__note').allTextContents()).resolves.toEqual([
+    'Do',
+    'Do–Re–Mi–Fa–Sol',
+    'Sol–Fa–Mi',
+    'Re–Mi–Fa',
+    'Sol–Fa',
+    'Do–Re',
+    'Do–Mi–Sol',
+    'Mi–Re–Do',
+    'Do–Re–Mi',
+  ]);
+
   const dir = mkdtempSync(join(tmpdir(), 'pimlow-pdf-'));
   try {
     const pdf = join(dir, 'progress.pdf');

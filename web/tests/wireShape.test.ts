@@ -114,7 +114,7 @@ it('gives the progress page and the settings form values of the declared shapes'
   ];
   // The samples reach every kind of row.
   const [full] = summaries.map((s) => core.progressView(s, 'anglo'));
-  expect([full!.lessons.length, full!.modes.length, full!.recent.length]).toEqual([5, 3, 3]);
+  expect([full!.lessons.length, full!.modes.length, full!.recent.length]).toEqual([5, 3, 4]);
   expect(core.classRosterView(rosters[0]).students.map((s) => s.weakestDegrees.length)).toEqual([2, 0, 1]);
   // The assignment samples reach every kind of row.
   expect(core.classAssignmentsView(classAssignments[0], NOW).assignments.map((a) => a.students.length)).toEqual([2, 1]);

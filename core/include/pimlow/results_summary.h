@@ -146,6 +146,7 @@ struct ReceivedResult {
     std::optional<std::string> octaves;
     bool correct = false;
     bool timedOut = false;
+    std::vector<std::string> notes = {};  // a melody's degrees, its texts only; empty for a single note
 
     bool operator==(const ReceivedResult&) const = default;
 };

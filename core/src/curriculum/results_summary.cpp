@@ -151,10 +151,14 @@ ReceivedSummary readResultsSummary(const json& body) {
                                        booleanMember(e, "mastered").value_or(false)});
     }
     for (const json& e : listMember(body, "recent")) {
+        std::vector<std::string> notes;
+        for (const json& note : listMember(e, "notes")) {
+            if (note.is_string()) notes.push_back(note.get<std::string>());
+        }
         out.recent.push_back({textMember(e, "createdAt").value_or(""), integerMember(e, "level"),
                               textMember(e, "note").value_or(""), presentText(e, "key"), presentText(e, "mode"),
                               presentText(e, "octaves"), booleanMember(e, "correct").value_or(false),
-                              booleanMember(e, "timedOut").value_or(false)});
+                              booleanMember(e, "timedOut").value_or(false), std::move(notes)});
     }
     return out;
 }

@@ -7,7 +7,8 @@ import '../../components/rating-badge/rating-badge.css';
 // Drawing units of the chart; the SVG scales to the card's width.
 const WIDTH = 640;
 const HEIGHT = 260;
-const PLOT = { left: 48, right: 16, top: 12, bottom: 48 };
+// The right margin holds half of the last day's label, which is centred on its point.
+const PLOT = { left: 48, right: 32, top: 12, bottom: 48 };
 const PLOT_WIDTH = WIDTH - PLOT.left - PLOT.right;
 const PLOT_HEIGHT = HEIGHT - PLOT.top - PLOT.bottom;
 const PERCENT_TICKS = [0, 25, 50, 75, 100];
