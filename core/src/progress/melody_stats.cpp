@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -15,9 +14,12 @@ namespace {
 
 using nlohmann::json;
 
-// Counts below 0 read as none.
-long long memberCount(const json& entry, const char* name) {
-    return std::max(detail::integerMember(entry, name).value_or(0), 0LL);
+// Far beyond anyone's practice, and small enough that sums and products of them cannot overflow.
+constexpr long long kMaxCount = 1LL << 40;
+
+// Counts below 0 read as none, beyond `most` as `most`.
+long long memberCount(const json& entry, const char* name, long long most = kMaxCount) {
+    return std::clamp(detail::integerMember(entry, name).value_or(0), 0LL, most);
 }
 
 // The stored columns as the core wrote them; anything else reads as nothing.
@@ -131,7 +133,7 @@ MelodyCard melodyCard(const nlohmann::json& melodies) {
             Sums& sums = byLength[static_cast<int>(*notes)];
             sums.exercises += exercises;
             sums.successes += successes;
-            sums.correctNotes += std::min(memberCount(entry, "correctNotes"), exercises * *notes);
+            sums.correctNotes += memberCount(entry, "correctNotes", exercises * *notes);
             daily.push_back({{"date", *date},
                              {"mode", seriesName(static_cast<int>(*notes))},
                              {"exercises", exercises},

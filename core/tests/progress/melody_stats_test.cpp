@@ -149,6 +149,11 @@ TEST(MelodyCard, LeavesOutWhatIsNoMelody) {
     const MelodyCard capped = melodyCard(
         json::parse(R"([{"date": "2026-03-01", "notes": 2, "exercises": 2, "successes": 9, "correctNotes": 99}])"));
     EXPECT_EQ(capped.lengths, (std::vector<MelodyLengthRow>{{2, 2, 100, 100}}));
+    // Counts no practice reaches are bounded rather than overflowing.
+    const MelodyCard huge = melodyCard(json::parse(
+        R"([{"date": "2026-03-01", "notes": 5, "exercises": 1125899906842624, "successes": 1125899906842624,
+             "correctNotes": 9007199254740991}])"));
+    EXPECT_EQ(huge.lengths, (std::vector<MelodyLengthRow>{{5, 1LL << 40, 100, 100}}));
 }
 
 TEST(MelodyCard, WireForm) {
