@@ -626,6 +626,8 @@ void ServerTest::undoMelodySchema() {
     if (!onSqlite()) {
         execSql(R"sql(
     DROP INDEX results_single_by_lesson;
+    DROP TRIGGER results_counted ON results;
+    CREATE TRIGGER results_counted AFTER INSERT ON results FOR EACH ROW EXECUTE FUNCTION results_counted();
     DROP TRIGGER results_totalled ON results;
     CREATE TRIGGER results_totalled AFTER INSERT ON results FOR EACH ROW EXECUTE FUNCTION results_totalled();
     DROP TRIGGER results_recent ON results;

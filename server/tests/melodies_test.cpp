@@ -52,9 +52,10 @@ TEST_F(ServerTest, AMelodyIsStoredAndReadBackWithItsNotes) {
     EXPECT_EQ(entry["notes"], json::parse(R"(["Do", "Re", "Mi"])"));
     EXPECT_EQ(entry["noteSuccesses"], json::parse("[true, false, true]"));
     EXPECT_EQ(entry["correctNotes"], 2);
-    // Not a single note's exercise: no lesson, level or chord type counts it.
+    // Not a single note's exercise: no lesson, level, chord type or day of theirs counts it.
     EXPECT_EQ(summary["summary"], json::array());
     EXPECT_EQ(summary["summaryByLesson"], json::array());
+    EXPECT_EQ(stats(client)["daily"], json::array());
     // The melodies of the statistics, per local day and length.
     const json melodies = stats(client)["melodies"];
     ASSERT_EQ(melodies.size(), 1u);
@@ -177,6 +178,8 @@ TEST_F(ServerTest, MelodiesNeverMasterNorUnlockALesson) {
     EXPECT_EQ(lesson["successPercentage"], 100);
     EXPECT_EQ(lesson["mastered"], true);
     EXPECT_EQ(standing(), lessonTwo);
+    // The week's exercises beside the lesson's are its single notes too: never more than all of them.
+    EXPECT_EQ(teacher.call("GET", classPath + "/students").parsed()["students"][0]["exercisesLast7Days"], 10);
 }
 
 // A database of the version before melodies, with results in it, keeps every count when it

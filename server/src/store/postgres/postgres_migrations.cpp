@@ -238,6 +238,9 @@ const std::vector<std::string>& postgresMigrations() {
         SET exercises = t.exercises + 1, successes = t.successes + excluded.successes;
       RETURN NULL;
     END $$;
+    DROP TRIGGER results_counted ON results;
+    CREATE TRIGGER results_counted AFTER INSERT ON results FOR EACH ROW WHEN (NEW.notes IS NULL)
+      EXECUTE FUNCTION results_counted();
     DROP TRIGGER results_totalled ON results;
     CREATE TRIGGER results_totalled AFTER INSERT ON results FOR EACH ROW WHEN (NEW.notes IS NULL)
       EXECUTE FUNCTION results_totalled();

@@ -218,8 +218,10 @@ const std::vector<std::string>& sqliteMigrations() {
     )sql"),
         // Melodies: their members beside the single note's, none for a single note. Mastery and
         // unlocking read single notes only, so the lesson totals and latest outcomes leave melodies
-        // out; the per-degree counts take every note of a melody, which the store adds from the core's
-        // rule (noteOutcomes) instead of a trigger; the melodies' own counts per quarter hour and length.
+        // out, and so do the counts per quarter hour, which sit beside those totals on every page
+        // (a week's exercises never outnumber all of them); the melodies have counts of their own per
+        // quarter hour and length. The per-degree counts take every note of a melody, which the store
+        // adds from the core's rule (noteOutcomes) instead of a trigger.
         std::string(R"sql(
     ALTER TABLE results ADD COLUMN notes TEXT;
     ALTER TABLE results ADD COLUMN note_successes TEXT;
@@ -234,7 +236,7 @@ const std::vector<std::string>& sqliteMigrations() {
       PRIMARY KEY (user_id, quarter, notes)
     ) WITHOUT ROWID;
     DROP TRIGGER results_counted;
-    CREATE TRIGGER results_counted AFTER INSERT ON results BEGIN
+    CREATE TRIGGER results_counted AFTER INSERT ON results WHEN NEW.notes IS NULL BEGIN
       INSERT INTO result_quarter_hours (user_id, quarter, mode, exercises, successes)
         VALUES (NEW.user_id, )sql" +
                     quarterHourSql("NEW.created_at") + R"sql(, NEW.mode, 1, NEW.success)
