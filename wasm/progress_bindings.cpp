@@ -1,9 +1,10 @@
 // The progress page's rules for JavaScript: its rows and ratings from a results summary, and the
-// charts' data from the results statistics.
+// charts' data from the results statistics, the melodies' card among them.
 #include <emscripten/bind.h>
 
 #include "core_values.h"
 #include "js_value.h"
+#include "pimlow/melody_stats.h"
 #include "pimlow/progress.h"
 #include "pimlow/progress_stats.h"
 
@@ -32,6 +33,9 @@ val dailyChartJs(val daily) {
 val degreeTableJs(val byDegree) {
     return wire(degreeTable(toJson(byDegree)));
 }
+val melodyCardJs(val melodies) {
+    return wire(melodyCard(toJson(melodies)));
+}
 
 }  // namespace
 }  // namespace pimlow::js
@@ -45,4 +49,5 @@ EMSCRIPTEN_BINDINGS(pimlow_progress) {
     function("modeTextKey", &modeTextKeyJs);
     function("dailyChart", &dailyChartJs);
     function("degreeTable", &degreeTableJs);
+    function("melodyCard", &melodyCardJs);
 }

@@ -19,6 +19,7 @@
 #include "pimlow/interval_score.h"
 #include "pimlow/mastery.h"
 #include "pimlow/melody.h"
+#include "pimlow/melody_stats.h"
 #include "pimlow/pitch.h"
 #include "pimlow/progress.h"
 #include "pimlow/progress_stats.h"
@@ -206,6 +207,7 @@ WireJson call(const Arg& c) {
     if (name == "ratingTextKey") return ratingTextKey(rating(a(0)));
     if (name == "dailyChart") return dailyChart(plain(a(0)));
     if (name == "degreeTable") return degreeTable(plain(a(0)));
+    if (name == "melodyCard") return melodyCard(plain(a(0)));
     // Class tab
     if (name == "classRosterView") return classRosterView(plain(a(0)));
     if (name == "classNameFits") return classNameFits(a(0).get<std::string>());

@@ -137,6 +137,7 @@ TEST_F(SqliteServerTest, LookAlikeAccountsMadeBeforeFoldingStillLogIn) {
     }
     const int oldPort = port();
     server->stop();
+    undoMelodySchema();
     {
         // Back to the first schema of an older version, with the names an older server let
         // through: every later migration's objects go, so that the server runs them all again.

@@ -364,6 +364,7 @@ TEST_F(AssignmentsTest, AnOlderDatabaseGainsWhereEachStudentStands) {
 
     const int oldPort = port();
     server->stop();
+    undoMelodySchema();
     execSql(onSqlite() ? "DROP TRIGGER results_recent" : "DROP TRIGGER results_recent ON results");
     if (!onSqlite()) execSql("DROP FUNCTION results_recent()");
     // Back to the version before the assignments, without the throttles that come after them.

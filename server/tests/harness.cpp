@@ -621,6 +621,74 @@ std::string ServerTest::querySql(const std::string& sql) {
     return query.getColumn(0).getString();
 }
 
+void ServerTest::undoMelodySchema() {
+    const std::string quarter = "NEW.created_at / " + std::to_string(15 * 60'000);
+    if (!onSqlite()) {
+        execSql(R"sql(
+    DROP INDEX results_single_by_lesson;
+    DROP TRIGGER results_counted ON results;
+    CREATE TRIGGER results_counted AFTER INSERT ON results FOR EACH ROW EXECUTE FUNCTION results_counted();
+    DROP TRIGGER results_totalled ON results;
+    CREATE TRIGGER results_totalled AFTER INSERT ON results FOR EACH ROW EXECUTE FUNCTION results_totalled();
+    DROP TRIGGER results_recent ON results;
+    CREATE TRIGGER results_recent AFTER INSERT ON results FOR EACH ROW EXECUTE FUNCTION results_recent();
+    CREATE OR REPLACE FUNCTION results_counted() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN
+      INSERT INTO result_quarter_hours AS t (user_id, quarter, mode, exercises, successes)
+        VALUES (NEW.user_id, )sql" +
+                quarter +
+                R"sql(, NEW.mode, 1, NEW.success)
+        ON CONFLICT (user_id, quarter, mode) DO UPDATE
+        SET exercises = t.exercises + 1, successes = t.successes + excluded.successes;
+      INSERT INTO result_degree_totals AS t (user_id, mode, note, exercises, successes)
+        VALUES (NEW.user_id, NEW.mode, NEW.note, 1, NEW.success)
+        ON CONFLICT (user_id, mode, note) DO UPDATE
+        SET exercises = t.exercises + 1, successes = t.successes + excluded.successes;
+      RETURN NULL;
+    END $$;
+    DROP TABLE melody_quarter_hours;
+    ALTER TABLE results DROP COLUMN notes, DROP COLUMN note_successes, DROP COLUMN correct_notes;
+    UPDATE pimlow_schema SET version = 10;
+    )sql");
+        return;
+    }
+    for (const char* statement :
+         {"DROP INDEX results_single_by_lesson", "DROP TRIGGER results_counted", "DROP TRIGGER results_totalled",
+          "DROP TRIGGER results_recent", "DROP TABLE melody_quarter_hours", "ALTER TABLE results DROP COLUMN notes",
+          "ALTER TABLE results DROP COLUMN note_successes", "ALTER TABLE results DROP COLUMN correct_notes"}) {
+        execSql(statement);
+    }
+    execSql(R"sql(CREATE TRIGGER results_counted AFTER INSERT ON results BEGIN
+      INSERT INTO result_quarter_hours (user_id, quarter, mode, exercises, successes)
+        VALUES (NEW.user_id, )sql" +
+            quarter + R"sql(, NEW.mode, 1, NEW.success)
+        ON CONFLICT (user_id, quarter, mode) DO UPDATE
+        SET exercises = exercises + 1, successes = successes + excluded.successes;
+      INSERT INTO result_degree_totals (user_id, mode, note, exercises, successes)
+        VALUES (NEW.user_id, NEW.mode, NEW.note, 1, NEW.success)
+        ON CONFLICT (user_id, mode, note) DO UPDATE
+        SET exercises = exercises + 1, successes = successes + excluded.successes;
+    END)sql");
+    execSql(R"sql(CREATE TRIGGER results_totalled AFTER INSERT ON results BEGIN
+      INSERT INTO result_totals (user_id, level, mode, lesson, exercises, successes, response_time_sum,
+          response_time_count, last_result_id, last_key)
+        VALUES (NEW.user_id, NEW.level, NEW.mode, NEW.lesson, 1, NEW.success, coalesce(NEW.response_time_ms, 0),
+          NEW.response_time_ms IS NOT NULL, NEW.id, NEW.key)
+        ON CONFLICT (user_id, level, mode, lesson) DO UPDATE SET exercises = exercises + 1,
+          successes = successes + excluded.successes,
+          response_time_sum = response_time_sum + excluded.response_time_sum,
+          response_time_count = response_time_count + excluded.response_time_count,
+          last_result_id = excluded.last_result_id, last_key = excluded.last_key;
+    END)sql");
+    execSql(R"sql(CREATE TRIGGER results_recent AFTER INSERT ON results BEGIN
+      INSERT INTO lesson_recent (user_id, mode, lesson, outcomes, count)
+        VALUES (NEW.user_id, NEW.mode, NEW.lesson, NEW.success, 1)
+        ON CONFLICT (user_id, mode, lesson) DO UPDATE
+        SET outcomes = ((outcomes << 1) | excluded.outcomes) & 4294967295, count = min(count + 1, 32);
+    END)sql");
+    execSql("PRAGMA user_version = 10");
+}
+
 ApiClient ServerTest::signedIn(const std::string& username, bool keepAlive) {
     ApiClient client(port(), keepAlive);
     Reply reply = client.registerAs(username, kPassword);

@@ -211,6 +211,10 @@ protected:
     void execSql(const std::string& sql);
     std::string querySql(const std::string& sql);
 
+    // Back to the schema of the version before melodies, its rows kept, as an older server left it;
+    // the server must be stopped. The next start migrates it again.
+    void undoMelodySchema();
+
     // A signed-in client with a new account.
     ApiClient signedIn(const std::string& username, bool keepAlive = false);
 

@@ -11,6 +11,7 @@ import {
   classAssignments,
   classDegrees,
   dailies,
+  melodyDailies,
   ownAssignments,
   rosters,
   summaries,
@@ -146,6 +147,7 @@ function sampleCalls(): Call[] {
   for (const rating of ['mastered', 'keepTraining', 'novice', 'noData']) calls.push(['ratingTextKey', rating]);
   for (const daily of dailies) calls.push(['dailyChart', daily]);
   for (const byDegree of byDegrees) calls.push(['degreeTable', byDegree]);
+  for (const melodies of melodyDailies) calls.push(['melodyCard', melodies]);
   for (const roster of rosters) calls.push(['classRosterView', roster]);
   for (const name of ['Choir', '', '   ', '\u3000Coro\u3000', 'a'.repeat(64), 'a'.repeat(65), '🎵'.repeat(64), 'a\nb'])
     calls.push(['classNameFits', name]);

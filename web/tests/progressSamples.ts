@@ -59,6 +59,20 @@ export const summaries: unknown[] = [
         timedOut: true,
       },
       { id: 7, createdAt: 5, note: 'Re', key: '', correct: false, timedOut: false },
+      {
+        id: 6,
+        createdAt: '2026-03-05T15:05:00.000Z',
+        level: 2,
+        note: 'Do',
+        key: 'Eb',
+        mode: 'minor',
+        octaves: '1',
+        correct: false,
+        timedOut: false,
+        notes: ['Do', 'Mi', 'HighDo', 4],
+        noteSuccesses: [true, false, true, true],
+        correctNotes: 3,
+      },
     ],
   },
   { summary: [], summaryByMode: {}, summaryByLesson: null, recent: 'none' },
@@ -86,6 +100,20 @@ export const byDegrees: unknown[] = [
     { mode: 'major', note: 'Ut', exercises: 1, successes: 1 },
   ],
   [],
+];
+
+// The `melodies` of GET "/api/results/stats".
+export const melodyDailies: unknown[] = [
+  [
+    { date: '2026-12-10', notes: 3, exercises: 4, successes: 1, correctNotes: 8 },
+    { date: '2026-12-10', notes: 2, exercises: 2, successes: 2, correctNotes: 4 },
+    { date: '2026-12-12', notes: 3, exercises: 2, successes: 2, correctNotes: 6 },
+    { date: '2026-12-12', notes: 5, exercises: 1, successes: 0, correctNotes: 3 },
+    { date: '2026-12-12', notes: 1, exercises: 1, successes: 1, correctNotes: 1 },
+    { date: '2026-02-30', notes: 2, exercises: 1, successes: 1, correctNotes: 2 },
+  ],
+  [{ date: '2026-12-10', notes: 4, exercises: 1, successes: 1, correctNotes: 4 }],
+  undefined,
 ];
 
 // Bodies of GET "/api/classes/{id}/students".

@@ -15,6 +15,7 @@ import {
   classAssignments,
   classDegrees,
   dailies,
+  melodyDailies,
   ownAssignments,
   rosters,
   summaries,
@@ -129,6 +130,7 @@ it('gives the progress page and the settings form values of the declared shapes'
     ['Core.ProgressView[]', summaries.flatMap((s) => ['anglo', 'other'].map((n) => core.progressView(s, n)))],
     ['Core.DailyChart[]', dailies.map((d) => core.dailyChart(d))],
     ['Core.DegreeTable[]', byDegrees.map((d) => core.degreeTable(d))],
+    ['Core.MelodyCard[]', melodyDailies.map((d) => core.melodyCard(d))],
     ['Core.ClassRosterView[]', rosters.map((r) => core.classRosterView(r))],
     ['Core.ClassHeatMap[]', classDegrees.map((b) => core.classHeatMap(b))],
     ['Core.ClassAssignmentsView[]', classAssignments.map((b) => core.classAssignmentsView(b, NOW))],
@@ -142,7 +144,7 @@ it('gives the progress page and the settings form values of the declared shapes'
   ];
   // The samples reach every kind of row.
   const [full] = summaries.map((s) => core.progressView(s, 'anglo'));
-  expect([full!.lessons.length, full!.modes.length, full!.recent.length]).toEqual([5, 3, 3]);
+  expect([full!.lessons.length, full!.modes.length, full!.recent.length]).toEqual([5, 3, 4]);
   expect(core.classRosterView(rosters[0]).students.map((s) => s.weakestDegrees.length)).toEqual([2, 0, 1]);
   // The assignment samples reach every kind of row.
   expect(core.classAssignmentsView(classAssignments[0], NOW).assignments.map((a) => a.students.length)).toEqual([2, 1]);

@@ -75,7 +75,8 @@ struct RecentRow {
     std::optional<std::string> octaves;
     Outcome outcome;
     // What the page shows: the note named like the note buttons in its key and mode ("Do" for the
-    // upper tonic; without a key in solfège), or as stored when it names no degree; the key in the
+    // upper tonic; without a key in solfège), or as stored when it names no degree; a melody's notes
+    // so named in order, joined by en dashes ("Do–Mi–Sol"); the key in the
     // nomenclature; the chord type's text key.
     std::string noteLabel;
     std::optional<std::string> keyLabel;

@@ -61,10 +61,23 @@ struct DegreeCount {
 // Level order, then scale-degree order; unknown names after the known ones.
 void sortDegreeCounts(std::vector<DegreeCount>& counts);
 
-// The body of GET "/api/results/stats".
+// Melodies of one length on one local day (melody_stats.h).
+struct MelodyDailyCount {
+    std::string date;  // "YYYY-MM-DD", local
+    int notes;
+    long long exercises;
+    long long successes;     // melodies right, every place at its first attempt
+    long long correctNotes;  // places right at their first attempt
+
+    bool operator==(const MelodyDailyCount&) const = default;
+};
+
+// The body of GET "/api/results/stats"; `melodies` only when there are any, so that the body of
+// someone who never practised one is what it always was.
 struct ResultsStats {
     std::vector<DailyCount> daily;
     std::vector<DegreeCount> byDegree;
+    std::vector<MelodyDailyCount> melodies = {};
 };
 nlohmann::json toJson(const ResultsStats& stats);
 

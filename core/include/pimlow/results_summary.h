@@ -32,6 +32,16 @@ struct LessonRecent {
     std::vector<bool> successesNewestFirst;
 };
 
+// A melody's members in the recent list: its degrees in order, each place right at its first
+// attempt or not, and how many were.
+struct MelodyRecord {
+    std::vector<std::string> notes;
+    std::vector<bool> noteSuccesses;
+    int correctNotes;
+
+    bool operator==(const MelodyRecord&) const = default;
+};
+
 // One stored result as the recent list shows it.
 struct RecentResult {
     long long id;
@@ -43,6 +53,7 @@ struct RecentResult {
     std::string octaves;
     bool correct;
     bool timedOut;
+    std::optional<MelodyRecord> melody = std::nullopt;  // a single note has none, and no such members
 
     bool operator==(const RecentResult&) const = default;
 };
@@ -135,6 +146,7 @@ struct ReceivedResult {
     std::optional<std::string> octaves;
     bool correct = false;
     bool timedOut = false;
+    std::vector<std::string> notes = {};  // a melody's degrees, its texts only; empty for a single note
 
     bool operator==(const ReceivedResult&) const = default;
 };

@@ -115,15 +115,21 @@ json toJson(const ResultsSummary& s) {
     }
     json recent = json::array();
     for (const auto& r : s.recent) {
-        recent.push_back({{"id", r.id},
-                          {"createdAt", r.createdAt},
-                          {"level", r.level},
-                          {"note", r.note},
-                          {"key", r.key},
-                          {"mode", r.mode},
-                          {"octaves", r.octaves},
-                          {"correct", r.correct},
-                          {"timedOut", r.timedOut}});
+        json entry = {{"id", r.id},
+                      {"createdAt", r.createdAt},
+                      {"level", r.level},
+                      {"note", r.note},
+                      {"key", r.key},
+                      {"mode", r.mode},
+                      {"octaves", r.octaves},
+                      {"correct", r.correct},
+                      {"timedOut", r.timedOut}};
+        if (r.melody) {
+            entry["notes"] = r.melody->notes;
+            entry["noteSuccesses"] = r.melody->noteSuccesses;
+            entry["correctNotes"] = r.melody->correctNotes;
+        }
+        recent.push_back(std::move(entry));
     }
     return {{"summary", summary}, {"summaryByMode", byMode}, {"summaryByLesson", byLesson}, {"recent", recent}};
 }
@@ -145,10 +151,14 @@ ReceivedSummary readResultsSummary(const json& body) {
                                        booleanMember(e, "mastered").value_or(false)});
     }
     for (const json& e : listMember(body, "recent")) {
+        std::vector<std::string> notes;
+        for (const json& note : listMember(e, "notes")) {
+            if (note.is_string()) notes.push_back(note.get<std::string>());
+        }
         out.recent.push_back({textMember(e, "createdAt").value_or(""), integerMember(e, "level"),
                               textMember(e, "note").value_or(""), presentText(e, "key"), presentText(e, "mode"),
                               presentText(e, "octaves"), booleanMember(e, "correct").value_or(false),
-                              booleanMember(e, "timedOut").value_or(false)});
+                              booleanMember(e, "timedOut").value_or(false), std::move(notes)});
     }
     return out;
 }

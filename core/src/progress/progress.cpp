@@ -19,6 +19,7 @@ using detail::orNull;
 constexpr double kMasteredFrom = 95;
 constexpr double kNoviceBelow = 70;
 constexpr std::string_view kNone = "—";
+constexpr std::string_view kMelodyJoin = "–";  // an en dash, where a long melody may wrap
 
 Rating ratingOrNoData(std::optional<double> percentage) {
     return percentage ? ratingOf(*percentage) : Rating::NoData;
@@ -31,6 +32,18 @@ std::string recentNoteLabel(const std::string& note, std::optional<Key> key, std
     if (!degree) return note;
     if (!key && nomenclature == Nomenclature::Anglo) nomenclature = Nomenclature::Latin;
     return degreeLabel(*degree, nomenclature, key.value_or(Key::C), mode.value_or(Mode::Major));
+}
+
+// A melody's notes in order, each named like its button.
+std::string recentLabel(const ReceivedResult& entry, std::optional<Key> key, std::optional<Mode> mode,
+                        Nomenclature nomenclature) {
+    if (entry.notes.size() < 2) return recentNoteLabel(entry.note, key, mode, nomenclature);
+    std::string label;
+    for (const std::string& note : entry.notes) {
+        if (!label.empty()) label += kMelodyJoin;
+        label += recentNoteLabel(note, key, mode, nomenclature);
+    }
+    return label;
 }
 
 }  // namespace
@@ -136,7 +149,7 @@ ProgressView progressView(const ReceivedSummary& summary, Nomenclature nomenclat
                                entry.correct    ? Outcome::Correct
                                : entry.timedOut ? Outcome::TimedOut
                                                 : Outcome::Incorrect,
-                               recentNoteLabel(entry.note, key, mode, nomenclature),
+                               recentLabel(entry, key, mode, nomenclature),
                                key ? std::optional(std::string(keyLabel(*key, nomenclature))) : std::nullopt,
                                entry.mode ? std::optional(std::string(modeTextKey(*entry.mode))) : std::nullopt});
     }

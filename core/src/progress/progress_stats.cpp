@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "pimlow/mastery.h"
+#include "pimlow/melody_stats.h"
 #include "pimlow/pitch.h"
 #include "records/json_reader.h"
 #include "records/wire_json.h"
@@ -148,7 +149,9 @@ nlohmann::json toJson(const ResultsStats& stats) {
         byDegree.push_back(
             {{"mode", d.mode}, {"note", d.note}, {"exercises", d.exercises}, {"successes", d.successes}});
     }
-    return {{"daily", daily}, {"byDegree", byDegree}};
+    json out = {{"daily", daily}, {"byDegree", byDegree}};
+    if (!stats.melodies.empty()) out["melodies"] = toJson(stats.melodies);
+    return out;
 }
 
 DailyChart dailyChart(const nlohmann::json& daily) {

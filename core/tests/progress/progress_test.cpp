@@ -144,15 +144,27 @@ TEST(ProgressView, RecentNotesAreNamedLikeTheirNoteButtons) {
         {"note": "Mi", "mode": "minor", "correct": true},
         {"note": "HighDo", "correct": true},
         {"note": "Ti", "key": "C", "mode": "major", "correct": true},
-        {"note": "Si", "key": "C", "mode": "lydian", "correct": true}
+        {"note": "Si", "key": "C", "mode": "lydian", "correct": true},
+        {"note": "Do", "key": "Db", "mode": "minor", "notes": ["Do", "Mi", "HighDo"], "correct": false},
+        {"note": "Sol", "key": "C", "mode": "major", "notes": ["Sol", 3, "Fa"], "correct": true},
+        {"note": "Re", "key": "C", "mode": "major", "notes": "Re Mi", "correct": true}
       ]})");
     struct Expected {
         const char* latin;
         const char* anglo;
     };
-    const Expected expected[] = {
-        {"Do", "Db"}, {"Mi\u266D", "Fb"}, {"La\u266D", "Bbb"}, {"Re\u266F", "G##"}, {"Mi\u266D", "Mi\u266D"},
-        {"Do", "Do"}, {"Ti", "Ti"},       {"Si", "B"}};
+    const Expected expected[] = {{"Do", "Db"},
+                                 {"Mi\u266D", "Fb"},
+                                 {"La\u266D", "Bbb"},
+                                 {"Re\u266F", "G##"},
+                                 {"Mi\u266D", "Mi\u266D"},
+                                 {"Do", "Do"},
+                                 {"Ti", "Ti"},
+                                 {"Si", "B"},
+                                 // A melody by its notes in order; what is no text in them is left out.
+                                 {"Do\u2013Mi\u266D\u2013Do", "Db\u2013Fb\u2013Db"},
+                                 {"Sol\u2013Fa", "G\u2013F"},
+                                 {"Re", "D"}};
     const ProgressView latin = progressView(readResultsSummary(summary), Nomenclature::Latin);
     const ProgressView anglo = progressView(readResultsSummary(summary), Nomenclature::Anglo);
     ASSERT_EQ(latin.recent.size(), std::size(expected));

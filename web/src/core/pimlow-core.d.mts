@@ -419,6 +419,27 @@ export interface DegreeTable {
   }[];
 }
 
+/** The "Melodies" card, from the `melodies` of GET "/api/results/stats". */
+export interface MelodyCard {
+  /** Any melody in the statistics. */
+  visible: boolean;
+  /** Lengths with melodies, shortest first. */
+  lengths: { notes: number; exercises: number; successPercentage: number; notesRightPercentage: number }[];
+  /** Success per day, a series per length ("notes2" … "notes5"); drawn when `visible`. */
+  chart: {
+    visible: boolean;
+    firstDay: string;
+    lastDay: string;
+    daySpan: number;
+    series: {
+      mode: string;
+      modeTextKey: MelodyNotesTextKey;
+      points: { day: number; successPercentage: number; exercises: number }[];
+    }[];
+  };
+}
+export type MelodyNotesTextKey = 'melodyNotes2' | 'melodyNotes3' | 'melodyNotes4' | 'melodyNotes5';
+
 // ---- The Class tab
 
 /** A degree a student has not mastered, over every chord type together. */
@@ -686,6 +707,7 @@ export interface PimlowCore {
   ratingTextKey(rating: Rating): RatingTextKey;
   dailyChart(daily: unknown): DailyChart;
   degreeTable(byDegree: unknown): DegreeTable;
+  melodyCard(melodies: unknown): MelodyCard;
 
   /** The rows of GET "/api/classes/{id}/students", read leniently. */
   classRosterView(body: unknown): ClassRosterView;

@@ -1243,6 +1243,47 @@ export const catalogue = {
     it: 'Giorno',
     pt: 'Dia',
   },
+  // The progress page's "Melodies" card: melodies by their length, and their success per day.
+  melodiesCardTitle: {
+    en: 'Melodies',
+    it: 'Melodie',
+    pt: 'Melodias',
+  },
+  melodiesRight: {
+    en: 'Melodies Right',
+    it: 'Melodie giuste',
+    pt: 'Melodias certas',
+  },
+  melodyNotesRight: {
+    en: 'Notes Right',
+    it: 'Note giuste',
+    pt: 'Notas certas',
+  },
+  melodiesByDay: {
+    en: 'Melodies Right by Day',
+    it: 'Melodie giuste per giorno',
+    pt: 'Melodias certas por dia',
+  },
+  melodyNotes2: {
+    en: '2 notes',
+    it: '2 note',
+    pt: '2 notas',
+  },
+  melodyNotes3: {
+    en: '3 notes',
+    it: '3 note',
+    pt: '3 notas',
+  },
+  melodyNotes4: {
+    en: '4 notes',
+    it: '4 note',
+    pt: '4 notas',
+  },
+  melodyNotes5: {
+    en: '5 notes',
+    it: '5 note',
+    pt: '5 notas',
+  },
   serverStopped: {
     en: 'The local server has stopped: restart it so that your results and settings can be saved.',
     it: 'Il server locale si è fermato: riavvialo perché i tuoi risultati e le impostazioni possano essere salvati.',

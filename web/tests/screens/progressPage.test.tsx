@@ -270,6 +270,53 @@ describe('progress page', () => {
     await screen.findByText('Overall Rating');
     await waitFor(() => expect(screen.queryByTestId('success-by-day')).toBeNull());
     expect(screen.queryByTestId('success-by-degree')).toBeNull();
+    expect(screen.queryByTestId('melodies')).toBeNull();
+  });
+
+  const melodyStats = {
+    daily: [{ date: '2026-12-10', mode: 'major', exercises: 9, successes: 4 }],
+    byDegree: [],
+    melodies: [
+      { date: '2026-12-10', notes: 3, exercises: 1200, successes: 300, correctNotes: 2900 },
+      { date: '2026-12-10', notes: 2, exercises: 2, successes: 2, correctNotes: 4 },
+      { date: '2026-12-12', notes: 3, exercises: 2, successes: 2, correctNotes: 6 },
+    ],
+  };
+
+  it.each([
+    ['en', ['2 notes', '3 notes'], ['Exercises2', 'Melodies Right100%', 'Notes Right100%'], '1,202'],
+    ['it', ['2 note', '3 note'], ['Esercizi2', 'Melodie giuste100%', 'Note giuste100%'], '1202'],
+  ] as const)(
+    'shows the melodies by length and by day after the chord types, in %s',
+    async (lang, labels, firstRow, exercises) => {
+      show({ api: serverAnswering(fullSummary, melodyStats) }, lang);
+      const card = await screen.findByTestId('melodies');
+      const rows = [...card.querySelectorAll('.progress-row')];
+      expect(rows.map((row) => row.querySelector('.progress-row__label')?.textContent)).toEqual(labels);
+      expect([...rows[0]!.querySelectorAll('.progress-stat')].map((stat) => stat.textContent)).toEqual(firstRow);
+      // 302 of 1202 melodies of three notes, 2906 of 3606 notes.
+      expect(rows[1]!.querySelectorAll('.progress-stat__value')[0]?.textContent).toBe(exercises);
+      expect(rows[1]!.querySelectorAll('.progress-stat__value')[1]?.textContent).toMatch(/^25\s?%$/);
+      expect(rows[1]!.querySelectorAll('.progress-stat__value')[2]?.textContent).toMatch(/^80\s?%$/);
+      expect(card.querySelectorAll('.chart-series--notes3 circle')).toHaveLength(2);
+      expect([...card.querySelectorAll('.chart-legend__item')].map((item) => item.textContent)).toEqual(labels);
+      const titles = [...document.querySelectorAll('.progress-card__title')].map((title) => title.textContent);
+      expect(titles.indexOf(lang === 'en' ? 'Melodies' : 'Melodie')).toBe(
+        titles.indexOf(lang === 'en' ? 'By Mode' : 'Per modo') + 1,
+      );
+    },
+  );
+
+  it('shows the melodies of someone who practised nothing else, and lets them print it', async () => {
+    const onlyMelodies = { ...fullSummary, summary: [], summaryByMode: [], summaryByLesson: [] };
+    show({ api: serverAnswering(onlyMelodies, { ...melodyStats, melodies: melodyStats.melodies.slice(0, 2) }) });
+    const card = await screen.findByTestId('melodies');
+    expect(card.querySelector('.progress-melodies__chart')).toBeNull(); // one day: no line to draw
+    expect(screen.queryByText(/No exercises completed yet/)).toBeNull();
+    expect(screen.queryByText('Overall Rating')).toBeNull();
+    expect(screen.queryByText('By Lesson')).toBeNull();
+    expect(screen.getByText('Recent Exercises')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Export to PDF' })).toBeTruthy();
   });
 
   it("reads a student's page through its own source, and only shows it", async () => {

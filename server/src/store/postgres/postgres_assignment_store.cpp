@@ -3,6 +3,7 @@
 #include <pqxx/pqxx>
 #include <unordered_map>
 
+#include "pimlow/melody_stats.h"
 #include "store/postgres/postgres_store.h"
 
 namespace pimlow::server {
@@ -92,12 +93,16 @@ std::vector<AssignmentOutcome> PostgresStore::memberAssignmentOutcomes(std::int6
 }
 
 std::vector<DegreeCount> PostgresStore::classDegreeCounts(std::int64_t classId, std::int64_t sinceMs) {
-    std::vector<DegreeCount> out;
+    // Every note of a melody counts for its degree (the core's rule): alike results together.
+    std::vector<StoredResults> groups;
+    auto text = [](const pqxx::field& field) {
+        return field.is_null() ? std::nullopt : std::optional<std::string>(field.as<std::string>());
+    };
     for (const pqxx::row& row : open().exec_prepared("class_degree_counts", classId, sinceMs)) {
-        out.push_back(
-            {row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<long long>(), row[3].as<long long>()});
+        groups.push_back({row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<long long>(),
+                          row[3].as<long long>(), text(row[4]), text(row[5])});
     }
-    return out;
+    return degreeCounts(groups);
 }
 
 // Two reads over the class's students, whatever their number, as in the SQLite store.

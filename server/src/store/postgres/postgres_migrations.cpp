@@ -216,6 +216,39 @@ const std::vector<std::string>& postgresMigrations() {
     );
     CREATE INDEX throttles_by_age ON throttles(last_failure_at);
     )sql"),
+        std::string(R"sql(
+    ALTER TABLE results ADD COLUMN notes text;
+    ALTER TABLE results ADD COLUMN note_successes text;
+    ALTER TABLE results ADD COLUMN correct_notes integer;
+    CREATE TABLE melody_quarter_hours (
+      user_id bigint NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      quarter bigint NOT NULL,
+      notes integer NOT NULL,
+      exercises bigint NOT NULL,
+      successes bigint NOT NULL,
+      correct_notes bigint NOT NULL,
+      PRIMARY KEY (user_id, quarter, notes)
+    );
+    CREATE OR REPLACE FUNCTION results_counted() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN
+      INSERT INTO result_quarter_hours AS t (user_id, quarter, mode, exercises, successes)
+        VALUES (NEW.user_id, )sql" +
+                    quarterHourSql("NEW.created_at") + R"sql(, NEW.mode, 1, NEW.success)
+        ON CONFLICT (user_id, quarter, mode) DO UPDATE
+        SET exercises = t.exercises + 1, successes = t.successes + excluded.successes;
+      RETURN NULL;
+    END $$;
+    DROP TRIGGER results_counted ON results;
+    CREATE TRIGGER results_counted AFTER INSERT ON results FOR EACH ROW WHEN (NEW.notes IS NULL)
+      EXECUTE FUNCTION results_counted();
+    DROP TRIGGER results_totalled ON results;
+    CREATE TRIGGER results_totalled AFTER INSERT ON results FOR EACH ROW WHEN (NEW.notes IS NULL)
+      EXECUTE FUNCTION results_totalled();
+    DROP TRIGGER results_recent ON results;
+    CREATE TRIGGER results_recent AFTER INSERT ON results FOR EACH ROW WHEN (NEW.notes IS NULL)
+      EXECUTE FUNCTION results_recent();
+    CREATE INDEX results_single_by_lesson ON results(user_id, mode, lesson, id) WHERE notes IS NULL;
+    )sql"),
     };
     return steps;
 }

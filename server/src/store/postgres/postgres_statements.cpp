@@ -57,22 +57,36 @@ const std::vector<std::pair<const char*, std::string>>& postgresStatements() {
          "response_time_seconds = excluded.response_time_seconds, note_nomenclature = excluded.note_nomenclature"},
         {"add_result",
          "INSERT INTO results (user_id, created_at, level, lesson, note, correct, timed_out, attempts, "
-         "response_time_ms, octaves, key, mode, success, client_id) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, "
-         "$10, $11, $12, $13, $14) ON CONFLICT (user_id, client_id) DO NOTHING"},
+         "response_time_ms, octaves, key, mode, success, client_id, notes, note_successes, correct_notes) VALUES "
+         "($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17) "
+         "ON CONFLICT (user_id, client_id) DO NOTHING"},
+        {"add_degree_outcome",
+         "INSERT INTO result_degree_totals AS t (user_id, mode, note, exercises, successes) VALUES ($1, $2, $3, 1, $4) "
+         "ON CONFLICT (user_id, mode, note) DO UPDATE "
+         "SET exercises = t.exercises + 1, successes = t.successes + excluded.successes"},
+        {"add_melody_count",
+         "INSERT INTO melody_quarter_hours AS t (user_id, quarter, notes, exercises, successes, correct_notes) "
+         "VALUES ($1, $2, $3, 1, $4, $5) ON CONFLICT (user_id, quarter, notes) DO UPDATE "
+         "SET exercises = t.exercises + 1, successes = t.successes + excluded.successes, "
+         "correct_notes = t.correct_notes + excluded.correct_notes"},
         {"result_totals",
          "SELECT level, mode, lesson, exercises, successes, response_time_sum, response_time_count, "
          "last_result_id, last_key FROM result_totals WHERE user_id = $1"},
         {"lesson_window",
-         "SELECT success FROM results WHERE user_id = $1 AND mode = $2 AND lesson = $3 ORDER BY id DESC LIMIT $4"},
+         "SELECT success FROM results WHERE user_id = $1 AND mode = $2 AND lesson = $3 AND notes IS NULL "
+         "ORDER BY id DESC LIMIT $4"},
         {"latest_results",
-         "SELECT id, created_at, level, note, key, mode, octaves, correct, timed_out FROM results "
-         "WHERE user_id = $1 ORDER BY id DESC LIMIT 50"},
+         "SELECT id, created_at, level, note, key, mode, octaves, correct, timed_out, notes, note_successes, "
+         "correct_notes FROM results WHERE user_id = $1 ORDER BY id DESC LIMIT 50"},
         {"quarter_hours",
          "SELECT quarter, mode, exercises, successes FROM result_quarter_hours WHERE user_id = $1 AND quarter >= $2"},
         {"degree_totals", "SELECT mode, note, exercises, successes FROM result_degree_totals WHERE user_id = $1"},
         {"degree_counts_since",
-         "SELECT mode, note, count(*), sum(success) FROM results WHERE user_id = $1 AND created_at >= $2 "
-         "GROUP BY mode, note"},
+         "SELECT mode, note, count(*), sum(success), notes, note_successes FROM results "
+         "WHERE user_id = $1 AND created_at >= $2 GROUP BY mode, note, notes, note_successes"},
+        {"melody_quarter_hours",
+         "SELECT quarter, notes, exercises, successes, correct_notes FROM melody_quarter_hours "
+         "WHERE user_id = $1 AND quarter >= $2"},
         // Classes. A teacher's row, or a class's, is locked for the length of a change that counts
         // before it inserts, so that servers adding at the same time keep within the bounds.
         {"lock_teacher", "SELECT 1 FROM users WHERE id = $1 FOR NO KEY UPDATE"},
@@ -152,9 +166,10 @@ const std::vector<std::pair<const char*, std::string>>& postgresStatements() {
          "AND results.lesson = assignments.lesson AND results.created_at >= assignments.set_at OFFSET 0) AS latest "
          "WHERE class_members.user_id = $1"},
         {"class_degree_counts",
-         "SELECT results.mode, results.note, count(*), sum(results.success) FROM class_members "
-         "JOIN results ON results.user_id = class_members.user_id AND results.created_at >= $2 "
-         "WHERE class_members.class_id = $1 GROUP BY results.mode, results.note"},
+         "SELECT results.mode, results.note, count(*), sum(results.success), results.notes, results.note_successes "
+         "FROM class_members JOIN results ON results.user_id = class_members.user_id AND results.created_at >= $2 "
+         "WHERE class_members.class_id = $1 GROUP BY results.mode, results.note, results.notes, "
+         "results.note_successes"},
         {"class_lesson_totals",
          "SELECT result_totals.user_id, result_totals.level, result_totals.mode, result_totals.lesson, "
          "result_totals.exercises, result_totals.successes, result_totals.response_time_sum, "

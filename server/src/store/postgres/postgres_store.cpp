@@ -2,6 +2,7 @@
 
 #include <pqxx/pqxx>
 
+#include "pimlow/melody_stats.h"
 #include "store/postgres/postgres_errors.h"
 #include "store/postgres/postgres_migrations.h"
 #include "store/postgres/postgres_statements.h"
@@ -15,6 +16,10 @@ constexpr int kAttempts = 4;
 // A text or SQL NULL, as libpqxx binds it.
 const char* orNull(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
+}
+
+std::optional<std::string> optionalText(const pqxx::field& field) {
+    return field.is_null() ? std::nullopt : std::optional<std::string>(field.as<std::string>());
 }
 
 }  // namespace
@@ -183,13 +188,30 @@ bool PostgresStore::addResult(std::int64_t userId, const ExerciseResult& r, cons
                               std::int64_t nowMs) {
     const std::optional<std::string> responseTime =
         r.responseTimeMs ? std::optional<std::string>(std::to_string(*r.responseTimeMs)) : std::nullopt;
+    const auto melody = storedMelodyColumns(r);
+    const std::optional<std::string> notes = melody ? std::optional(melody->notes) : std::nullopt;
+    const std::optional<std::string> noteSuccesses = melody ? std::optional(melody->noteSuccesses) : std::nullopt;
+    const std::optional<std::string> correctNotes =
+        melody ? std::optional(std::to_string(melody->correctNotes)) : std::nullopt;
+    const std::string mode(modeName(r.mode));
+    const int success = isSuccess(r) ? 1 : 0;
     pqxx::transaction_base& tx = open();
-    const pqxx::result inserted = tx.exec_prepared(
-        "add_result", userId, nowMs, r.level, r.lesson, std::string(degreeName(r.note)), r.correct ? 1 : 0,
-        r.timedOut ? 1 : 0, r.attempts, orNull(responseTime), std::string(octaveSpreadText(r.octaves)),
-        std::string(keyName(r.key)), std::string(modeName(r.mode)), isSuccess(r) ? 1 : 0, orNull(clientId));
+    const pqxx::result inserted =
+        tx.exec_prepared("add_result", userId, nowMs, r.level, r.lesson, std::string(degreeName(r.note)),
+                         r.correct ? 1 : 0, r.timedOut ? 1 : 0, r.attempts, orNull(responseTime),
+                         std::string(octaveSpreadText(r.octaves)), std::string(keyName(r.key)), mode, success,
+                         orNull(clientId), orNull(notes), orNull(noteSuccesses), orNull(correctNotes));
     // Sent before: the first copy stands, and the totals have counted it already.
-    return inserted.affected_rows() > 0;
+    if (inserted.affected_rows() == 0) return false;
+    for (const NoteOutcome& outcome : noteOutcomes(r)) {
+        tx.exec_prepared("add_degree_outcome", userId, mode, std::string(degreeName(outcome.degree)),
+                         outcome.success ? 1 : 0);
+    }
+    if (melody) {
+        tx.exec_prepared("add_melody_count", userId, nowMs / kQuarterHourMs, static_cast<int>(r.notes.size()), success,
+                         melody->correctNotes);
+    }
+    return true;
 }
 
 ResultsSummary PostgresStore::resultsSummary(std::int64_t userId) {
@@ -210,9 +232,12 @@ ResultsSummary PostgresStore::resultsSummary(std::int64_t userId) {
         });
     std::vector<RecentResult> recent;
     for (const pqxx::row& row : tx.exec_prepared("latest_results", userId)) {
-        recent.push_back({row[0].as<long long>(), isoTimestamp(row[1].as<std::int64_t>()), row[2].as<int>(),
-                          row[3].as<std::string>(), row[4].as<std::string>(), row[5].as<std::string>(),
-                          row[6].as<std::string>(), row[7].as<int>() != 0, row[8].as<int>() != 0});
+        recent.push_back(
+            {row[0].as<long long>(), isoTimestamp(row[1].as<std::int64_t>()), row[2].as<int>(),
+             row[3].as<std::string>(), row[4].as<std::string>(), row[5].as<std::string>(), row[6].as<std::string>(),
+             row[7].as<int>() != 0, row[8].as<int>() != 0,
+             readStoredMelody(optionalText(row[9]), optionalText(row[10]),
+                              row[11].is_null() ? std::nullopt : std::optional<long long>(row[11].as<long long>()))});
     }
     return summarizeResults(totals, lessons, std::move(recent));
 }
@@ -230,12 +255,25 @@ ResultsStats PostgresStore::resultsStats(std::int64_t userId, std::int64_t nowMs
                             row[3].as<long long>()});
     }
     stats.daily = countsByLocalDay(quarters, nowMs, tzOffsetMinutes, window);
-    // The running totals hold every result; a window counts the results themselves.
-    const pqxx::result degrees = days ? tx.exec_prepared("degree_counts_since", userId, windowStartMs)
-                                      : tx.exec_prepared("degree_totals", userId);
-    for (const pqxx::row& row : degrees) {
-        stats.byDegree.push_back(
-            {row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<long long>(), row[3].as<long long>()});
+    std::vector<TimedMelodyCount> melodies;
+    for (const pqxx::row& row : tx.exec_prepared("melody_quarter_hours", userId, firstQuarter)) {
+        melodies.push_back({row[0].as<long long>() * kQuarterHourMs, row[1].as<int>(), row[2].as<long long>(),
+                            row[3].as<long long>(), row[4].as<long long>()});
+    }
+    stats.melodies = melodyCountsByLocalDay(melodies, nowMs, tzOffsetMinutes, window);
+    if (days) {
+        // The running totals hold every result; a window counts the results themselves, alike ones together.
+        std::vector<StoredResults> groups;
+        for (const pqxx::row& row : tx.exec_prepared("degree_counts_since", userId, windowStartMs)) {
+            groups.push_back({row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<long long>(),
+                              row[3].as<long long>(), optionalText(row[4]), optionalText(row[5])});
+        }
+        stats.byDegree = degreeCounts(groups);
+    } else {
+        for (const pqxx::row& row : tx.exec_prepared("degree_totals", userId)) {
+            stats.byDegree.push_back(
+                {row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<long long>(), row[3].as<long long>()});
+        }
     }
     sortDegreeCounts(stats.byDegree);
     return stats;

@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "pimlow/melody_stats.h"
 #include "store/sqlite/sqlite_store.h"
 
 namespace pimlow::server {
@@ -150,16 +151,21 @@ std::vector<AssignmentOutcome> SqliteStore::memberAssignmentOutcomes(std::int64_
 
 std::vector<DegreeCount> SqliteStore::classDegreeCounts(std::int64_t classId, std::int64_t sinceMs) {
     auto query = statement(
-        "SELECT results.mode, results.note, count(*), sum(results.success) FROM class_members "
-        "JOIN results ON results.user_id = class_members.user_id AND results.created_at >= ? "
-        "WHERE class_members.class_id = ? GROUP BY results.mode, results.note");
+        "SELECT results.mode, results.note, count(*), sum(results.success), results.notes, results.note_successes "
+        "FROM class_members JOIN results ON results.user_id = class_members.user_id AND results.created_at >= ? "
+        "WHERE class_members.class_id = ? GROUP BY results.mode, results.note, results.notes, results.note_successes");
     SQLite::bind(*query, sinceMs, classId);
-    std::vector<DegreeCount> out;
+    // Every note of a melody counts for its degree (the core's rule): alike results together.
+    std::vector<StoredResults> groups;
+    auto text = [](const SQLite::Column& column) {
+        return column.isNull() ? std::nullopt : std::optional<std::string>(column.getString());
+    };
     while (query->executeStep()) {
-        out.push_back({query->getColumn(0).getString(), query->getColumn(1).getString(), query->getColumn(2).getInt64(),
-                       query->getColumn(3).getInt64()});
+        groups.push_back({query->getColumn(0).getString(), query->getColumn(1).getString(),
+                          query->getColumn(2).getInt64(), query->getColumn(3).getInt64(), text(query->getColumn(4)),
+                          text(query->getColumn(5))});
     }
-    return out;
+    return degreeCounts(groups);
 }
 
 // Two reads over the class's students, whatever their number: the running totals, and the latest

@@ -216,6 +216,55 @@ const std::vector<std::string>& sqliteMigrations() {
     ) WITHOUT ROWID;
     CREATE INDEX throttles_by_age ON throttles(last_failure_at);
     )sql"),
+        // Melodies: their members beside the single note's, none for a single note. Mastery and
+        // unlocking read single notes only, so the lesson totals and latest outcomes leave melodies
+        // out, and so do the counts per quarter hour, which sit beside those totals on every page
+        // (a week's exercises never outnumber all of them); the melodies have counts of their own per
+        // quarter hour and length. The per-degree counts take every note of a melody, which the store
+        // adds from the core's rule (noteOutcomes) instead of a trigger.
+        std::string(R"sql(
+    ALTER TABLE results ADD COLUMN notes TEXT;
+    ALTER TABLE results ADD COLUMN note_successes TEXT;
+    ALTER TABLE results ADD COLUMN correct_notes INTEGER;
+    CREATE TABLE melody_quarter_hours (
+      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      quarter INTEGER NOT NULL,
+      notes INTEGER NOT NULL,
+      exercises INTEGER NOT NULL,
+      successes INTEGER NOT NULL,
+      correct_notes INTEGER NOT NULL,
+      PRIMARY KEY (user_id, quarter, notes)
+    ) WITHOUT ROWID;
+    DROP TRIGGER results_counted;
+    CREATE TRIGGER results_counted AFTER INSERT ON results WHEN NEW.notes IS NULL BEGIN
+      INSERT INTO result_quarter_hours (user_id, quarter, mode, exercises, successes)
+        VALUES (NEW.user_id, )sql" +
+                    quarterHourSql("NEW.created_at") + R"sql(, NEW.mode, 1, NEW.success)
+        ON CONFLICT (user_id, quarter, mode) DO UPDATE
+        SET exercises = exercises + 1, successes = successes + excluded.successes;
+    END;
+    DROP TRIGGER results_totalled;
+    CREATE TRIGGER results_totalled AFTER INSERT ON results WHEN NEW.notes IS NULL BEGIN
+      INSERT INTO result_totals (user_id, level, mode, lesson, exercises, successes, response_time_sum,
+          response_time_count, last_result_id, last_key)
+        VALUES (NEW.user_id, NEW.level, NEW.mode, NEW.lesson, 1, NEW.success, coalesce(NEW.response_time_ms, 0),
+          NEW.response_time_ms IS NOT NULL, NEW.id, NEW.key)
+        ON CONFLICT (user_id, level, mode, lesson) DO UPDATE SET exercises = exercises + 1,
+          successes = successes + excluded.successes,
+          response_time_sum = response_time_sum + excluded.response_time_sum,
+          response_time_count = response_time_count + excluded.response_time_count,
+          last_result_id = excluded.last_result_id, last_key = excluded.last_key;
+    END;
+    DROP TRIGGER results_recent;
+    CREATE TRIGGER results_recent AFTER INSERT ON results WHEN NEW.notes IS NULL BEGIN
+      INSERT INTO lesson_recent (user_id, mode, lesson, outcomes, count)
+        VALUES (NEW.user_id, NEW.mode, NEW.lesson, NEW.success, 1)
+        ON CONFLICT (user_id, mode, lesson) DO UPDATE
+        SET outcomes = ((outcomes << 1) | excluded.outcomes) & 4294967295, count = min(count + 1, 32);
+    END;
+    -- The latest single notes of a lesson, which mastery reads.
+    CREATE INDEX results_single_by_lesson ON results(user_id, mode, lesson, id) WHERE notes IS NULL;
+    )sql"),
     };
     return steps;
 }

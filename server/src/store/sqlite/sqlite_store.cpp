@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "api/username.h"
+#include "pimlow/melody_stats.h"
 #include "store/sqlite/sqlite_errors.h"
 #include "store/sqlite/sqlite_migrations.h"
 
@@ -101,6 +102,14 @@ void makeFilesPrivate(const std::filesystem::path& file) {
         companion += suffix;
         ::chmod(companion.c_str(), kPrivateFile);  // absent until SQLite makes them
     }
+}
+
+std::optional<std::string> optionalText(const SQLite::Column& column) {
+    return column.isNull() ? std::nullopt : std::optional<std::string>(column.getString());
+}
+
+std::optional<long long> optionalInteger(const SQLite::Column& column) {
+    return column.isNull() ? std::nullopt : std::optional<long long>(column.getInt64());
 }
 
 }  // namespace
@@ -325,10 +334,11 @@ bool SqliteStore::addResult(std::int64_t userId, const ExerciseResult& r, const 
     const int success = isSuccess(r) ? 1 : 0;
     const std::string mode(modeName(r.mode));
     const std::string key(keyName(r.key));
+    const auto melody = storedMelodyColumns(r);
     auto insert = statement(
         "INSERT INTO results (user_id, created_at, level, lesson, note, correct, timed_out, attempts, "
-        "response_time_ms, octaves, key, mode, success, client_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT (user_id, client_id) DO NOTHING");
+        "response_time_ms, octaves, key, mode, success, client_id, notes, note_successes, correct_notes) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, client_id) DO NOTHING");
     SQLite::bind(*insert, userId, nowMs, r.level, r.lesson, std::string(degreeName(r.note)), r.correct ? 1 : 0,
                  r.timedOut ? 1 : 0, r.attempts);
     if (r.responseTimeMs) {
@@ -345,8 +355,37 @@ bool SqliteStore::addResult(std::int64_t userId, const ExerciseResult& r, const 
     } else {
         insert->bind(14);
     }
+    if (melody) {
+        insert->bind(15, melody->notes);
+        insert->bind(16, melody->noteSuccesses);
+        insert->bind(17, melody->correctNotes);
+    } else {
+        insert->bind(15);
+        insert->bind(16);
+        insert->bind(17);
+    }
     // Sent before: the first copy stands, and the totals have counted it already.
-    return insert->exec() > 0;
+    if (insert->exec() == 0) return false;
+    auto degree = statement(
+        "INSERT INTO result_degree_totals (user_id, mode, note, exercises, successes) VALUES (?, ?, ?, 1, ?) "
+        "ON CONFLICT (user_id, mode, note) DO UPDATE "
+        "SET exercises = exercises + 1, successes = successes + excluded.successes");
+    for (const NoteOutcome& outcome : noteOutcomes(r)) {
+        degree->tryReset();
+        SQLite::bind(*degree, userId, mode, std::string(degreeName(outcome.degree)), outcome.success ? 1 : 0);
+        degree->exec();
+    }
+    if (melody) {
+        auto counted = statement(
+            "INSERT INTO melody_quarter_hours (user_id, quarter, notes, exercises, successes, correct_notes) "
+            "VALUES (?, ?, ?, 1, ?, ?) ON CONFLICT (user_id, quarter, notes) DO UPDATE "
+            "SET exercises = exercises + 1, successes = successes + excluded.successes, "
+            "correct_notes = correct_notes + excluded.correct_notes");
+        SQLite::bind(*counted, userId, nowMs / kQuarterHourMs, static_cast<int>(r.notes.size()), success,
+                     melody->correctNotes);
+        counted->exec();
+    }
+    return true;
 }
 
 // Only reads rows: the rules of the summary are the core's.
@@ -362,7 +401,8 @@ ResultsSummary SqliteStore::resultsSummary(std::int64_t userId) {
 
     std::vector<LessonRecent> lessons = lessonWindows(totals, [&](const std::string& mode, int lesson, int count) {
         auto window = statement(
-            "SELECT success FROM results WHERE user_id = ? AND mode = ? AND lesson = ? ORDER BY id DESC LIMIT ?");
+            "SELECT success FROM results WHERE user_id = ? AND mode = ? AND lesson = ? AND notes IS NULL "
+            "ORDER BY id DESC LIMIT ?");
         SQLite::bind(*window, userId, mode, lesson, count);
         std::vector<bool> outcomes;
         while (window->executeStep()) outcomes.push_back(window->getColumn(0).getInt() != 0);
@@ -372,15 +412,17 @@ ResultsSummary SqliteStore::resultsSummary(std::int64_t userId) {
     std::vector<RecentResult> recent;
     {
         auto latest = statement(
-            "SELECT id, created_at, level, note, key, mode, octaves, correct, timed_out FROM results "
-            "WHERE user_id = ? ORDER BY id DESC LIMIT 50");
+            "SELECT id, created_at, level, note, key, mode, octaves, correct, timed_out, notes, note_successes, "
+            "correct_notes FROM results WHERE user_id = ? ORDER BY id DESC LIMIT 50");
         latest->bind(1, userId);
         while (latest->executeStep()) {
             recent.push_back({latest->getColumn(0).getInt64(), isoTimestamp(latest->getColumn(1).getInt64()),
                               latest->getColumn(2).getInt(), latest->getColumn(3).getString(),
                               latest->getColumn(4).getString(), latest->getColumn(5).getString(),
                               latest->getColumn(6).getString(), latest->getColumn(7).getInt() != 0,
-                              latest->getColumn(8).getInt() != 0});
+                              latest->getColumn(8).getInt() != 0,
+                              readStoredMelody(optionalText(latest->getColumn(9)), optionalText(latest->getColumn(10)),
+                                               optionalInteger(latest->getColumn(11)))});
         }
     }
     return summarizeResults(totals, lessons, std::move(recent));
@@ -402,22 +444,34 @@ ResultsStats SqliteStore::resultsStats(std::int64_t userId, std::int64_t nowMs, 
         }
     }
     stats.daily = countsByLocalDay(quarters, nowMs, tzOffsetMinutes, window);
+    std::vector<TimedMelodyCount> melodies;
+    {
+        auto query = statement(
+            "SELECT quarter, notes, exercises, successes, correct_notes FROM melody_quarter_hours "
+            "WHERE user_id = ? AND quarter >= ?");
+        SQLite::bind(*query, userId, static_cast<std::int64_t>(windowStartMs / kQuarterHourMs));
+        while (query->executeStep()) {
+            melodies.push_back({query->getColumn(0).getInt64() * kQuarterHourMs, query->getColumn(1).getInt(),
+                                query->getColumn(2).getInt64(), query->getColumn(3).getInt64(),
+                                query->getColumn(4).getInt64()});
+        }
+    }
+    stats.melodies = melodyCountsByLocalDay(melodies, nowMs, tzOffsetMinutes, window);
     if (days) {
         // The running totals hold every result; a window reads the results themselves, newest first
         // along the user's index, and stops at the first one before it (ids grow with the clock), so
         // that the cost follows the window rather than the history.
-        std::map<std::pair<std::string, std::string>, DegreeCount> counts;
-        auto recent =
-            statement("SELECT mode, note, success, created_at FROM results WHERE user_id = ? ORDER BY id DESC");
+        std::vector<StoredResults> rows;
+        auto recent = statement(
+            "SELECT mode, note, success, created_at, notes, note_successes FROM results WHERE user_id = ? "
+            "ORDER BY id DESC");
         recent->bind(1, userId);
         while (recent->executeStep() && recent->getColumn(3).getInt64() >= windowStartMs) {
-            const std::string mode = recent->getColumn(0).getString();
-            const std::string note = recent->getColumn(1).getString();
-            DegreeCount& count = counts.try_emplace({mode, note}, DegreeCount{mode, note, 0, 0}).first->second;
-            ++count.exercises;
-            count.successes += recent->getColumn(2).getInt();
+            rows.push_back({recent->getColumn(0).getString(), recent->getColumn(1).getString(), 1,
+                            recent->getColumn(2).getInt(), optionalText(recent->getColumn(4)),
+                            optionalText(recent->getColumn(5))});
         }
-        for (auto& entry : counts) stats.byDegree.push_back(std::move(entry.second));
+        stats.byDegree = degreeCounts(rows);
     } else {
         auto degrees = statement("SELECT mode, note, exercises, successes FROM result_degree_totals WHERE user_id = ?");
         SQLite::bind(*degrees, userId);

@@ -8,6 +8,7 @@ import { RatingBadge } from '../../components/badge/RatingBadge';
 import { fillPlaceholders, useFormat, useLanguage } from '../../i18n';
 import { LessonCard, ModeCard, RecentCard } from './ProgressCards';
 import { SuccessByDayChart, SuccessByDegreeTable } from './ProgressCharts';
+import { MelodiesCard } from './MelodiesCard';
 import '../../components/button/button.css';
 import '../../components/card/card.css';
 import './progress.css';
@@ -34,6 +35,7 @@ const EMPTY_SUMMARY = { summary: [], summaryByMode: [], summaryByLesson: [], rec
 interface Stats {
   daily: unknown;
   byDegree: unknown;
+  melodies?: unknown; // only for someone who practised melodies
 }
 
 // The summary is fetched afresh every time the page is shown; a failed load keeps the lists as they
@@ -114,6 +116,9 @@ export function ProgressPage({
   const view = core ? core.progressView(summary, noteNomenclature) : null;
   const chart = core && stats ? core.dailyChart(stats.daily) : null;
   const degrees = core && stats ? core.degreeTable(stats.byDegree) : null;
+  const melodies = core && stats ? core.melodyCard(stats.melodies) : null;
+  // Melodies alone count for no lesson: their card and the lists are still worth a page.
+  const hasResults = Boolean(view?.hasSummary || melodies?.visible);
   const title = student ? fillPlaceholders(t('studentProgress'), { name: student.name }) : t('yourProgress');
 
   return (
@@ -125,7 +130,7 @@ export function ProgressPage({
           <button type="button" class="btn btn-outline" onClick={student?.onBack ?? onBackToTraining}>
             {student ? t('backToClass') : t('backToTraining')}
           </button>
-          {view?.hasSummary && (
+          {hasResults && (
             <button type="button" class="btn btn-outline" onClick={() => window.print()}>
               {t('exportPdf')}
             </button>
@@ -136,19 +141,26 @@ export function ProgressPage({
         <CoreUnavailable />
       ) : loading || !core || !view ? (
         <p class="progress-muted progress-centred">{t('loading')}</p>
-      ) : !view.hasSummary ? (
+      ) : !hasResults ? (
         <section class="card card-compact">
           <p class="progress-muted progress-centred">{t('noExercisesYet')}</p>
         </section>
       ) : (
         <>
-          <section class="card card-compact progress-overall">
-            <h2 class="progress-card__title">{t('overallRating')}</h2>
-            <RatingBadge core={core} rating={view.overallRating} />
-          </section>
+          {view.hasSummary && (
+            <section class="card card-compact progress-overall">
+              <h2 class="progress-card__title">{t('overallRating')}</h2>
+              <RatingBadge core={core} rating={view.overallRating} />
+            </section>
+          )}
           {chart?.visible && <SuccessByDayChart chart={chart} />}
-          <LessonCard core={core} rows={view.lessons} onGoToLesson={student ? undefined : onGoToLesson} />
-          <ModeCard core={core} rows={view.modes} />
+          {view.hasSummary && (
+            <>
+              <LessonCard core={core} rows={view.lessons} onGoToLesson={student ? undefined : onGoToLesson} />
+              <ModeCard core={core} rows={view.modes} />
+            </>
+          )}
+          {melodies?.visible && <MelodiesCard card={melodies} />}
           {degrees && degrees.rows.length > 0 && <SuccessByDegreeTable core={core} table={degrees} />}
           <RecentCard rows={view.recent} />
         </>
