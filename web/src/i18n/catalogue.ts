@@ -342,6 +342,12 @@ export const catalogue = {
     it: 'era {note}',
     pt: 'era {note}',
   },
+  // The scale block's button after a melody: the tonic, then the melody.
+  playMelody: {
+    en: 'Play Melody',
+    it: 'Suona la melodia',
+    pt: 'Tocar a melodia',
+  },
   melodyIncorrect: {
     en: 'Incorrect — the melody was played again from the note you missed.',
     it: 'Sbagliato — la melodia è stata suonata di nuovo dalla nota mancata.',

@@ -395,7 +395,7 @@ describe('a melody', () => {
   });
 
   it('with the scale on error passes a missed place, shows the note asked and says so in Italian', async () => {
-    await renderScreen({ notesPerExercise: 3, draws: solMiHighDo, lang: 'it' });
+    const { sounds } = await renderScreen({ notesPerExercise: 3, draws: solMiHighDo, lang: 'it' });
     vi.useFakeTimers({ shouldAdvanceTime: false });
     fireEvent.click(screen.getByRole('button', { name: 'Inizia' }));
     await act(() => {
@@ -410,6 +410,10 @@ describe('a melody', () => {
       screen.getByText('Sbagliato — la melodia è stata suonata di nuovo dalla nota mancata.', { selector: 'p' }),
     ).toBeTruthy();
     expect(screen.getByRole('img', { name: 'Pentagramma: Do, poi la melodia Sol, Mi, Do' })).toBeTruthy();
+    // Its button plays the tonic, then the melody, and says so.
+    const before = sounds.length;
+    fireEvent.click(screen.getByRole('button', { name: 'Suona la melodia' }));
+    expect(sounds.slice(before).map((s) => s.type)).toContain('playMelody');
   });
 
   it('stores the number of notes chosen in the dialog, and one note brings the single exercise back', async () => {

@@ -202,7 +202,7 @@ function ExerciseCard({ core, view, dispatch }: CardProps) {
           {view.scaleRunStarted.length > 0 && <p class="scale-run">{labels(view.scaleRunStarted)}</p>}
           {view.interval && <p class="scale-interval">{intervalText}</p>}
           <button type="button" class="btn btn-secondary" onClick={() => dispatch({ type: 'demonstrateInterval' })}>
-            {t('playInterval')}
+            {t(view.melody ? 'playMelody' : 'playInterval')}
           </button>
         </div>
       )}
