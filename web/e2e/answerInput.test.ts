@@ -2,7 +2,7 @@
 // stand in for what this machine lacks: the microphone is Chromium's fake capture device, fed from
 // a WAV file each test writes, and the MIDI keyboard is a fake Web MIDI access put in place of
 // navigator.requestMIDIAccess. Everything between them and the server is the real interface.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -12,10 +12,10 @@ import { coreUnderNode } from '../tests/loadCore';
 import { launchChromium } from './browser';
 import { fakeMidi } from './fakeMidi';
 import { preparePage } from './practicePage';
+import { launchWithMicrophone, writeSungWav } from './sungVoice';
 import { startServer, type RunningServer } from './server';
 
 const U = 0.6; // every draw of the random source
-const RATE = 48000;
 
 let server: RunningServer;
 let core: PimlowCore;
@@ -35,50 +35,10 @@ const firstTarget = (): Degree => core.pickTargetDegree(core.lessonNoteSet(1, co
 const midiOf = (degree: Degree) => core.degreeMidi(degree, 'C', 'major', 'C3');
 const label = (midi: number) => core.pitchLabel(midi, 'C', 'major', 'latin');
 
-// A sung vowel on one pitch, again and again: 0.6 s of a voice-like tone (harmonics falling off,
-// a gentle vibrato), 0.6 s of silence, so that each note is heard as a new one.
-function writeSungNotes(midi: number): string {
-  const seconds = 1.2;
-  const samples = Math.round(seconds * RATE);
-  const data = Buffer.alloc(44 + samples * 2);
-  const hz = 440 * Math.pow(2, (midi - 69) / 12);
-  let phase = 0;
-  for (let i = 0; i < samples; i++) {
-    const t = i / RATE;
-    let y = 0;
-    if (t < 0.6) {
-      const envelope = Math.min(1, t / 0.03, (0.6 - t) / 0.03);
-      phase += (2 * Math.PI * hz * Math.pow(2, (30 * Math.sin(2 * Math.PI * 5.5 * t)) / 1200)) / RATE;
-      for (let k = 1; k <= 8; k++) y += Math.sin(k * phase) / (k * k);
-      y *= 0.3 * envelope;
-    }
-    data.writeInt16LE(Math.round(Math.max(-1, Math.min(1, y)) * 32767), 44 + i * 2);
-  }
-  data.write('RIFF', 0);
-  data.writeUInt32LE(36 + samples * 2, 4);
-  data.write('WAVEfmt ', 8);
-  data.writeUInt32LE(16, 16);
-  data.writeUInt16LE(1, 20); // PCM
-  data.writeUInt16LE(1, 22); // mono
-  data.writeUInt32LE(RATE, 24);
-  data.writeUInt32LE(RATE * 2, 28);
-  data.writeUInt16LE(2, 32);
-  data.writeUInt16LE(16, 34);
-  data.write('data', 36);
-  data.writeUInt32LE(samples * 2, 40);
-  const file = join(folder, `sung-${midi}.wav`);
-  writeFileSync(file, data);
-  return file;
-}
-
-// Chromium whose only microphone plays `wav`, granted without a prompt.
-function launchWithMicrophone(wav: string): Promise<Browser> {
-  return launchChromium([
-    '--use-fake-device-for-media-stream',
-    '--use-fake-ui-for-media-stream',
-    `--use-file-for-fake-audio-capture=${wav}`,
-  ]);
-}
+// A sung vowel on one pitch, again and again: 0.6 s of it, 0.6 s of silence, so that each note is
+// heard as a new one.
+const writeSungNotes = (midi: number) =>
+  writeSungWav(join(folder, `sung-${midi}.wav`), [midi], { lead: 0, note: 0.6, gap: 0.6, tail: 0 });
 
 interface Opened {
   page: Page;

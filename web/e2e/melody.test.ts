@@ -3,16 +3,16 @@
 // letter keys, by a MIDI keyboard and by voice, with axe-core on the row of places and the staff in
 // both themes. The MIDI keyboard is the Web MIDI stand-in of fakeMidi.ts and the microphone is
 // Chromium's fake capture device fed from a WAV file the test writes: this machine has neither.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import type { Degree, ExerciseResult } from '../src/core';
 import { audit, type Finding } from './axe';
-import { launchChromium } from './browser';
 import { fakeMidi } from './fakeMidi';
 import { preparePage, recordedTones, targetSounded, type RecordedTone } from './practicePage';
+import { launchWithMicrophone, writeSungWav } from './sungVoice';
 import { serverBrowserAndCore } from './suite';
 
 // Every draw of the random source: the page may draw for more than the engine, so a list would
@@ -21,7 +21,6 @@ import { serverBrowserAndCore } from './suite';
 // repeat they weigh Do 0.22, Mi 0.39, upper Do 0.39, so 0.6 falls on Mi.
 const U = 0.6;
 const MELODY: Degree[] = ['Sol', 'Sol', 'Mi'];
-const RATE = 48000;
 
 const suite = serverBrowserAndCore();
 let folder: string;
@@ -268,54 +267,13 @@ it('takes each key of a MIDI keyboard for the next place, in any octave', async 
   await page.context().close();
 }, 60_000);
 
-// Sung notes one after another: a short silence, then each 0.6 s of a voice-like tone (harmonics
-// falling off, a gentle vibrato) and 0.5 s of silence, then a long silence before the file loops.
-function writeSungMelody(midis: number[]): string {
-  const note = 0.6;
-  const gap = 0.5;
-  const lead = 0.3;
-  const seconds = lead + midis.length * (note + gap) + 6;
-  const samples = Math.round(seconds * RATE);
-  const data = Buffer.alloc(44 + samples * 2);
-  let phase = 0;
-  for (let i = 0; i < samples; i++) {
-    const t = i / RATE - lead;
-    const index = Math.floor(t / (note + gap));
-    const within = t - index * (note + gap);
-    let y = 0;
-    if (t >= 0 && index < midis.length && within < note) {
-      const hz = 440 * Math.pow(2, (midis[index]! - 69) / 12);
-      const envelope = Math.min(1, within / 0.03, (note - within) / 0.03);
-      phase += (2 * Math.PI * hz * Math.pow(2, (30 * Math.sin(2 * Math.PI * 5.5 * t)) / 1200)) / RATE;
-      for (let k = 1; k <= 8; k++) y += Math.sin(k * phase) / (k * k);
-      y *= 0.3 * envelope;
-    }
-    data.writeInt16LE(Math.round(Math.max(-1, Math.min(1, y)) * 32767), 44 + i * 2);
-  }
-  data.write('RIFF', 0);
-  data.writeUInt32LE(36 + samples * 2, 4);
-  data.write('WAVEfmt ', 8);
-  data.writeUInt32LE(16, 16);
-  data.writeUInt16LE(1, 20); // PCM
-  data.writeUInt16LE(1, 22); // mono
-  data.writeUInt32LE(RATE, 24);
-  data.writeUInt32LE(RATE * 2, 28);
-  data.writeUInt16LE(2, 32);
-  data.writeUInt16LE(16, 34);
-  data.write('data', 36);
-  data.writeUInt32LE(samples * 2, 40);
-  const file = join(folder, 'sung-melody.wav');
-  writeFileSync(file, data);
-  return file;
-}
+// Sung notes one after another, a short silence before them, then a long one before the file loops.
+const writeSungMelody = (midis: number[]) =>
+  writeSungWav(join(folder, 'sung-melody.wav'), midis, { lead: 0.3, note: 0.6, gap: 0.5, tail: 6 });
 
 it('takes a sung melody note by note, each held note for the next place', async () => {
   // Sol, Sol and Mi of C, an octave up, where a voice sings them.
-  const browser = await launchChromium([
-    '--use-fake-device-for-media-stream',
-    '--use-fake-ui-for-media-stream',
-    `--use-file-for-fake-audio-capture=${writeSungMelody([67, 67, 64])}`,
-  ]);
+  const browser = await launchWithMicrophone(writeSungMelody([67, 67, 64]));
   try {
     const { page, posted, errors } = await openMelodyPage(
       { notes: 3, signedIn: 'melody-singer', referenceSound: 'none' },
